@@ -1,0 +1,60 @@
+// The program's options and the Configuration record built from them once
+// the command line is parsed. Nothing reads the option objects afterwards.
+#ifndef Quodrel_Config_h
+#define Quodrel_Config_h
+
+#include <string>
+
+#include "preprocessor/Settings.h"
+#include "utils/Options.h"
+
+namespace Quodrel {
+
+extern Sat::IntOption opt_vs;
+extern Sat::BoolOption opt_cache;
+extern Sat::IntOption opt_cachesize;
+extern Sat::BoolOption opt_bj;
+extern Sat::DoubleOption opt_bj_thd;
+extern Sat::BoolOption opt_simp;
+extern Sat::IntOption opt_simp_thd;
+extern Sat::BoolOption opt_restart;
+extern Sat::StringOption opt_mapout;
+extern Sat::StringOption opt_graphout;
+extern Sat::BoolOption opt_allpairs;
+extern Sat::BoolOption opt_progress;
+extern Sat::StringOption opt_ppout;
+extern Sat::IntOption opt_varlimit;
+extern Sat::DoubleOption opt_pptimelim;
+extern Sat::IntOption opt_pprep;
+extern Sat::IntOption opt_ppverb;
+extern Sat::BoolOption opt_ee;
+extern Sat::IntOption opt_ee_varlim;
+extern Sat::BoolOption opt_ve;
+extern Sat::IntOption opt_vereps;
+extern Sat::IntOption opt_dvereps;
+extern Sat::BoolOption opt_vemore;
+extern Sat::DoubleOption opt_dvetimelim;
+extern Sat::BoolOption opt_cs;
+extern Sat::IntOption opt_sat_bdj;
+
+// The counter's settings, then (inherited) the preprocessor's block.
+struct Configuration : public Vantrel::PreprocessorSettings {
+    bool backjump;
+    double bjThreshold;
+    bool removeSatClauses;
+    int removeSatisfiedThd;
+    bool restart;
+    bool useCache;
+    int cacheSize;  // megabytes
+    std::string ppOut;
+    std::string mapOut;
+    std::string graphOut;
+    bool allPairs;
+    bool progress;
+
+    Configuration();  // from the current option values
+};
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,65 @@
+// Counter construction, loading and the bridge to the preprocessor.
+#include "core/Counter.h"
+
+#include <cstdio>
+
+namespace Quodrel {
+
+Counter::Counter(Configuration& c)
+    : preprocessor(static_cast<const Vantrel::PreprocessorSettings&>(c)),
+      jumpFloor(0),
+      simpLevel(0),
+      backjumpOn(c.backjump),
+      removeSatisfiedOn(c.removeSatClauses),
+      restartOn(c.restart),
+      state(0),
+      sourceActive(false),
+      sourceVar(-1),
+      satisfiable(false),
+      count(0),
+      backjumps(0),
+      nonAssertingConflicts(0),
+      countRestarts(0),
+      simpDbCount(0),
+      simpTime(0) {
+    verbosity = 0;
+    config.backjump = c.backjump;
+    config.bjThreshold = c.bjThreshold;
+    config.removeSatClauses = c.removeSatClauses;
+    config.removeSatisfiedThd = c.removeSatisfiedThd;
+    config.restart = c.restart;
+    config.useCache = c.useCache;
+    config.cacheSize = c.cacheSize;
+    config.ppOut = c.ppOut;
+    config.mapOut = c.mapOut;
+    config.graphOut = c.graphOut;
+    config.allPairs = c.allPairs;
+    config.progress = c.progress;
+}
+
+Counter::~Counter() {}
+
+void Counter::load(std::istream& cnf, std::istream& map) {
+    instance.loadCNF(cnf);
+    instance.loadGraph(map, config.allPairs);
+    instance.printGraphStats("original");
+    state = 1;
+}
+
+// Counting is not wired in yet: report the run as unsolved and never claim
+// a count that was not computed.
+bool Counter::preprocess() {
+    state = 2;
+    return false;
+}
+
+bool Counter::countPaths() {
+    printf("c o counting is not available in this build\n");
+    return false;
+}
+
+void Counter::printStats() { fflush(stdout); }
+void Counter::import() {}
+void Counter::cancelCurDL() {}
+
+}  // namespace Quodrel

@@ -1,0 +1,92 @@
+// Quodrel::Instance: the problem as read from the two input files, rewritten
+// in place by the preprocessor and imported once by the counter.
+//   core/Instance.cpp   construction, Tokens, number reading, loadCNF, addClause
+//   core/GraphMap.cpp   loadGraph, writeGraph, printGraphStats
+//   core/CnfWriter.cpp  toDimacs (the simplified CNF)
+#ifndef Quodrel_Instance_h
+#define Quodrel_Instance_h
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "solver/SolverTypes.h"
+
+namespace Quodrel {
+
+typedef std::vector<Sat::Lit> LitList;      // one clause outside the solver core
+typedef std::vector<LitList> ClauseList;    // a formula outside the solver core
+
+struct Edge {
+    int var;   // the edge's variable; -1 once the preprocessor drops the edge
+    int from;  // vertex the edge leaves
+    int to;    // vertex the edge enters
+};
+
+// A token that must be a number does not start with one. The driver reports
+// it as "c o Invalid argument".
+class InvalidArgument : public std::invalid_argument {
+public:
+    explicit InvalidArgument(const std::string& what) : std::invalid_argument(what) {}
+};
+
+// Input that the data model cannot hold (a variable or vertex out of range,
+// a number beyond 32 bits, a line missing tokens). The message is complete:
+// "quodrel: <kind> line <n>: <problem>".
+class InputError : public std::runtime_error {
+public:
+    explicit InputError(const std::string& what) : std::runtime_error(what) {}
+};
+
+class Instance {
+public:
+    Instance();
+
+    // ---- formula
+    int nVars;
+    ClauseList clauses;
+    ClauseList learnts;
+    int nPVars;
+    std::vector<bool> isGraphVar;
+    std::vector<Sat::lbool> assigns;
+    std::vector<Sat::Lit> units;
+    int nFreeVars;
+    std::vector<Sat::Lit> fixedEdges;
+
+    // ---- graph
+    int nVertices;
+    int nEdges;
+    std::vector<Edge> edges;
+    std::vector<int> edgeHead;
+    std::vector<std::vector<int>> outEdges;
+    int source;
+    int target;
+    int maxPathLen;
+    bool allPairs;
+    std::vector<int> vertexVar;
+
+    bool unsat;
+
+    // ---- readers and writers
+    void loadCNF(std::istream& in);
+    bool addClause(std::vector<Sat::Lit>& lits);
+    void loadGraph(std::istream& in, bool allPairs);
+    void writeGraph(std::ostream& out) const;
+    void printGraphStats(const char* name) const;
+    void toDimacs(std::ostream& out) const;
+};
+
+// Appends the blank-separated tokens of `line` to `tokens`.
+void Tokens(const std::string& line, std::vector<std::string>& tokens);
+
+// Reads the leading base-10 integer of a token like strtol: optional sign
+// and digits, trailing characters ignored. Throws InvalidArgument when the
+// token does not start with a number and InputError (built from `where`)
+// when the value lies outside the signed 32-bit range.
+int readInt(const std::string& token, const std::string& where);
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,200 @@
+// The quodrel driver: options, limits, signal handling, and the fixed run
+// sequence read -> simplify -> count -> report.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
+#include <fpu_control.h>
+#endif
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <string>
+
+#include "core/Config.h"
+#include "core/Counter.h"
+#include "utils/Options.h"
+#include "utils/SignalWrite.h"
+#include "utils/System.h"
+
+using namespace Quodrel;
+
+// Set while counting runs: SIGINT/SIGTERM then only ask for an orderly stop.
+static Counter* volatile counter = nullptr;
+static double startRealTime = 0;
+
+// Writes the three interrupt lines with write(2) only: the handler may run
+// while the main path is inside stdio, so stdio must not be used here.
+static void printInterruptLines(int signum) {
+    char buf[160];
+    SignalWrite w(buf, sizeof(buf));
+    w.str("c o\nc o *** INTERRUPTED by signal ");
+    w.integer(signum);
+    w.str(" ***\nc o Elapsed time ");
+    w.fixed2(Sat::cpuTime());
+    w.str(" s\n");
+    w.flushTo(STDOUT_FILENO);
+}
+
+static void SIGINT_interrupt(int signum) {
+    printInterruptLines(signum);
+    Counter* c = counter;
+    if (c == nullptr) _exit(1);
+    c->interruptFlag = true;
+}
+
+static void SIGINT_exit(int signum) {
+    printInterruptLines(signum);
+    _exit(1);
+}
+
+static void installHandler(int signum, void (*handler)(int)) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signum, &sa, nullptr);
+}
+
+static void setDoublePrecision() {
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
+    fpu_control_t oldcw, newcw;
+    _FPU_GETCW(oldcw);
+    newcw = (oldcw & ~_FPU_EXTENDED) | _FPU_DOUBLE;
+    _FPU_SETCW(newcw);
+#endif
+    printf("c o WARNING: for repeatability, setting FPU to use double precision\n");
+}
+
+static void printElapsed() { printf("c o Elapsed time %.2lf s\nc o\n", Sat::cpuTime()); }
+
+static void main_mc(Counter& cnt, std::string cnfPath, std::string mapPath) {
+    printf("c o Reading from the files ...\n");
+    fflush(stdout);
+    {
+        std::ifstream cnf(cnfPath);
+        std::ifstream map;
+        if (cnf.is_open()) map.open(mapPath);
+        if (!cnf.is_open() || !map.is_open()) {
+            fprintf(stderr, "Cannot open files.\n");
+            fflush(stderr);
+            exit(1);
+        }
+        cnt.load(cnf, map);
+    }
+    printf("c o Reading finished.\n");
+    printElapsed();
+    fflush(stdout);
+
+    printf("c o Simplification starts...\n");
+    bool solved = cnt.preprocess();
+    printf("c o Simplification finished.\n");
+    printElapsed();
+    fflush(stdout);
+
+    if (!solved) {
+        counter = &cnt;
+        printf("c o Counting starts ...\n");
+        fflush(stdout);
+        bool complete = cnt.countPaths();
+        cnt.printStats();
+        printf("c o [Result]\n");
+        const char* word = complete ? "complete" : "incomplete";
+        if (cnt.satisfiable)
+            gmp_printf("c %s path count %Zd\n", word, cnt.count.get_mpz_t());
+        else
+            printf("c %s path count 0\n", word);
+        counter = nullptr;
+        fflush(stdout);
+    } else {
+        printf("c o Solved by simplification.\n");
+        cnt.printStats();
+        printf("c o [Result]\n");
+        if (cnt.satisfiable)
+            gmp_printf("c %s path count %Zd\n", "complete", cnt.count.get_mpz_t());
+        else
+            printf("c %s path count 0\n", "complete");
+    }
+}
+
+static void setLimit(int resource, rlim_t value, bool verbose, const char* what) {
+    struct rlimit rl;
+    getrlimit(resource, &rl);
+    if (rl.rlim_max == RLIM_INFINITY || value < rl.rlim_max) {
+        rl.rlim_cur = value;
+        if (setrlimit(resource, &rl) == -1 && verbose)
+            printf("c o WARNING! Could not set resource limit: %s.\n", what);
+    }
+}
+
+int main(int argc, char** argv) {
+    startRealTime = Sat::realTime();
+    Sat::setUsageHelp("c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n");
+    setDoublePrecision();
+
+    try {
+        Sat::IntOption verb("MAIN", "verb", "Verbosity level (0=silent, 1=some).", 1, Sat::IntRange(0, 1));
+        Sat::IntOption cpu_lim("MAIN", "cpu-lim", "Limit on CPU time allowed in seconds.\n", INT32_MAX,
+                               Sat::IntRange(0, INT32_MAX));
+        Sat::IntOption mem_lim("MAIN", "mem-lim", "Limit on memory usage in megabytes.\n", INT32_MAX,
+                               Sat::IntRange(0, INT32_MAX));
+
+        Sat::parseOptions(argc, argv, true);
+        Configuration config;
+
+        if (argc < 3) {
+            fflush(stdout);
+            exit(1);
+        }
+        std::string cnfPath = argv[1];
+        std::string mapPath = argv[2];
+
+        if (verb) {
+            printf("c o Quodrel-0.1\n");
+            fflush(stdout);
+        }
+
+        installHandler(SIGINT, SIGINT_interrupt);
+        installHandler(SIGTERM, SIGINT_interrupt);
+        installHandler(SIGSEGV, SIGINT_exit);
+        installHandler(SIGXCPU, SIGINT_exit);
+
+        if (cpu_lim != INT32_MAX)
+            setLimit(RLIMIT_CPU, static_cast<rlim_t>(static_cast<int>(cpu_lim)), verb != 0, "CPU-time");
+        if (mem_lim != INT32_MAX) {
+            rlim_t bytes = static_cast<rlim_t>(static_cast<uint64_t>(static_cast<int>(mem_lim)) * 1048576ull);
+            setLimit(RLIMIT_AS, bytes, verb != 0, "Virtual memory");
+        }
+
+        Counter* cnt = new Counter(config);  // never torn down: the process exits right after the report
+        main_mc(*cnt, cnfPath, mapPath);
+
+        printf("c o \n");
+        printf("c o CPU time    = %.2lf s\n", Sat::cpuTime());
+        printf("c o Real time   = %.2lf s\n", Sat::realTime() - startRealTime);
+        double mem = Sat::memUsedPeak();
+        if (mem != 0) printf("c o Memory used = %.2f MB\n", mem);
+        fflush(stdout);
+        exit(0);
+    } catch (const InputError& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s\n", e.what());
+        exit(1);
+    } catch (const std::invalid_argument&) {
+        printf("c o Invalid argument\n");
+        exit(1);
+    } catch (const Sat::OutOfMemoryException&) {
+        printf("c o INDETERMINATE (out of memory)\n");
+        exit(1);
+    } catch (const std::bad_alloc&) {
+        printf("c o INDETERMINATE (bad_alloc exception)\n");
+        printf("c o Elapsed time %.2lf s\n", Sat::cpuTime());
+        double mem = Sat::memUsedPeak();
+        if (mem != 0) printf("c o Memory used = %.2f MB\n", mem);
+        exit(1);
+    }
+}

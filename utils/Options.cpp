@@ -1,0 +1,192 @@
+// Parsing and help listing of the process-wide options.
+//
+// Integer values are read as a 64-bit long and checked against the option's
+// range before narrowing, so a value beyond 32 bits is reported as too large
+// or too small rather than wrapped into range.
+#include "utils/Options.h"
+
+#include <cerrno>
+
+namespace Sat {
+
+static const char* match(const char* str, const char* name) {
+    // "-" name "=" ; returns the value text or nullptr.
+    if (*str != '-') return nullptr;
+    str++;
+    size_t n = strlen(name);
+    if (strncmp(str, name, n) != 0) return nullptr;
+    str += n;
+    if (*str != '=') return nullptr;
+    return str + 1;
+}
+
+bool DoubleOption::parse(const char* str) {
+    const char* span = match(str, name);
+    if (span == nullptr) return false;
+    char* end;
+    double tmp = strtod(span, &end);
+    if (tmp > range.end || (tmp == range.end && !range.end_inclusive)) {
+        fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
+        exit(1);
+    }
+    if (tmp < range.begin || (tmp == range.begin && !range.begin_inclusive)) {
+        fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
+        exit(1);
+    }
+    value = tmp;
+    return true;
+}
+
+void DoubleOption::help(bool verbose) {
+    fprintf(stderr, "  -%-12s = %-8s %c%4.2g .. %4.2g%c (default: %g)\n", name, typeName,
+            range.begin_inclusive ? '[' : '(', range.begin, range.end, range.end_inclusive ? ']' : ')', value);
+    if (verbose) {
+        fprintf(stderr, "\n        %s\n", description);
+        fprintf(stderr, "\n");
+    }
+}
+
+bool IntOption::parse(const char* str) {
+    const char* span = match(str, name);
+    if (span == nullptr) return false;
+    char* end;
+    errno = 0;
+    long long tmp = strtoll(span, &end, 10);
+    // strtoll saturates on overflow; the saturated value still lies outside
+    // every 32-bit range and so is reported like any other excess.
+    if (tmp > range.end) {
+        fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
+        exit(1);
+    }
+    if (tmp < range.begin) {
+        fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
+        exit(1);
+    }
+    value = static_cast<int32_t>(tmp);
+    return true;
+}
+
+void IntOption::help(bool verbose) {
+    fprintf(stderr, "  -%-12s = %-8s [", name, typeName);
+    if (range.begin == INT32_MIN)
+        fprintf(stderr, "imin");
+    else
+        fprintf(stderr, "%4d", range.begin);
+    fprintf(stderr, " .. ");
+    if (range.end == INT32_MAX)
+        fprintf(stderr, "imax");
+    else
+        fprintf(stderr, "%4d", range.end);
+    fprintf(stderr, "] (default: %d)\n", value);
+    if (verbose) {
+        fprintf(stderr, "\n        %s\n", description);
+        fprintf(stderr, "\n");
+    }
+}
+
+bool StringOption::parse(const char* str) {
+    const char* span = match(str, name);
+    if (span == nullptr) return false;
+    value = span;
+    return true;
+}
+
+void StringOption::help(bool verbose) {
+    fprintf(stderr, "  -%-10s = %8s\n", name, typeName);
+    if (verbose) {
+        fprintf(stderr, "\n        %s\n", description);
+        fprintf(stderr, "\n");
+    }
+}
+
+bool BoolOption::parse(const char* str) {
+    const char* span = str;
+    if (*span != '-') return false;
+    span++;
+    bool b = true;
+    if (strncmp(span, "no-", 3) == 0) {
+        b = false;
+        span += 3;
+    }
+    if (strcmp(span, name) != 0) return false;
+    value = b;
+    return true;
+}
+
+void BoolOption::help(bool verbose) {
+    fprintf(stderr, "  -%s, -no-%s", name, name);
+    int pad = 32 - 2 * static_cast<int>(strlen(name));
+    for (int i = 0; i < pad; i++) fprintf(stderr, " ");
+    fprintf(stderr, " ");
+    fprintf(stderr, "(default: %s)\n", value ? "on" : "off");
+    if (verbose) {
+        fprintf(stderr, "\n        %s\n", description);
+        fprintf(stderr, "\n");
+    }
+}
+
+void setUsageHelp(const char* str) { Option::getUsageString() = str; }
+void setHelpPrefixStr(const char* str) { Option::getHelpPrefixString() = str; }
+
+void parseOptions(int& argc, char** argv, bool strict) {
+    int i, j;
+    for (i = j = 1; i < argc; i++) {
+        const char* str = argv[i];
+        const char* prefix = Option::getHelpPrefixString();
+        size_t plen = strlen(prefix);
+        if (strncmp(str, "--", 2) == 0 && strncmp(str + 2, prefix, plen) == 0 &&
+            strncmp(str + 2 + plen, "help", 4) == 0) {
+            const char* rest = str + 2 + plen + 4;
+            if (*rest == '\0')
+                printUsageAndExit(argc, argv);
+            else if (strncmp(rest, "-verb", 5) == 0)
+                printUsageAndExit(argc, argv, true);
+            // any other --help... argument is dropped
+        } else {
+            bool parsed_ok = false;
+            vec<Option*>& list = Option::getOptionList();
+            for (int k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
+            if (!parsed_ok) {
+                if (strict && str[0] == '-') {
+                    fprintf(stderr, "ERROR! Unknown flag \"%s\". Use '--%shelp' for help.\n", str + 1,
+                            Option::getHelpPrefixString());
+                    exit(1);
+                } else {
+                    argv[j++] = argv[i];
+                }
+            }
+        }
+    }
+    argc -= (i - j);
+}
+
+void printUsageAndExit(int /*argc*/, char** argv, bool verbose) {
+    const char* usage = Option::getUsageString();
+    if (usage != nullptr) fprintf(stderr, usage, argv[0]);
+
+    vec<Option*>& list = Option::getOptionList();
+    sort(list, Option::OptionLt());
+
+    const char* prev_cat = nullptr;
+    const char* prev_type = nullptr;
+    for (int i = 0; i < list.size(); i++) {
+        const char* cat = list[i]->category;
+        const char* type = list[i]->typeName;
+        if (prev_cat == nullptr || strcmp(cat, prev_cat) != 0)
+            fprintf(stderr, "\n%s OPTIONS:\n\n", cat);
+        else if (strcmp(type, prev_type) != 0)
+            fprintf(stderr, "\n");
+        list[i]->help(verbose);
+        prev_cat = cat;
+        prev_type = type;
+    }
+
+    const char* prefix = Option::getHelpPrefixString();
+    fprintf(stderr, "\nHELP OPTIONS:\n\n");
+    fprintf(stderr, "  --%shelp        Print help message.\n", prefix);
+    fprintf(stderr, "  --%shelp-verb   Print verbose help message.\n", prefix);
+    fprintf(stderr, "\n");
+    exit(0);
+}
+
+}  // namespace Sat
