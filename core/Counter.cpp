@@ -46,13 +46,6 @@ void Counter::load(std::istream& cnf, std::istream& map) {
     state = 1;
 }
 
-// Counting is not wired in yet: report the run as unsolved and never claim
-// a count that was not computed.
-bool Counter::preprocess() {
-    state = 2;
-    return false;
-}
-
 bool Counter::countPaths() {
     printf("c o counting is not available in this build\n");
     return false;

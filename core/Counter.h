@@ -1,6 +1,7 @@
 // Quodrel::Counter: the path-counting engine, a CDCL solver that walks the
 // graph edge by edge from the source and sums path counts on a decision stack.
-//   core/Counter.cpp    construction, load, preprocess, graph index, import
+//   core/Counter.cpp    construction, load, graph index, import
+//   core/preprocess.cpp preprocess (the bridge to the preprocessor and its output files)
 //   core/search.cpp     count_main, findNextEdge, backtrack, cancelCurDL
 //   core/backjump.cpp   analyzeMC and the conflict step
 //   core/allpairs.cpp   count_main_all and the progress bar
