@@ -1,22 +1,223 @@
-// Placeholder until the readers land.
+// The problem instance and the DIMACS CNF reader.
+//
+// loadCNF reads a CNF file line by line. A "p cnf" header sizes the value
+// table `assigns`; lines whose first token starts with "c" are comments; any
+// other line is a clause line whose literals accumulate in one buffer until
+// a 0 closes the clause. A clause line without 0 is reported and its
+// literals join the next line's clause. Each finished clause goes through
+// addClause, which sorts it, drops duplicate and false literals, skips
+// satisfied clauses and tautologies, fixes units in `assigns` and otherwise
+// stores the clause. Once the formula is known to be unsatisfiable the rest
+// of the file is not read: nothing in it can change a count of zero.
+//
+// Input that the data model cannot hold is rejected with an InputError
+// naming the line: a literal whose variable lies outside the header's
+// variable count (or comes before any header), a negative variable count, a
+// header that shrinks the variable count below a variable already read (the
+// clauses and units read so far would point past `assigns`), and numbers
+// beyond 32 bits. A token that is not a number at all is an InvalidArgument.
 #include "core/Instance.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
+
+#include "core/InputLine.h"
 
 namespace Quodrel {
 
-Instance::Instance()
-    : nVars(0), nPVars(0), nFreeVars(0), nVertices(0), nEdges(0), source(0), target(0), maxPathLen(0),
-      allPairs(false), unsat(false) {}
+// ---------------------------------------------------------------- numbers
 
-void Instance::loadCNF(std::istream&) {}
-bool Instance::addClause(std::vector<Sat::Lit>&) { return true; }
-void Instance::loadGraph(std::istream&, bool) {}
-void Instance::writeGraph(std::ostream&) const {}
-void Instance::printGraphStats(const char* name) const {
-    printf("c o Graph Stat[%s]: %d nodes, %d edges, maxpathlen=%d\n", name, nVertices, nEdges, maxPathLen);
-    fflush(stdout);
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+enum class NumberKind { Ok, NotANumber, OutOfRange };
+
+// Reads the leading base-10 integer of `token` the way strtol does (leading
+// white space, optional sign, digits; the rest is ignored). `digits` gets
+// the sign and digits read, for messages.
+NumberKind leadingNumber(const std::string& token, int& value, std::string& digits) {
+    size_t i = 0;
+    while (i < token.size() && isBlank(token[i])) i++;
+    size_t start = i;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+    size_t firstDigit = i;
+    long long v = 0;
+    bool overflow = false;
+    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; i++) {
+        if (!overflow) {
+            v = v * 10 + (token[i] - '0');
+            if (v > 2147483648LL) overflow = true;
+        }
+    }
+    if (i == firstDigit) return NumberKind::NotANumber;
+    if (negative) v = -v;
+    if (overflow || v > INT_MAX || v < INT_MIN) {
+        const size_t shown = 40;
+        digits = token.substr(start, std::min(i - start, shown));
+        if (i - start > shown) digits += "...";
+        return NumberKind::OutOfRange;
+    }
+    value = static_cast<int>(v);
+    return NumberKind::Ok;
 }
-void Instance::toDimacs(std::ostream&) const {}
+
+int checkedNumber(const std::string& token, const std::string& where) {
+    int value = 0;
+    std::string digits;
+    switch (leadingNumber(token, value, digits)) {
+        case NumberKind::NotANumber:
+            throw InvalidArgument(where + "token \"" + token + "\" is not a number");
+        case NumberKind::OutOfRange:
+            throw InputError(where + "number " + digits + " outside the signed 32-bit range");
+        case NumberKind::Ok:
+            break;
+    }
+    return value;
+}
+
+}  // namespace
+
+int readInt(const std::string& token, const std::string& where) { return checkedNumber(token, where); }
+
+std::string InputLine::where() const {
+    if (number == 0) return std::string("quodrel: ") + kind + ": ";  // an empty file has no line to name
+    return std::string("quodrel: ") + kind + " line " + std::to_string(number) + ": ";
+}
+
+void InputLine::fail(const std::string& problem) const { throw InputError(where() + problem); }
+
+int InputLine::readNumber(const std::string& token) const {
+    int value = 0;
+    std::string digits;
+    // The place is only formatted when something is wrong.
+    if (leadingNumber(token, value, digits) == NumberKind::Ok) return value;
+    return checkedNumber(token, where());
+}
+
+void Tokens(const std::string& line, std::vector<std::string>& tokens) {
+    tokens.emplace_back();
+    for (char c : line) {
+        if (isBlank(c)) {
+            if (!tokens.back().empty()) tokens.emplace_back();
+        } else {
+            tokens.back().push_back(c);
+        }
+    }
+    if (tokens.back().empty()) tokens.pop_back();
+}
+
+// ---------------------------------------------------------------- instance
+
+Instance::Instance()
+    : nVars(0),
+      nPVars(0),
+      nFreeVars(0),
+      nVertices(0),
+      nEdges(0),
+      source(0),
+      target(0),
+      maxPathLen(0),
+      allPairs(false),
+      unsat(false) {}
+
+void Instance::loadCNF(std::istream& in) {
+    units.clear();
+    learnts.clear();
+
+    InputLine at("CNF file");
+    std::string line;
+    std::vector<std::string> tokens;
+    std::vector<Sat::Lit> buffer;
+    bool headerSeen = false;
+    int maxVarRead = 0;  // largest variable (1-based) read so far
+    long maxVarLine = 0;
+
+    while (std::getline(in, line)) {
+        at.number++;
+        if (line.empty()) continue;
+        tokens.clear();
+        Tokens(line, tokens);
+        if (tokens.empty()) continue;
+
+        if (tokens[0] == "p") {
+            if (tokens.size() == 4 && tokens[1] == "cnf") {
+                int n = at.readNumber(tokens[2]);
+                if (n < 0) at.fail("variable count " + std::to_string(n) + " in the header is negative");
+                if (n < maxVarRead)
+                    at.fail("header declares " + std::to_string(n) + " variables but line " +
+                            std::to_string(maxVarLine) + " already uses variable " + std::to_string(maxVarRead));
+                nVars = n;
+                assigns.resize(static_cast<size_t>(n), Sat::LUndef);
+                headerSeen = true;
+            } else {
+                fprintf(stderr, "c c Header Error!\n");
+            }
+            continue;
+        }
+        if (tokens[0][0] == 'c') continue;
+
+        bool closed = false;
+        for (const std::string& t : tokens) {
+            int v = at.readNumber(t);
+            if (v == 0) {
+                closed = true;
+                break;
+            }
+            // v < -nVars also catches INT_MIN, whose magnitude has no int.
+            if (v > nVars || v < -nVars) {
+                if (!headerSeen) at.fail("literal " + std::to_string(v) + " comes before the \"p cnf\" header");
+                at.fail("literal " + std::to_string(v) + " outside the " + std::to_string(nVars) +
+                        " variables of the header");
+            }
+            int x = v < 0 ? -v : v;
+            if (x > maxVarRead) {
+                maxVarRead = x;
+                maxVarLine = at.number;
+            }
+            buffer.push_back(Sat::makeLit(x - 1, v < 0));
+        }
+        if (!closed) {
+            fprintf(stderr, "c c invalid Clause!\n");
+            continue;
+        }
+        if (!addClause(buffer)) return;
+        buffer.clear();
+    }
+}
+
+bool Instance::addClause(std::vector<Sat::Lit>& lits) {
+    if (lits.empty()) {
+        unsat = true;
+        return false;
+    }
+    std::sort(lits.begin(), lits.end());
+
+    Sat::Lit prev = Sat::LitUndef;
+    size_t j = 0;
+    for (size_t i = 0; i < lits.size(); i++) {
+        Sat::Lit p = lits[i];
+        Sat::lbool value = assigns[Sat::var(p)] ^ Sat::sign(p);
+        if (value == Sat::LTrue || p == ~prev) return true;
+        if (value == Sat::LFalse || p == prev) continue;
+        lits[j++] = p;
+        prev = p;
+    }
+    lits.resize(j);
+
+    if (lits.empty()) {
+        unsat = true;
+        return false;
+    }
+    if (lits.size() == 1) {
+        assigns[Sat::var(lits[0])] = Sat::lbool(static_cast<uint8_t>(Sat::sign(lits[0])));
+        units.push_back(lits[0]);
+        return true;
+    }
+    clauses.push_back(lits);
+    return true;
+}
 
 }  // namespace Quodrel
