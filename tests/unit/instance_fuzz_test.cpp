@@ -1,0 +1,296 @@
+// Seeded fuzzer for the two readers, and the replay of its regression files.
+//
+// Each case mutates a valid CNF file or graph map (byte changes, inserted
+// tokens such as huge or boundary numbers and stray headers, deleted spans,
+// duplicated, dropped or swapped lines, truncation) and reads the pair in
+// process. A case passes when the reading ends with an InvalidArgument, an
+// InputError of one line naming the file kind, or an instance that keeps
+// every invariant, whose formula has the same models as the raw clauses of
+// the text, and whose edges are those of the text. A failing case is kept
+// as tests/data/fuzz/<name>.cnf and .map ("-allpairs" in the name: read in
+// all-pairs mode), also when it crashes (a signal, or a sanitizer report),
+// and the replay test reads every kept case again.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <random>
+
+#include "support/ReaderCheck.h"
+#include "support/Run.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define QUODREL_FUZZ_SANITIZED 1
+#endif
+
+using testsupport::Outcome;
+
+namespace {
+
+const std::string kFuzzDir = std::string(QUODREL_TEST_DATA) + "/fuzz";
+
+// ---------------------------------------------------------------- checks
+
+// Why an ended reading is wrong, or "" when it ended as it may.
+std::string checkEnding(const testsupport::ReadResult& r) {
+    switch (r.outcome) {
+        case Outcome::OtherException:
+            return "unexpected exception: " + r.message;
+        case Outcome::InputError:
+            if (r.message.rfind("quodrel: CNF file", 0) != 0 && r.message.rfind("quodrel: graph map", 0) != 0)
+                return "input error without its place: " + r.message;
+            if (r.message.find('\n') != std::string::npos) return "input error of several lines: " + r.message;
+            return "";
+        default:
+            return "";
+    }
+}
+
+// Why a case fails, or "". The CNF file is checked alone first, so that a
+// formula fault shows even when the map is then rejected.
+std::string checkCase(const std::string& cnf, const std::string& map, bool allPairs) {
+    testsupport::ReadResult f = testsupport::readTexts(cnf, nullptr, false, false);
+    std::string why = checkEnding(f);
+    if (!why.empty()) return why;
+    if (f.outcome == Outcome::Loaded) {
+        why = testsupport::formulaProblems(f.inst);
+        if (why.empty()) why = testsupport::modelDifference(f.inst, cnf);
+        if (!why.empty()) return why;
+    }
+
+    testsupport::ReadResult r = testsupport::readTexts(cnf, &map, allPairs, false);
+    why = checkEnding(r);
+    if (!why.empty() || r.outcome != Outcome::Loaded) return why;
+    why = testsupport::graphProblems(r.inst);
+    if (!why.empty()) return why;
+    std::vector<std::vector<long>> edges;
+    for (const Quodrel::Edge& e : r.inst.edges) edges.push_back({e.var, e.from, e.to});
+    if (edges != testsupport::rawEdges(map)) return "edges differ from the text";
+    return "";
+}
+
+// ---------------------------------------------------------------- keeping failures
+
+// The case under test, kept where a signal handler or a sanitizer's death
+// callback can write it out.
+struct CurrentCase {
+    const std::string* cnf = nullptr;
+    const std::string* map = nullptr;
+    char cnfPath[512] = {0};
+    char mapPath[512] = {0};
+    int stderrCopy = 2;
+} current;
+
+void writeAll(const char* path, const std::string* text) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    size_t done = 0;
+    while (done < text->size()) {
+        ssize_t n = write(fd, text->data() + done, text->size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
+void keepCurrentCase() {
+    if (current.cnf == nullptr) return;
+    writeAll(current.cnfPath, current.cnf);
+    writeAll(current.mapPath, current.map);
+    const char msg[] = "fuzz: crashing case kept as ";
+    if (write(current.stderrCopy, msg, sizeof(msg) - 1) < 0 ||
+        write(current.stderrCopy, current.cnfPath, strlen(current.cnfPath)) < 0 || write(current.stderrCopy, "\n", 1) < 0) {
+    }
+}
+
+#ifndef QUODREL_FUZZ_SANITIZED
+void onCrash(int sig) {
+    keepCurrentCase();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+#endif
+
+// Silences the readers' complaints for the loop (reports still reach the
+// real standard error) and arranges for a crashing case to be kept.
+class CrashKeeper {
+    int devNull;
+
+public:
+    CrashKeeper() {
+        current.stderrCopy = dup(2);
+        devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 2);
+#ifdef QUODREL_FUZZ_SANITIZED
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(current.stderrCopy)));
+        __sanitizer_set_death_callback(keepCurrentCase);
+#else
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onCrash);
+#endif
+    }
+    ~CrashKeeper() {
+#ifdef QUODREL_FUZZ_SANITIZED
+        __sanitizer_set_death_callback(nullptr);
+        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(2)));
+#else
+        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, SIG_DFL);
+#endif
+        dup2(current.stderrCopy, 2);
+        close(current.stderrCopy);
+        close(devNull);
+        current.stderrCopy = 2;
+        current.cnf = current.map = nullptr;
+    }
+};
+
+void setCurrent(const std::string& name, const std::string* cnf, const std::string* map) {
+    current.cnf = cnf;
+    current.map = map;
+    snprintf(current.cnfPath, sizeof(current.cnfPath), "%s/%s.cnf", kFuzzDir.c_str(), name.c_str());
+    snprintf(current.mapPath, sizeof(current.mapPath), "%s/%s.map", kFuzzDir.c_str(), name.c_str());
+}
+
+// ---------------------------------------------------------------- mutation
+
+struct Template {
+    std::string cnf, map;
+    bool allPairs;
+};
+
+const Template kTemplates[] = {
+    {"p cnf 3 2\n1 -2 0\n2 3 0\n", "p map 3 2\n1 1 2\n2 2 3\nt 1 3\nl 5\n", false},
+    {"c all pairs\np cnf 5 3\n1 2 0\n-3 4 5 0\n-1 -5\n3 0\n", "p map 3 2\n1 1 2\n2 2 3\ns 3 1\ns 4 2\ns 5 3\nt 1 3\nl 5\n",
+     true},
+    {"p cnf 10 8\n1 2 -7 0\n-1 8 0\n3 -4 0\n4 5 6 0\n-6 -9 10 0\n7 0\n2 -10 0\n-8 9 0\n",
+     "c diamond\np map 6 7\n1 1 2\n2 1 3\n3 2 4\n4 3 4\n5 4 5\n6 5 6\n9 2 6\nt 1 6\nl 4\n", false},
+};
+
+const char* const kInserts[] = {" 0",       " -",        "0\n",       "\n",         "\r\n",          " 2147483647",
+                                " -2147483648", " 2147483648", " 99999999999", " 4294967296", "p cnf 3 2\n", "p cnf 1 1\n",
+                                "p map 3 2\n", "p map 0 0\n", "s 1 1\n",    "t 1 1\n",    "l 5\n",         "c ",
+                                "%\n",      " 11",       " -11",      " 7",         "1 2",           "p "};
+
+std::string mutate(std::string text, std::mt19937& rng) {
+    auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); };
+    int steps = 1 + static_cast<int>(rng() % 3);
+    for (int s = 0; s < steps; s++) {
+        switch (rng() % 9) {
+            case 0: {  // change one byte
+                if (text.empty()) break;
+                const char alphabet[] = "0123456789- \t\n\rpcstlmax%";
+                text[pick(text.size())] =
+                    rng() % 4 == 0 ? static_cast<char>(rng() & 0xff) : alphabet[pick(sizeof(alphabet) - 1)];
+                break;
+            }
+            case 1:  // insert a token
+                text.insert(pick(text.size() + 1), kInserts[pick(sizeof(kInserts) / sizeof(kInserts[0]))]);
+                break;
+            case 2: {  // delete a span
+                size_t at = pick(text.size() + 1);
+                text.erase(at, pick(8) + 1);
+                break;
+            }
+            case 3:  // truncate
+                text.resize(pick(text.size() + 1));
+                break;
+            case 4:
+            case 5: {  // insert a line of the formats, with small numbers around the sizes
+                auto num = [&]() { return std::to_string(static_cast<int>(rng() % 15) - 2); };
+                std::string line;
+                switch (rng() % 6) {
+                    case 0: line = "p cnf " + num() + " " + num(); break;
+                    case 1: line = "p map " + num() + " " + num(); break;
+                    case 2: line = std::string(1, "tsl"[rng() % 3]) + " " + num() + " " + num(); break;
+                    default:
+                        for (int k = static_cast<int>(rng() % 4); k > 0; k--) line += num() + " ";
+                        if (rng() % 4 != 0) line += "0";
+                        break;
+                }
+                std::vector<std::string> lines = testsupport::textLines(text);
+                lines.insert(lines.begin() + static_cast<long>(pick(lines.size() + 1)), line);
+                text.clear();
+                for (const std::string& l : lines) text += l + "\n";
+                break;
+            }
+            default: {  // duplicate, drop or swap lines
+                std::vector<std::string> lines = testsupport::textLines(text);
+                if (lines.empty()) break;
+                size_t a = pick(lines.size()), b = pick(lines.size());
+                int op = static_cast<int>(rng() % 3);
+                if (op == 0) lines.insert(lines.begin() + static_cast<long>(b), lines[a]);
+                if (op == 1) lines.erase(lines.begin() + static_cast<long>(a));
+                if (op == 2) std::swap(lines[a], lines[b]);
+                text.clear();
+                for (const std::string& l : lines) text += l + "\n";
+                break;
+            }
+        }
+    }
+    return text;
+}
+
+// A header that declares millions of variables or vertices is valid input,
+// but sizing the tables for it takes seconds; such cases are left to the
+// unit tests of huge numbers.
+bool declaresHugeSize(const std::string& text) {
+    for (const std::string& line : testsupport::textLines(text)) {
+        std::vector<std::string> w = testsupport::words(line);
+        if (w.size() >= 3 && w[0] == "p" && strtoll(w[2].c_str(), nullptr, 10) > 100000) return true;
+    }
+    return false;
+}
+
+TEST(ReaderFuzz, MutatedFilesAreReadSoundlyOrRejectedClearly) {
+    const unsigned seed = 7411;
+    const int cases = 6000;
+    std::mt19937 rng(seed);
+    int failures = 0, skipped = 0;
+    CrashKeeper keeper;
+    for (int i = 0; i < cases; i++) {
+        const Template& t = kTemplates[rng() % (sizeof(kTemplates) / sizeof(kTemplates[0]))];
+        bool mutateCnf = rng() % 2 == 0;
+        std::string cnf = mutateCnf ? mutate(t.cnf, rng) : t.cnf;
+        std::string map = mutateCnf ? t.map : mutate(t.map, rng);
+        bool allPairs = rng() % 8 == 0 ? !t.allPairs : t.allPairs;
+        if (declaresHugeSize(cnf) || declaresHugeSize(map)) {
+            skipped++;
+            continue;
+        }
+        std::string name = "seed" + std::to_string(seed) + "-case" + std::to_string(i) + (allPairs ? "-allpairs" : "");
+        setCurrent(name, &cnf, &map);
+        std::string why = checkCase(cnf, map, allPairs);
+        if (!why.empty()) {
+            keepCurrentCase();
+            ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\nkept as " << current.cnfPath;
+            if (++failures >= 10) break;
+        }
+    }
+    EXPECT_LT(skipped, cases / 10) << "seed " << seed << ": too few cases checked";
+}
+
+TEST(ReaderFuzz, KeptCasesStayFixed) {
+    DIR* d = opendir(kFuzzDir.c_str());
+    ASSERT_NE(d, nullptr) << kFuzzDir;
+    std::vector<std::string> stems;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cnf") == 0) stems.push_back(n.substr(0, n.size() - 4));
+    }
+    closedir(d);
+    EXPECT_FALSE(stems.empty());
+    for (const std::string& stem : stems) {
+        std::string cnf = testsupport::readFile(kFuzzDir + "/" + stem + ".cnf");
+        std::string map = testsupport::readFile(kFuzzDir + "/" + stem + ".map");
+        bool allPairs = stem.find("-allpairs") != std::string::npos;
+        CrashKeeper keeper;
+        setCurrent(stem, &cnf, &map);
+        EXPECT_EQ(checkCase(cnf, map, allPairs), "") << stem;
+    }
+}
+
+}  // namespace
