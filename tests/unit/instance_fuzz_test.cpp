@@ -7,26 +7,24 @@
 // InputError of one line naming the file kind, or an instance that keeps
 // every invariant, whose formula has the same models as the raw clauses of
 // the text, and whose edges are those of the text. A failing case is kept
-// as tests/data/fuzz/<name>.cnf and .map ("-allpairs" in the name: read in
-// all-pairs mode), also when it crashes (a signal, or a sanitizer report),
-// and the replay test reads every kept case again.
+// as tests/data/fuzz/seed<S>-case<N>.cnf and .map (renamed after its defect
+// once understood; "-allpairs" in the name: read in
+// all-pairs mode), also when it crashes, and the replay test reads every
+// kept case again (with its standard error visible, so a crash report shows).
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <dirent.h>
+
+#include <cstring>
+#include <fstream>
 #include <random>
 
 #include "support/ReaderCheck.h"
 #include "support/Run.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#define QUODREL_FUZZ_SANITIZED 1
-#endif
 
 using testsupport::Outcome;
 
@@ -76,84 +74,45 @@ std::string checkCase(const std::string& cnf, const std::string& map, bool allPa
 
 // ---------------------------------------------------------------- keeping failures
 
-// The case under test, kept where a signal handler or a sanitizer's death
-// callback can write it out.
-struct CurrentCase {
-    const std::string* cnf = nullptr;
-    const std::string* map = nullptr;
-    char cnfPath[512] = {0};
-    char mapPath[512] = {0};
-    int stderrCopy = 2;
-} current;
-
-void writeAll(const char* path, const std::string* text) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
-    size_t done = 0;
-    while (done < text->size()) {
-        ssize_t n = write(fd, text->data() + done, text->size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    close(fd);
-}
-
-void keepCurrentCase() {
-    if (current.cnf == nullptr) return;
-    writeAll(current.cnfPath, current.cnf);
-    writeAll(current.mapPath, current.map);
-    const char msg[] = "fuzz: crashing case kept as ";
-    if (write(current.stderrCopy, msg, sizeof(msg) - 1) < 0 ||
-        write(current.stderrCopy, current.cnfPath, strlen(current.cnfPath)) < 0 || write(current.stderrCopy, "\n", 1) < 0) {
-    }
-}
-
-#ifndef QUODREL_FUZZ_SANITIZED
-void onCrash(int sig) {
-    keepCurrentCase();
-    signal(sig, SIG_DFL);
-    raise(sig);
-}
-#endif
-
-// Silences the readers' complaints for the loop (reports still reach the
-// real standard error) and arranges for a crashing case to be kept.
-class CrashKeeper {
-    int devNull;
+// Each case is written out as tests/data/fuzz/<name>.cnf and .map before it
+// is read and removed once it has passed, so a case that ends the process
+// (a signal, a sanitizer report, a hang killed by the test timeout) stays
+// behind as well as one that fails a check.
+class KeptCase {
+    std::string cnfPath, mapPath;
+    bool ours;  // false when a kept case of that name is already there
 
 public:
-    CrashKeeper() {
-        current.stderrCopy = dup(2);
-        devNull = open("/dev/null", O_WRONLY);
-        dup2(devNull, 2);
-#ifdef QUODREL_FUZZ_SANITIZED
-        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(current.stderrCopy)));
-        __sanitizer_set_death_callback(keepCurrentCase);
-#else
-        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, onCrash);
-#endif
+    KeptCase(const std::string& name, const std::string& cnf, const std::string& map)
+        : cnfPath(kFuzzDir + "/" + name + ".cnf"), mapPath(kFuzzDir + "/" + name + ".map") {
+        ours = access(cnfPath.c_str(), F_OK) != 0;
+        if (!ours) return;
+        std::ofstream(cnfPath, std::ios::binary) << cnf;
+        std::ofstream(mapPath, std::ios::binary) << map;
     }
-    ~CrashKeeper() {
-#ifdef QUODREL_FUZZ_SANITIZED
-        __sanitizer_set_death_callback(nullptr);
-        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(2)));
-#else
-        for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) signal(sig, SIG_DFL);
-#endif
-        dup2(current.stderrCopy, 2);
-        close(current.stderrCopy);
-        close(devNull);
-        current.stderrCopy = 2;
-        current.cnf = current.map = nullptr;
+    void passed() {
+        if (!ours) return;
+        unlink(cnfPath.c_str());
+        unlink(mapPath.c_str());
     }
+    const std::string& path() const { return cnfPath; }
 };
 
-void setCurrent(const std::string& name, const std::string* cnf, const std::string* map) {
-    current.cnf = cnf;
-    current.map = map;
-    snprintf(current.cnfPath, sizeof(current.cnfPath), "%s/%s.cnf", kFuzzDir.c_str(), name.c_str());
-    snprintf(current.mapPath, sizeof(current.mapPath), "%s/%s.map", kFuzzDir.c_str(), name.c_str());
-}
+// Sends the readers' complaints to /dev/null while it lives.
+class QuietStderr {
+    int saved;
+
+public:
+    QuietStderr() : saved(dup(2)) {
+        int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 2);
+        close(devNull);
+    }
+    ~QuietStderr() {
+        dup2(saved, 2);
+        close(saved);
+    }
+};
 
 // ---------------------------------------------------------------- mutation
 
@@ -250,7 +209,9 @@ TEST(ReaderFuzz, MutatedFilesAreReadSoundlyOrRejectedClearly) {
     const int cases = 6000;
     std::mt19937 rng(seed);
     int failures = 0, skipped = 0;
-    CrashKeeper keeper;
+    printf("fuzz: seed %u; a case that crashes stays in %s\n", seed, kFuzzDir.c_str());
+    fflush(stdout);
+    QuietStderr quiet;
     for (int i = 0; i < cases; i++) {
         const Template& t = kTemplates[rng() % (sizeof(kTemplates) / sizeof(kTemplates[0]))];
         bool mutateCnf = rng() % 2 == 0;
@@ -262,11 +223,12 @@ TEST(ReaderFuzz, MutatedFilesAreReadSoundlyOrRejectedClearly) {
             continue;
         }
         std::string name = "seed" + std::to_string(seed) + "-case" + std::to_string(i) + (allPairs ? "-allpairs" : "");
-        setCurrent(name, &cnf, &map);
+        KeptCase kept(name, cnf, map);
         std::string why = checkCase(cnf, map, allPairs);
-        if (!why.empty()) {
-            keepCurrentCase();
-            ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\nkept as " << current.cnfPath;
+        if (why.empty()) {
+            kept.passed();
+        } else {
+            ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\nkept as " << kept.path();
             if (++failures >= 10) break;
         }
     }
@@ -287,8 +249,6 @@ TEST(ReaderFuzz, KeptCasesStayFixed) {
         std::string cnf = testsupport::readFile(kFuzzDir + "/" + stem + ".cnf");
         std::string map = testsupport::readFile(kFuzzDir + "/" + stem + ".map");
         bool allPairs = stem.find("-allpairs") != std::string::npos;
-        CrashKeeper keeper;
-        setCurrent(stem, &cnf, &map);
         EXPECT_EQ(checkCase(cnf, map, allPairs), "") << stem;
     }
 }
