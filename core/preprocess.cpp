@@ -1,11 +1,55 @@
-// The bridge from the counter to the preprocessor. Placeholder until the
-// preprocessing pipeline lands: reports the run as still to be counted.
+// The bridge from the counter to the preprocessor: simplify, settle the runs
+// that simplification decides (unsatisfiable, or no variable left), write the
+// optional simplified formula and graph.
+#include <cstdio>
+#include <fstream>
+
 #include "core/Counter.h"
 
 namespace Quodrel {
 
+namespace {
+
+// Writes one optional output file; an unopenable file is reported and skipped.
+template <class Writer>
+void writeOutput(const std::string& name, const char* what, Writer write) {
+    if (name == "NULL") return;
+    printf("c o outputing simplified %s...", what);
+    fflush(stdout);
+    std::ofstream out(name, std::ios::out | std::ios::trunc);
+    if (!out) {
+        fprintf(stderr, "Cannot open file:%s\n", name.c_str());
+        fflush(stderr);
+        return;
+    }
+    write(out);
+    out.close();
+    printf("done\n");
+    fflush(stdout);
+}
+
+}  // namespace
+
 bool Counter::preprocess() {
+    satisfiable = preprocessor.Simplify(&instance) && !instance.unsat;
+    if (instance.unsat) {
+        count = 0;
+        state = 3;
+        instance.printGraphStats("simplied");
+        return true;
+    }
+    if (instance.nVars == 0) {
+        // Every remaining graph variable is free: 2^nFreeVars paths.
+        count = 1;
+        mpz_mul_2exp(count.get_mpz_t(), count.get_mpz_t(), static_cast<mp_bitcnt_t>(instance.nFreeVars));
+        state = 3;
+        instance.printGraphStats("simplied");
+        return true;
+    }
     state = 2;
+    writeOutput(config.ppOut, "CNF", [this](std::ostream& out) { instance.toDimacs(out); });
+    writeOutput(config.graphOut, "graph", [this](std::ostream& out) { instance.writeGraph(out); });
+    instance.printGraphStats("simplied");
     return false;
 }
 

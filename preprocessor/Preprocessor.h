@@ -1,12 +1,25 @@
 // Vantrel::Preprocessor: simplifies a Quodrel::Instance in place while
-// keeping its model count projected onto the graph variables.
+// keeping its model count projected onto the graph variables (the count
+// before equals the count after times 2^nFreeVars).
+//   preprocessor/Preprocessor.cpp  Simplify (the pipeline) and the log line
+//   preprocessor/failed.cpp        SAT_FLE
+//   preprocessor/strengthen.cpp    Strengthen
+//   preprocessor/equivalences.cpp  MergeAdjEquivs (and Vantrel::Identifier)
+//   preprocessor/eliminate.cpp     VariableEliminate, pickVars, ElimVars
+//   preprocessor/subsumer.cpp      Subsume
+//   preprocessor/compact.cpp       Compact, CompactClauses, RewriteClauses, compactGraph
 #ifndef Vantrel_Preprocessor_h
 #define Vantrel_Preprocessor_h
 
+#include <vector>
+
 #include "core/Instance.h"
 #include "preprocessor/Settings.h"
+#include "solver/SolverTypes.h"
 
 namespace Vantrel {
+
+class TestSolver;
 
 class Preprocessor : public PreprocessorSettings {
 public:
@@ -16,7 +29,36 @@ public:
     // Returns false when the formula is unsatisfiable (ins->unsat is set).
     bool Simplify(Quodrel::Instance* instance);
 
+    // ---- steps (each works on `ins`)
+    bool SAT_FLE(bool sat);
+    bool Strengthen();
+    bool MergeAdjEquivs();
+    bool VariableEliminate(bool definability);
+    void pickVars(std::vector<int>& candidates);
+    int ElimVars(const std::vector<int>& candidates);
+    void Subsume();
+
+    // ---- compaction and renaming (compact.cpp)
+    void Compact(const Sat::vec<Sat::lbool>& values);
+    void CompactClauses(const Sat::vec<Sat::lbool>& values, Quodrel::ClauseList& list, std::vector<bool>& used);
+    void RewriteClauses(Quodrel::ClauseList& list, const std::vector<int>& varMap);
+    void RewriteClauses(Quodrel::ClauseList& list, const std::vector<Sat::Lit>& litMap);
+    void compactGraph();
+
     Quodrel::Instance* ins = nullptr;
+
+private:
+    // The technique log line, printed and flushed.
+    void logLine(const char* tag) const;
+    // The finishing sequence shared by the probing steps.
+    void finish(TestSolver& solver, bool exportLearnts);
+    // Whether the solver's level-0 assignment is free of conflicts after a
+    // complete propagation from the start of the trail; records unsat if not.
+    bool settled(TestSolver& solver);
+    // Makes the instance loadable into a probing solver: sorts the units,
+    // moves one-literal clauses to them, and records unsat (returning false)
+    // on an empty clause or two complementary units.
+    bool prepareForSolver();
 };
 
 }  // namespace Vantrel
