@@ -90,7 +90,12 @@ public:
     CRef reason(Var x) const { return varData[x].reason; }
     int decisionLevel() const { return levelStarts.size(); }
     uint32_t abstractLevel(Var x) const { return 1u << (level(x) & 31); }
-    void newDecisionLevel() { levelStarts.push(trail.size()); }
+    // levelStamp is indexed by level as well as by variable; empty levels
+    // (true assumptions) can push the level count past the variable count.
+    void newDecisionLevel() {
+        levelStarts.push(trail.size());
+        if (levelStarts.size() >= levelStamp.size()) levelStamp.growTo(levelStarts.size() + 1, 0);
+    }
     bool okay() const { return ok; }
     bool locked(const Clause& c) const {
         if (c.size() > 2)
@@ -207,6 +212,9 @@ public:
     double gcFrac;
     FILE* certifiedOutput;
     bool certified;
+    // Set by the constructor when the proof output could not be opened; the
+    // program that built the solver reports it (the core writes no proof then).
+    bool certifiedOpenFailed;
 
     // ---- statistics
     uint64_t nbRemovedClauses, nbBinMinimized, nbLearntsDL2, nbLearntsSize2, nbLearntsSize1, nbReduceDB, nbSolves,
@@ -260,6 +268,15 @@ public:
     // scratch of search
     vec<Lit> learntScratch;
     vec<Lit> selectorScratch;
+
+    // helpers
+    void printProgressLine();
+    void writeProofClause(const char* prefix, const Lit* lits, int n);
+    // Adds to the reduction interval without leaving the int range.
+    void growReduceInterval(int add) {
+        int64_t next = static_cast<int64_t>(nextReduceAt) + add;
+        nextReduceAt = next > INT32_MAX ? INT32_MAX : static_cast<int>(next);
+    }
 };
 
 }  // namespace Sat

@@ -111,9 +111,10 @@ class Clause {
         setLearnt(learnt);
         setHasExtra(useExtra);
         setDeletable(true);
-        sz = static_cast<uint32_t>(ps.size());
+        int n = static_cast<int>(ps.size());
+        sz = static_cast<uint32_t>(n);
         nonSelSz = sz;
-        for (int i = 0; i < ps.size(); i++) (*this)[i] = ps[i];
+        for (int i = 0; i < n; i++) (*this)[i] = ps[i];
         if (useExtra) {
             if (learnt)
                 setActivity(0.0f);
