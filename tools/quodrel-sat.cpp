@@ -1,0 +1,191 @@
+// quodrel-sat: the solver core as a stand-alone SAT solver.
+//
+//   quodrel-sat [options] FILE.cnf
+//
+// Reads a DIMACS CNF file, solves it with Sat::Solver and prints
+// "s SATISFIABLE" with the model on "v" lines ending in 0 (status 10),
+// "s UNSATISFIABLE" (status 20), or "s UNKNOWN" when a budget or an interrupt
+// stopped the search (status 0). Every solver core option works, e.g.
+// "-certified -certified-output=proof.drup" writes a DRUP proof. Input the
+// solver cannot take (no header, a literal beyond it, a token that is not a
+// number, a number beyond 32 bits) is reported as "quodrel-sat: FILE:LINE: ..."
+// with status 1. It exists to test and benchmark the core in isolation.
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "solver/Solver.h"
+#include "solver/SolverOptions.h"
+#include "utils/Options.h"
+
+namespace {
+
+Sat::IntOption opt_conflict_budget("SAT TOOL", "conflicts", "Stop with UNKNOWN after this many conflicts (-1: none)",
+                                   -1, Sat::IntRange(-1, INT32_MAX));
+Sat::IntOption opt_sat_verbosity("SAT TOOL", "verb", "Verbosity of the search (0, 1 or 2)", 0, Sat::IntRange(0, 2));
+
+Sat::Solver* activeSolver = nullptr;
+
+extern "C" void onInterrupt(int) {
+    if (activeSolver != nullptr) activeSolver->interruptFlag = true;
+}
+
+struct ParseError {
+    int line;
+    std::string what;
+};
+
+// Parses one whole token as a signed 32-bit integer.
+bool parseInt(const std::string& tok, int64_t& out) {
+    size_t i = 0;
+    bool neg = false;
+    if (i < tok.size() && (tok[i] == '-' || tok[i] == '+')) neg = tok[i++] == '-';
+    if (i == tok.size()) return false;
+    int64_t v = 0;
+    for (; i < tok.size(); i++) {
+        if (tok[i] < '0' || tok[i] > '9') return false;
+        v = v * 10 + (tok[i] - '0');
+        if (v > static_cast<int64_t>(INT32_MAX) + 1) v = static_cast<int64_t>(INT32_MAX) + 2;  // saturate
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+int32_t toInt32(const std::string& tok, int line) {
+    int64_t v;
+    if (!parseInt(tok, v)) throw ParseError{line, "expected a number, found '" + tok + "'"};
+    if (v > INT32_MAX || v < INT32_MIN) throw ParseError{line, "number '" + tok + "' does not fit in 32 bits"};
+    return static_cast<int32_t>(v);
+}
+
+// Loads a DIMACS CNF into the solver. Returns false when adding a clause
+// already made the formula unsatisfiable (the rest is still checked).
+bool loadDimacs(std::istream& in, Sat::Solver& S) {
+    std::string text;
+    int lineNo = 0;
+    bool header = false;
+    int64_t nVars = 0;
+    bool okSoFar = true;
+    Sat::vec<Sat::Lit> lits;
+    while (std::getline(in, text)) {
+        lineNo++;
+        size_t k = text.find_first_not_of(" \t\r");
+        if (k == std::string::npos) continue;
+        if (text[k] == 'c') continue;
+        if (text[k] == '%') break;  // end marker of some benchmark collections
+        std::istringstream tokens(text);
+        std::string tok;
+        if (text[k] == 'p') {
+            if (header) throw ParseError{lineNo, "second 'p cnf' header"};
+            std::string p, cnf, v, c, extra;
+            tokens >> p >> cnf >> v >> c;
+            if (p != "p" || cnf != "cnf" || c.empty()) throw ParseError{lineNo, "malformed header, expected 'p cnf VARS CLAUSES'"};
+            if (tokens >> extra) throw ParseError{lineNo, "unexpected '" + extra + "' after the header"};
+            int32_t vars = toInt32(v, lineNo);
+            int32_t cls = toInt32(c, lineNo);
+            if (vars < 0 || cls < 0) throw ParseError{lineNo, "negative count in the header"};
+            nVars = vars;
+            while (S.nVars() < nVars) S.newVar();
+            header = true;
+            continue;
+        }
+        while (tokens >> tok) {
+            int32_t lit = toInt32(tok, lineNo);
+            if (!header) throw ParseError{lineNo, "clause before the 'p cnf' header"};
+            if (lit == 0) {
+                if (okSoFar && !S.addClause_(lits)) okSoFar = false;
+                lits.clear();
+                continue;
+            }
+            int64_t v = lit < 0 ? -static_cast<int64_t>(lit) : lit;
+            if (v > nVars)
+                throw ParseError{lineNo, "literal " + tok + " is beyond the header's " + std::to_string(nVars) +
+                                             " variables"};
+            lits.push(Sat::makeLit(static_cast<Sat::Var>(v - 1), lit < 0));
+        }
+    }
+    if (!header) throw ParseError{lineNo, "missing 'p cnf' header"};
+    // A last clause without its terminating 0 is still a clause.
+    if (lits.size() > 0 && okSoFar && !S.addClause_(lits)) okSoFar = false;
+    return okSoFar;
+}
+
+void printModel(const Sat::Solver& S) {
+    std::string line = "v";
+    for (int i = 0; i < S.nVars(); i++) {
+        std::string lit = " " + std::string(S.model[i] == Sat::LFalse ? "-" : "") + std::to_string(i + 1);
+        if (line.size() + lit.size() > 78) {
+            printf("%s\n", line.c_str());
+            line = "v";
+        }
+        line += lit;
+    }
+    printf("%s 0\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Sat::setUsageHelp("USAGE: %s [options] FILE.cnf\n");
+    Sat::parseOptions(argc, argv, true);
+    if (argc != 2) {
+        fprintf(stderr, "USAGE: %s [options] FILE.cnf  (--help lists the options)\n", argv[0]);
+        return 1;
+    }
+    const char* path = argv[1];
+
+    Sat::Solver S;
+    if (S.certifiedOpenFailed) {
+        fprintf(stderr, "quodrel-sat: cannot open proof output file %s\n", static_cast<const char*>(Sat::opt_certified_file));
+        return 1;
+    }
+    S.verbosity = opt_sat_verbosity;
+    if (opt_conflict_budget >= 0) S.conflictLimit = opt_conflict_budget;
+
+    std::ifstream in(path);
+    if (!in) {
+        fprintf(stderr, "quodrel-sat: cannot open %s\n", path);
+        return 1;
+    }
+    try {
+        loadDimacs(in, S);
+    } catch (const ParseError& e) {
+        fprintf(stderr, "quodrel-sat: %s:%d: %s\n", path, e.line, e.what.c_str());
+        return 1;
+    } catch (const Sat::OutOfMemoryException&) {
+        fprintf(stderr, "quodrel-sat: out of memory while reading %s\n", path);
+        return 1;
+    }
+
+    activeSolver = &S;
+    signal(SIGINT, onInterrupt);
+    signal(SIGTERM, onInterrupt);
+
+    Sat::lbool result;
+    try {
+        result = S.solve_();
+    } catch (const Sat::OutOfMemoryException&) {
+        printf("s UNKNOWN\n");
+        fprintf(stderr, "quodrel-sat: out of memory\n");
+        return 1;
+    }
+    if (result == Sat::LTrue) {
+        printf("s SATISFIABLE\n");
+        printModel(S);
+        fflush(stdout);
+        return 10;
+    }
+    if (result == Sat::LFalse) {
+        printf("s UNSATISFIABLE\n");
+        fflush(stdout);
+        return 20;
+    }
+    printf("s UNKNOWN\n");
+    fflush(stdout);
+    return 0;
+}
