@@ -116,12 +116,22 @@ inline std::vector<bool> modelOf(const Sat::Solver& S) {
     return m;
 }
 
-// Exhaustive satisfiability check, for formulas of at most ~20 variables.
+// Exhaustive satisfiability check for formulas of at most 24 variables:
+// every clause becomes two bit masks, every assignment one machine word.
 inline bool bruteForceSat(const Formula& f) {
-    std::vector<bool> value(f.nVars);
-    for (uint64_t a = 0; a < (1ull << f.nVars); a++) {
-        for (int v = 0; v < f.nVars; v++) value[v] = (a >> v) & 1;
-        if (satisfies(f, value)) return true;
+    std::vector<uint32_t> pos, neg;
+    for (const auto& c : f.clauses) {
+        uint32_t p = 0, n = 0;
+        for (int l : c) (l > 0 ? p : n) |= 1u << ((l < 0 ? -l : l) - 1);
+        pos.push_back(p);
+        neg.push_back(n);
+    }
+    const uint32_t all = f.nVars == 32 ? ~0u : (1u << f.nVars) - 1;
+    for (uint64_t a = 0; a <= all; a++) {
+        const uint32_t x = static_cast<uint32_t>(a);
+        size_t i = 0;
+        while (i < pos.size() && ((x & pos[i]) | (~x & neg[i]))) i++;
+        if (i == pos.size()) return true;
     }
     return false;
 }

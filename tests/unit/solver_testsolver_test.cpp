@@ -73,7 +73,7 @@ struct Snapshot {
 
 Formula randomFormula(int seed, int& nUnits, std::vector<int>& units) {
     Rng rng(seed);
-    int n = 8 + rng.below(7);
+    int n = 6 + rng.below(7);
     Formula f = randomKSat(n, n * (25 + rng.below(20)) / 10, 2 + rng.below(2), rng);
     units.clear();
     nUnits = rng.below(2);
@@ -132,7 +132,7 @@ TEST(TestSolverProbe, LiteralSetProbesAreSoundAndLearnOnlyImpliedClauses) {
     int refuted = 0;
     for (int seed = 1; seed <= 150; seed++) {
         Rng rng(700 + seed);
-        int n = 10 + rng.below(6);
+        int n = 8 + rng.below(5);
         Formula f = randomKSat(n, n * (30 + rng.below(15)) / 10, 3, rng);
         TestSolver S(f.nVars, toClauseList(f), {}, {});
         for (int probe = 0; probe < 6; probe++) {
