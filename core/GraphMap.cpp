@@ -97,8 +97,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
                 int v = tokens.size() > 1 ? at.readNumber(tokens[1]) : 0;
                 if (tokens.size() < 3) at.fail("\"s\" line needs a variable and a vertex");
                 int x = at.readNumber(tokens[2]);
-                if (!allPairs)
-                    at.fail("the map has vertex (\"s\") lines, which need the option \"-allpairs\"");
+                if (!allPairs) at.fail("the map has vertex (\"s\") lines, which need the option \"-allpairs\"");
                 if (!headerSeen) at.fail("vertex line comes before the \"p map\" header");
                 checkVar(v, "vertex");
                 checkVertex(x, "vertex");

@@ -35,8 +35,16 @@ TEST(ReadInt, ReadsTheLeadingNumberLikeStrtol) {
     struct Case {
         const char* token;
         int value;
-    } cases[] = {{"12", 12},        {"12x", 12},       {"-7", -7}, {"+5", 5}, {"0", 0}, {"-0", 0}, {"007", 7},
-                 {"2147483647", 2147483647}, {"-2147483648", -2147483647 - 1}, {"3.5", 3}};
+    } cases[] = {{"12", 12},
+                 {"12x", 12},
+                 {"-7", -7},
+                 {"+5", 5},
+                 {"0", 0},
+                 {"-0", 0},
+                 {"007", 7},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1},
+                 {"3.5", 3}};
     for (const Case& c : cases) EXPECT_EQ(Quodrel::readInt(c.token, "w: "), c.value) << c.token;
 }
 
@@ -90,7 +98,12 @@ TEST(LoadCnf, StoresNormalisedClausesAndComplainsWhereReadingGoesOn) {
         {"tokens after 0 ignored", "p cnf 7 1\n4 5 0 6 7 0\n", 7, {{4, 5}}, {}, false, ""},
         {"comment lines skipped", "c p show 1 2 0\nc\ncomment 9 9\np cnf 2 1\n1 2 0\n", 2, {{1, 2}}, {}, false, ""},
         {"header without enough tokens", "p cnf 5\n", 0, {}, {}, false, "c c Header Error!\n"},
-        {"header of another kind", "p map 3 2\np cnf 2 1 9\np cnff 2 1\n", 0, {}, {}, false,
+        {"header of another kind",
+         "p map 3 2\np cnf 2 1 9\np cnff 2 1\n",
+         0,
+         {},
+         {},
+         false,
          "c c Header Error!\nc c Header Error!\nc c Header Error!\n"},
         {"clause count not read", "p cnf 2 x\n1 2 0\n", 2, {{1, 2}}, {}, false, ""},
         {"last clause without 0 dropped", "p cnf 2 1\n1 2", 2, {}, {}, false, "c c invalid Clause!\n"},
@@ -149,8 +162,8 @@ TEST(LoadCnf, EmptiesUnitsAndLearntsButKeepsEarlierClauses) {
 }
 
 TEST(LoadCnf, ATokenThatIsNotANumberIsAnInvalidArgument) {
-    for (const char* text : {"p cnf 3 1\n1 2 0\n%\n0\n", "p cnf 3 1\n1 x 0\n", "p cnf x 1\n", "p cnf 3 1\n-\n",
-                             "p cnf 3 1\n\x01\x02\n"}) {
+    for (const char* text :
+         {"p cnf 3 1\n1 2 0\n%\n0\n", "p cnf 3 1\n1 x 0\n", "p cnf x 1\n", "p cnf 3 1\n-\n", "p cnf 3 1\n\x01\x02\n"}) {
         auto r = readCnf(text);
         EXPECT_EQ(r.outcome, Outcome::InvalidArgument) << text;
     }
@@ -174,7 +187,8 @@ TEST(LoadCnf, RejectsWhatTheDataModelCannotHold) {
          "quodrel: CNF file line 3: header declares 3 variables but line 2 already uses variable 5"},
         {"p cnf 5 1\n1 5\np cnf 3 1\n2 0\n",
          "quodrel: CNF file line 3: header declares 3 variables but line 2 already uses variable 5"},
-        {"p cnf 3 1\n1 99999999999 0\n", "quodrel: CNF file line 2: number 99999999999 outside the signed 32-bit range"},
+        {"p cnf 3 1\n1 99999999999 0\n",
+         "quodrel: CNF file line 2: number 99999999999 outside the signed 32-bit range"},
         {"p cnf 4294967296 1\n", "quodrel: CNF file line 1: number 4294967296 outside the signed 32-bit range"},
     };
     for (const auto& c : cases) {

@@ -102,7 +102,8 @@ TEST(ReadersEndToEnd, RejectMalformedFilesWithOneClearLine) {
          "quodrel: graph map line 3: target vertex 4 outside the 3 vertices of the header\n"},
         {"readers/path3.cnf", "t-missing-target.map", false,
          "quodrel: graph map line 3: \"t\" line needs a source and a target vertex\n"},
-        {"readers/path3.cnf", "l-missing-bound.map", false, "quodrel: graph map line 5: \"l\" line needs a length bound\n"},
+        {"readers/path3.cnf", "l-missing-bound.map", false,
+         "quodrel: graph map line 5: \"l\" line needs a length bound\n"},
         {"readers/path3.cnf", "negative-vertex-count.map", false,
          "quodrel: graph map line 1: vertex count -3 in the header is negative\n"},
         {"readers/path3.cnf", "negative-length.map", false, "quodrel: graph map line 2: length bound -1 is negative\n"},
@@ -182,7 +183,8 @@ TEST(ReadersEndToEnd, SurviveGarbage) {
             bool invalid = r.out == kPrefix + "c o Invalid argument\n";
             std::vector<std::string> errLines = testsupport::lines(r.err);
             std::string last = errLines.empty() ? "" : errLines.back();
-            bool clear = r.out == kPrefix && (last.rfind("quodrel: CNF file", 0) == 0 || last.rfind("quodrel: graph map", 0) == 0);
+            bool clear = r.out == kPrefix &&
+                         (last.rfind("quodrel: CNF file", 0) == 0 || last.rfind("quodrel: graph map", 0) == 0);
             EXPECT_TRUE(invalid || clear) << failureReport(r);
             // Only the readers' complaints may come before the error line.
             for (size_t i = 0; i + 1 < errLines.size(); i++)

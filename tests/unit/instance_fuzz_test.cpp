@@ -11,12 +11,10 @@
 // once understood; "-allpairs" in the name: read in
 // all-pairs mode), also when it crashes, and the replay test reads every
 // kept case again (with its standard error visible, so a crash report shows).
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <fstream>
@@ -24,7 +22,6 @@
 
 #include "support/ReaderCheck.h"
 #include "support/Run.h"
-
 
 using testsupport::Outcome;
 
@@ -123,16 +120,17 @@ struct Template {
 
 const Template kTemplates[] = {
     {"p cnf 3 2\n1 -2 0\n2 3 0\n", "p map 3 2\n1 1 2\n2 2 3\nt 1 3\nl 5\n", false},
-    {"c all pairs\np cnf 5 3\n1 2 0\n-3 4 5 0\n-1 -5\n3 0\n", "p map 3 2\n1 1 2\n2 2 3\ns 3 1\ns 4 2\ns 5 3\nt 1 3\nl 5\n",
-     true},
+    {"c all pairs\np cnf 5 3\n1 2 0\n-3 4 5 0\n-1 -5\n3 0\n",
+     "p map 3 2\n1 1 2\n2 2 3\ns 3 1\ns 4 2\ns 5 3\nt 1 3\nl 5\n", true},
     {"p cnf 10 8\n1 2 -7 0\n-1 8 0\n3 -4 0\n4 5 6 0\n-6 -9 10 0\n7 0\n2 -10 0\n-8 9 0\n",
      "c diamond\np map 6 7\n1 1 2\n2 1 3\n3 2 4\n4 3 4\n5 4 5\n6 5 6\n9 2 6\nt 1 6\nl 4\n", false},
 };
 
-const char* const kInserts[] = {" 0",       " -",        "0\n",       "\n",         "\r\n",          " 2147483647",
-                                " -2147483648", " 2147483648", " 99999999999", " 4294967296", "p cnf 3 2\n", "p cnf 1 1\n",
-                                "p map 3 2\n", "p map 0 0\n", "s 1 1\n",    "t 1 1\n",    "l 5\n",         "c ",
-                                "%\n",      " 11",       " -11",      " 7",         "1 2",           "p "};
+const char* const kInserts[] = {
+    " 0",           " -",          "0\n",          "\n",          "\r\n",        " 2147483647",
+    " -2147483648", " 2147483648", " 99999999999", " 4294967296", "p cnf 3 2\n", "p cnf 1 1\n",
+    "p map 3 2\n",  "p map 0 0\n", "s 1 1\n",      "t 1 1\n",     "l 5\n",       "c ",
+    "%\n",          " 11",         " -11",         " 7",          "1 2",         "p "};
 
 std::string mutate(std::string text, std::mt19937& rng) {
     auto pick = [&](size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); };
@@ -162,9 +160,15 @@ std::string mutate(std::string text, std::mt19937& rng) {
                 auto num = [&]() { return std::to_string(static_cast<int>(rng() % 15) - 2); };
                 std::string line;
                 switch (rng() % 6) {
-                    case 0: line = "p cnf " + num() + " " + num(); break;
-                    case 1: line = "p map " + num() + " " + num(); break;
-                    case 2: line = std::string(1, "tsl"[rng() % 3]) + " " + num() + " " + num(); break;
+                    case 0:
+                        line = "p cnf " + num() + " " + num();
+                        break;
+                    case 1:
+                        line = "p map " + num() + " " + num();
+                        break;
+                    case 2:
+                        line = std::string(1, "tsl"[rng() % 3]) + " " + num() + " " + num();
+                        break;
                     default:
                         for (int k = static_cast<int>(rng() % 4); k > 0; k--) line += num() + " ";
                         if (rng() % 4 != 0) line += "0";
