@@ -14,8 +14,9 @@
 // the tokens it needs, a negative count or bound, or a source or target that
 // is not a vertex once the whole file is read ends the reading with an
 // InputError naming the line. So does a vertex line while all-pairs mode is
-// off: ignored, its variable would count as a free graph variable and double
-// the result.
+// off (ignored, its variable would count as a free graph variable and double
+// the result), and in all-pairs mode a vertex without a vertex line (its
+// variable would default to variable 0, which stands for something else).
 #include <cstdio>
 #include <string>
 
@@ -37,7 +38,8 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
     std::string line;
     std::vector<std::string> tokens;
     bool headerSeen = false;
-    long endpointsLine = 0;  // the "t" line that set source and target
+    long endpointsLine = 0;         // the "t" line that set source and target
+    std::vector<bool> vertexNamed;  // all-pairs mode: the vertex has an "s" line
 
     auto checkVar = [&](int v, const char* what) {
         if (v < 1 || v > nVars)
@@ -63,6 +65,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
                 nVertices = n;
                 isGraphVar.assign(static_cast<size_t>(nVars), false);
                 if (allPairs) vertexVar.assign(static_cast<size_t>(n), 0);
+                if (allPairs) vertexNamed.assign(static_cast<size_t>(n), false);
                 edges.clear();
                 headerSeen = true;
             } else {
@@ -103,6 +106,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
                 checkVertex(x, "vertex");
                 isGraphVar[static_cast<size_t>(v - 1)] = true;
                 vertexVar[static_cast<size_t>(x - 1)] = v - 1;
+                vertexNamed[static_cast<size_t>(x - 1)] = true;
                 break;
             }
             default: {
@@ -134,6 +138,13 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
         at.fail(std::string(badSource ? "source" : "target") + " vertex " + str((badSource ? source : target) + 1) +
                 " outside the " + str(nVertices) + " vertices of the header");
     }
+
+    // All-pairs counting reads every vertex's variable; a vertex without one
+    // would stand for variable 0, an unrelated variable (or none at all).
+    for (size_t v = 0; v < vertexNamed.size(); v++)
+        if (!vertexNamed[v])
+            at.fail("vertex " + str(static_cast<int>(v) + 1) +
+                    " has no \"s\" line; all-pairs mode needs the variable of every vertex");
 
     nEdges = static_cast<int>(edges.size());
     nPVars = nEdges + (allPairs ? nVertices : 0);

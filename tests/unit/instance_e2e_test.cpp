@@ -96,6 +96,8 @@ TEST(ReadersEndToEnd, RejectMalformedFilesWithOneClearLine) {
          "quodrel: graph map line 3: vertex variable 6 outside the 5 variables of the CNF file\n"},
         {"readers/allpairs5.cnf", "vertex-beyond-header.map", true,
          "quodrel: graph map line 3: vertex 4 outside the 3 vertices of the header\n"},
+        {"readers/allpairs5.cnf", "allpairs-vertex-without-s-line.map", true,
+         "quodrel: graph map line 7: vertex 2 has no \"s\" line; all-pairs mode needs the variable of every vertex\n"},
         {"readers/allpairs5.cnf", "s-missing-vertex.map", true,
          "quodrel: graph map line 2: \"s\" line needs a variable and a vertex\n"},
         {"readers/path3.cnf", "target-beyond-header.map", false,

@@ -51,10 +51,29 @@ TEST(LoadGraph, ReadsVertexVariablesInAllPairsMode) {
     EXPECT_EQ(r.inst.nPVars, 5);
     EXPECT_EQ(r.inst.isGraphVar, (std::vector<bool>{true, true, true, true, true}));
 
-    // A vertex without an "s" line keeps the entry 0.
-    r = readMap(kCnf5, std::string(kPath3) + "s 4 2\n", true);
+    // Variable 1 may stand for a vertex too; a later "s" line for the same vertex wins.
+    r = readMap(kCnf5, std::string(kPath3) + "s 3 1\ns 1 2\ns 5 3\ns 4 1\n", true);
     ASSERT_EQ(r.outcome, Outcome::Loaded) << r.message;
-    EXPECT_EQ(r.inst.vertexVar, (std::vector<int>{0, 3, 0}));
+    EXPECT_EQ(r.inst.vertexVar, (std::vector<int>{3, 0, 4}));
+}
+
+// Without its "s" line a vertex would stand for variable 0, which belongs
+// to something else (or does not exist): a wrong count or a crash.
+TEST(LoadGraph, AllPairsModeNeedsTheVariableOfEveryVertex) {
+    auto r = readMap(kCnf5, std::string(kPath3) + "s 4 2\n", true);
+    EXPECT_EQ(r.outcome, Outcome::InputError);
+    EXPECT_EQ(
+        r.message,
+        "quodrel: graph map line 6: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
+    r = readMap("p cnf 0 0\n", "p map 1 0\nt 1 1\n", true);
+    EXPECT_EQ(
+        r.message,
+        "quodrel: graph map line 2: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
+    // A second header asks for the lines of its own vertices.
+    r = readMap(kCnf5, "p map 1 0\ns 1 1\np map 2 0\ns 2 2\n", true);
+    EXPECT_EQ(
+        r.message,
+        "quodrel: graph map line 4: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
 }
 
 // Accepted maps that differ from the plain example in one respect.
