@@ -1,17 +1,54 @@
-// The preprocessing pipeline (first stage: without the probing solver).
+// The preprocessing pipeline.
 //
-// Applies the unit literals read from the CNF, compacts the variables
-// (graph variables first) and rewrites the graph, so that the counter sees
-// the numbering it relies on. The probing steps follow once the probing
-// solver exists.
+// Simplify runs, in order: failed-literal probing, strengthening, up to
+// "ppreps" rounds of equivalent-literal merging, variable elimination and
+// strengthening (stopping at a fixpoint, when the clause count grows by more
+// than 10 per cent, or at the time limit), pruning of long learnt clauses, a
+// bounded SAT search with probing, and the graph rewrite. Every step leaves
+// the clause lists in normal form (sorted clauses, sorted lists without
+// duplicates, no subsumed clause) and the variables compacted, graph
+// variables first.
+//
+// Soundness for counting: each step keeps the model count projected onto
+// the graph variables, up to the factor 2^nFreeVars for graph variables left
+// unconstrained (see the essays of the steps). Learnt clauses are implied, so
+// pruning them changes nothing.
+//
+// Cost: dominated by the probing solvers; the time limit is checked between
+// steps only, so a started step always finishes.
+//
+// Traps: any step may discover that the formula is unsatisfiable; the
+// pipeline stops there and returns false with `unsat` set, because a
+// half-simplified formula built on a contradiction could otherwise be
+// counted. The graph is rewritten also when the variable limit stops the
+// pipeline early, since compaction has already turned fixed edge variables
+// into graph changes that the counter cannot see otherwise.
 #include "preprocessor/Preprocessor.h"
 
 #include <cstdio>
 
+#include "preprocessor/TestSolver.h"
 #include "preprocessor/subsumer.h"
 #include "utils/System.h"
 
 namespace Vantrel {
+
+using Quodrel::ClauseList;
+using Quodrel::LitList;
+
+namespace {
+
+// Removes every clause longer than maxLen, walking from the last clause to
+// the first and moving the current last clause into each hole.
+void dropLongerThan(ClauseList& list, size_t maxLen) {
+    for (size_t i = list.size(); i-- > 0;) {
+        if (list[i].size() <= maxLen) continue;
+        if (i + 1 != list.size()) list[i] = std::move(list.back());
+        list.pop_back();
+    }
+}
+
+}  // namespace
 
 bool Preprocessor::Simplify(Quodrel::Instance* instance) {
     ins = instance;
@@ -20,18 +57,41 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
            static_cast<int>(in.clauses.size()));
     fflush(stdout);
     if (in.unsat) return false;
-    Sat::vec<Sat::lbool> values(in.nVars, Sat::LUndef);
-    for (Sat::Lit u : in.units) {
-        int v = Sat::var(u);
-        if ((values[v].raw() & 2) == 0 && values[v].raw() != static_cast<uint8_t>(Sat::sign(u))) in.unsat = true;
-        values[v] = Sat::lbool(static_cast<uint8_t>(Sat::sign(u)));
+
+    if (!SAT_FLE(false)) return false;
+    if (in.nVars > varLimit) {
+        compactGraph();
+        return true;
     }
-    if (in.unsat) return false;
-    Compact(values);
-    kit::SortAndDedup(in.clauses);
-    kit::SortAndDedup(in.learnts);
-    if (in.unsat) return false;
-    Subsume();
+    if (doStrengthen && !Strengthen()) return false;
+
+    const size_t c0 = in.clauses.size();
+    int prevVars = in.nVars;
+    size_t prevClauses = c0;
+    if (reps > 0) {
+        for (int iteration = 0;;) {
+            if (Sat::cpuTime() > timeLimit) break;
+            if (doEquiv && in.nVars < equivVarLimit && !MergeAdjEquivs()) return false;
+            if (doElim && !VariableEliminate(false)) return false;
+            if (doStrengthen && !Strengthen()) return false;
+            if (in.unsat) return false;
+            if (Sat::cpuTime() > timeLimit) break;
+            if (in.nVars == prevVars && in.clauses.size() == prevClauses) break;
+            if (static_cast<double>(in.clauses.size()) > static_cast<double>(c0) * 1.1) break;
+            iteration++;
+            if (!(reps > iteration)) break;
+            prevVars = in.nVars;
+            prevClauses = in.clauses.size();
+        }
+    }
+
+    const size_t l0 = in.learnts.size();
+    dropLongerThan(in.learnts, 3);
+    if (Sat::cpuTime() < timeLimit) SAT_FLE(true);
+    if (in.learnts.size() > (3 * l0) / 2 && in.nVars > 0) {
+        size_t maxLen = std::max<size_t>(3, in.clauses.size() / static_cast<size_t>(in.nVars) + 1);
+        dropLongerThan(in.learnts, maxLen);
+    }
     compactGraph();
     logLine("Simp");
     ins = nullptr;
@@ -43,6 +103,54 @@ void Preprocessor::logLine(const char* tag) const {
            ins->nPVars, static_cast<int>(ins->clauses.size()), static_cast<int>(ins->learnts.size()),
            ins->nFreeVars, Sat::cpuTime());
     fflush(stdout);
+}
+
+void Preprocessor::finish(TestSolver& solver, bool exportLearnts) {
+    if (exportLearnts) solver.exportLearnts(ins->learnts);
+    Compact(solver.assignment);
+    kit::SortAndDedup(ins->clauses);
+    kit::SortAndDedup(ins->learnts);
+    if (ins->unsat) return;
+    Subsume();
+}
+
+bool Preprocessor::settled(TestSolver& solver) {
+    if (solver.okay() && solver.decisionLevel() == 0) {
+        // Propagating again from the first trail entry finds any clause that
+        // the level-0 assignment falsifies and any implication still missing.
+        solver.propagationHead = 0;
+        if (solver.propagate() == Sat::CRefUndef) return true;
+    }
+    ins->unsat = true;
+    return false;
+}
+
+bool Preprocessor::prepareForSolver() {
+    Quodrel::Instance& in = *ins;
+    if (in.unsat) return false;
+    for (ClauseList* list : {&in.clauses, &in.learnts}) {
+        for (size_t i = 0; i < list->size();) {
+            LitList& c = (*list)[i];
+            if (c.size() >= 2) {
+                i++;
+                continue;
+            }
+            if (c.empty()) {
+                in.unsat = true;
+                return false;
+            }
+            in.units.push_back(c[0]);
+            if (i + 1 != list->size()) c = std::move(list->back());
+            list->pop_back();
+        }
+    }
+    kit::SortAndDedup(in.units);
+    for (size_t i = 1; i < in.units.size(); i++)
+        if (Sat::var(in.units[i]) == Sat::var(in.units[i - 1])) {
+            in.unsat = true;
+            return false;
+        }
+    return true;
 }
 
 }  // namespace Vantrel
