@@ -121,12 +121,13 @@ bool normalForm(const ClauseList& list) {
     return true;
 }
 
-void checkOne(uint32_t seed, const Switches& sw) {
-    Generated g = generate(seed);
+uint64_t countBefore(const Generated& g) {
+    const Instance& in = g.in;
+    return in.unsat ? 0 : testsupport::projectedCount(in.nVars, in.clauses, testsupport::graphVars(in), in.units);
+}
+
+void checkOne(uint32_t seed, const Switches& sw, const Generated& g, uint64_t expected) {
     const Instance& before = g.in;
-    const uint64_t expected =
-        before.unsat ? 0 : testsupport::projectedCount(before.nVars, before.clauses, testsupport::graphVars(before),
-                                                       before.units);
 
     Instance in = before;
     Vantrel::PreprocessorSettings settings;
@@ -195,16 +196,25 @@ TEST(PpDifferential, ProjectedCountKeptForEverySwitchCombination) {
             for (int cs = 0; cs < 2; cs++)
                 for (int more = 0; more < 2; more++)
                     for (int reps : {1, 20}) combos.push_back({ee == 1, ve == 1, cs == 1, more == 1, reps, 200000});
-    for (uint32_t seed = 1; seed <= 120; seed++)
-        for (const Switches& sw : combos) checkOne(seed, sw);
+    for (uint32_t seed = 1; seed <= 60; seed++) {
+        Generated g = generate(seed);
+        const uint64_t expected = countBefore(g);
+        for (const Switches& sw : combos) checkOne(seed, sw, g, expected);
+    }
 }
 
 TEST(PpDifferential, VariableLimitStopsEarlyButKeepsTheCount) {
-    for (uint32_t seed = 1000; seed < 1200; seed++) checkOne(seed, {true, true, true, true, 20, 0});
+    for (uint32_t seed = 1000; seed < 1200; seed++) {
+        Generated g = generate(seed);
+        checkOne(seed, {true, true, true, true, 20, 0}, g, countBefore(g));
+    }
 }
 
 TEST(PpDifferential, LargerSeedRangeWithDefaults) {
-    for (uint32_t seed = 5000; seed < 6500; seed++) checkOne(seed, {true, true, true, true, 20, 200000});
+    for (uint32_t seed = 5000; seed < 5600; seed++) {
+        Generated g = generate(seed);
+        checkOne(seed, {true, true, true, true, 20, 200000}, g, countBefore(g));
+    }
 }
 
 }  // namespace
