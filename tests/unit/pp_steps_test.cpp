@@ -278,7 +278,7 @@ TEST_F(Steps, OneRepetitionRunsOneIteration) {
 TEST_F(Steps, TimeLimitSkipsTheLoopButStillRewritesTheGraph) {
     Instance in = pathFormula();
     in.learnts = sortedList({{1, 2, 3, 4}});
-    pp.timeLimit = 0;
+    pp.timeLimit = -1;  // below any CPU time, even 0.00 s in a fresh process
     pp.verb = 1;
     std::string out = captured([&] { EXPECT_TRUE(pp.Simplify(&in)); });
     std::vector<std::string> tags;
