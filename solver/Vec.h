@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <algorithm>
 #include <new>
 
 #include "solver/XAlloc.h"
@@ -20,11 +21,6 @@ class vec {
 
     vec<T>& operator=(vec<T>& other) = delete;
     vec(vec<T>& other) = delete;
-
-    static inline int imax(int x, int y) {
-        int mask = (y - x) >> (sizeof(int) * 8 - 1);
-        return (x & mask) + (y & (~mask));
-    }
 
 public:
     vec() : data(nullptr), sz(0), cap(0) {}
@@ -91,9 +87,11 @@ public:
 template <class T>
 void vec<T>::capacity(int min_cap) {
     if (cap >= min_cap) return;
-    int add = imax((min_cap - cap + 1) & ~1, ((cap >> 1) + 2) & ~1);
-    if (add > INT32_MAX - cap) throw OutOfMemoryException();
-    cap += add;
+    // In 64 bits: min_cap - cap + 1 alone can pass INT32_MAX.
+    int64_t add = std::max((static_cast<int64_t>(min_cap) - cap + 1) & ~int64_t(1),
+                           static_cast<int64_t>(((cap >> 1) + 2) & ~1));
+    if (add > static_cast<int64_t>(INT32_MAX) - cap) throw OutOfMemoryException();
+    cap += static_cast<int>(add);
     data = static_cast<T*>(xrealloc(static_cast<void*>(data), static_cast<size_t>(cap) * sizeof(T)));
 }
 
