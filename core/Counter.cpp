@@ -1,7 +1,8 @@
-// Counter construction, loading and the bridge to the preprocessor.
+// Counter construction and loading of the two input files.
 #include "core/Counter.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace Quodrel {
 
@@ -21,7 +22,16 @@ Counter::Counter(Configuration& c)
       nonAssertingConflicts(0),
       countRestarts(0),
       simpDbCount(0),
-      simpTime(0) {
+      simpTime(0),
+      removalLevel(-1),
+      permanentConflicts(0),
+      clampedBackjumps(0),
+      droppedSources(0),
+      emptySelections(0),
+      lastSource(0),
+      graphVertices(0),
+      cacheBytesOverride(0),
+      importConflict(false) {
     verbosity = 0;
     config.backjump = c.backjump;
     config.bjThreshold = c.bjThreshold;
@@ -37,7 +47,7 @@ Counter::Counter(Configuration& c)
     config.progress = c.progress;
 }
 
-Counter::~Counter() {}
+Counter::~Counter() { free(cacheKey.bits); }
 
 void Counter::load(std::istream& cnf, std::istream& map) {
     instance.loadCNF(cnf);
@@ -45,14 +55,5 @@ void Counter::load(std::istream& cnf, std::istream& map) {
     instance.printGraphStats("original");
     state = 1;
 }
-
-bool Counter::countPaths() {
-    printf("c o counting is not available in this build\n");
-    return false;
-}
-
-void Counter::printStats() { fflush(stdout); }
-void Counter::import() {}
-void Counter::cancelCurDL() {}
 
 }  // namespace Quodrel

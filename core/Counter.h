@@ -1,10 +1,11 @@
 // Quodrel::Counter: the path-counting engine, a CDCL solver that walks the
 // graph edge by edge from the source and sums path counts on a decision stack.
-//   core/Counter.cpp    construction, load, graph index, import
+//   core/Counter.cpp    construction, load
+//   core/import.cpp     graph index, import
 //   core/preprocess.cpp preprocess (the bridge to the preprocessor and its output files)
-//   core/search.cpp     count_main, findNextEdge, backtrack, cancelCurDL
+//   core/search.cpp     count_main, the counting loop, findNextEdge, backtrack, cancelCurDL, jumps
 //   core/backjump.cpp   analyzeMC and the conflict step
-//   core/allpairs.cpp   count_main_all and the progress bar
+//   core/allpairs.cpp   count_main_all, source selection and the progress bar
 //   core/result.cpp     countPaths, printStats, simplify
 //   core/cache.h/.cpp   Cache and BitVec
 #ifndef Quodrel_Counter_h
@@ -14,6 +15,8 @@
 
 #include <cstdint>
 #include <istream>
+#include <string>
+#include <vector>
 
 #include "core/Config.h"
 #include "core/Instance.h"
@@ -23,12 +26,40 @@
 
 namespace Quodrel {
 
+// One record per decision level; the record of level L is at index L.
 struct Decision {
     int trailStart;
-    uint8_t branch;
-    int pathIndex;
+    uint8_t branch;  // 0: first branch (edge true), 1: second branch (edge false)
+    int pathIndex;   // length of `path` before the decision's head vertex was appended
     mpz_class branchCount[2];
     bool counted[2];
+};
+
+// The decision stack. Popped records are kept for reuse so that pushing a
+// record in the counting loop neither allocates nor frees big integers.
+class DecisionStack {
+    std::vector<Decision> recs;
+    int sz = 0;
+
+public:
+    int size() const { return sz; }
+    bool empty() const { return sz == 0; }
+    Decision& operator[](int i) { return recs[static_cast<size_t>(i)]; }
+    const Decision& operator[](int i) const { return recs[static_cast<size_t>(i)]; }
+    Decision& back() { return recs[static_cast<size_t>(sz - 1)]; }
+    Decision& push(int trailStart, int pathIndex) {
+        if (static_cast<size_t>(sz) == recs.size()) recs.emplace_back();
+        Decision& d = recs[static_cast<size_t>(sz++)];
+        d.trailStart = trailStart;
+        d.branch = 0;
+        d.pathIndex = pathIndex;
+        d.branchCount[0] = 0;
+        d.branchCount[1] = 0;
+        d.counted[0] = d.counted[1] = false;
+        return d;
+    }
+    void pop() { sz--; }
+    void clear() { sz = 0; }
 };
 
 class Counter : public Sat::Solver {
@@ -36,19 +67,40 @@ public:
     explicit Counter(Configuration& config);
     ~Counter() override;
 
+    // ---- Counter.cpp, preprocess.cpp, import.cpp
     void load(std::istream& cnf, std::istream& map);
     bool preprocess();
+    void buildGraphIndex();
+    void import();
+
+    // ---- result.cpp
     bool countPaths();
     void printStats();
-    void import();
+    bool simplify();
+
+    // ---- search.cpp
+    void count_main(int s, int t);
+    int findNextEdge();
+    bool backtrack();
     void cancelCurDL();
+
+    // ---- backjump.cpp
+    bool analyzeMC(Sat::CRef confl, Sat::vec<Sat::Lit>& outLearnt, Sat::vec<Sat::Lit>& selectors, int& outBtLevel,
+                   unsigned int& outLbd, unsigned int& outNonSelectorSize);
+
+    // ---- allpairs.cpp
+    void count_main_all();
+
+    // ---- cache (search.cpp)
+    void initCache();
+    void genkey(BitVec& key);
 
     // ---- fields
     Vantrel::Preprocessor preprocessor;
     Instance instance;
     Cache cache;
     BitVec cacheKey;
-    std::vector<Decision> decisionStack;
+    DecisionStack decisionStack;
     Sat::vec<int> path;
     Sat::vec<Sat::Lit> unitLearnts;
     int jumpFloor;
@@ -79,6 +131,54 @@ public:
 
     uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;
     double simpTime;
+
+    // ---- internal state and figures beyond the printed statistics
+    // Highest decision level at which `simplify` removed satisfied clauses, -1
+    // before any removal. No jump may undo the assignments of the levels up to
+    // it: the removed clauses are not restored (see core/backjump.cpp).
+    int removalLevel;
+    // Conflicts whose clause was falsified by those permanent levels; each one
+    // ends the count (core/backjump.cpp).
+    uint64_t permanentConflicts;
+    // Backjumps whose target was raised to `removalLevel`.
+    uint64_t clampedBackjumps;
+    // All-pairs: sources deselected by a jump that popped their record.
+    uint64_t droppedSources;
+    // All-pairs: selections that found no candidate source (closed with 0).
+    uint64_t emptySelections;
+    // All-pairs: index of the vertex most recently taken as source.
+    int lastSource;
+    // Number of vertex slots of the index (at least instance.nVertices).
+    int graphVertices;
+    // When non-zero, the cache budget in bytes instead of "cs" megabytes; lets
+    // tests force cache reductions on small graphs.
+    uint64_t cacheBytesOverride;
+
+private:
+    // Undoes every level above `level`, pops their records (truncating the
+    // path), closes the current branch of the new top with 0 and keeps the
+    // all-pairs source state consistent. Restarts, non-asserting conflicts
+    // and backjumps all go through here.
+    void jumpTo(int level);
+    // The conflict step. Returns true when the search goes on (after a jump
+    // or a flipped decision), false when it is over.
+    bool conflictStep(Sat::CRef confl);
+    // The counting loop shared by count_main and count_main_all.
+    void searchLoop(bool allPairs);
+    void selectSource(bool& cont);
+    void printProgress();
+    void closeBranch(bool counted) {
+        Decision& d = decisionStack.back();
+        if (counted)
+            d.branchCount[d.branch] = 1;
+        else
+            d.branchCount[d.branch] = 0;
+        d.counted[d.branch] = counted;
+    }
+
+    Sat::vec<Sat::Lit> mcLearnt;
+    Sat::vec<Sat::Lit> mcSelectors;
+    bool importConflict;
 };
 
 }  // namespace Quodrel
