@@ -90,6 +90,10 @@ int Counter::findNextEdge() {
                 path.push(head[x]);
                 if (instance.maxPathLen < path.size()) return -1;
                 v = head[x];
+                // The edges of the new end vertex compete among themselves: a
+                // maximum carried over from the previous vertex would make
+                // them all lose and turn a live end into a false leaf.
+                best = -1.0;
                 followed = true;
                 break;
             }
