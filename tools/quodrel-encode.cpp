@@ -197,10 +197,10 @@ int main(int argc, char** argv) {
             writeMap(out, g, enc, set, comments);
             if (!out.flush()) fail("cannot write " + mapPath);
         }
-        printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d position), "
-               "%zu clauses; wrote %s and %s\n",
+        printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "
+               "%d other), %zu clauses; wrote %s and %s\n",
                g.nVertices, g.arcs.size(), enc.nFixedArcs, enc.nVars, enc.nGraphVars, enc.nPositionVars,
-               enc.clauses.size(), cnfPath.c_str(), mapPath.c_str());
+               enc.nVars - enc.nGraphVars - enc.nPositionVars, enc.clauses.size(), cnfPath.c_str(), mapPath.c_str());
         return 0;
     } catch (const std::bad_alloc&) {
         fail("out of memory");

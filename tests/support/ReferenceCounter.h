@@ -132,7 +132,10 @@ public:
     bool rootConflict = false;
     std::vector<std::vector<int>> watches;  // per literal code: clauses to visit when it becomes false
 
-    explicit RefSolver(const RefCnf& f) : nVars(f.nVars), value(f.nVars, 0), watches(2 * f.nVars) {
+    std::vector<std::vector<int>> original;  // the DIMACS clauses, for model checks
+
+    explicit RefSolver(const RefCnf& f)
+        : nVars(f.nVars), value(f.nVars, 0), watches(2 * f.nVars), original(f.clauses) {
         for (const std::vector<int>& c : f.clauses) {
             std::vector<int> lits;
             for (int l : c) lits.push_back(code(l));
@@ -202,38 +205,181 @@ public:
     }
 
     // Is the current assignment extendable to a model? Leaves it unchanged.
-    bool satisfiable() {
-        size_t m = mark();
-        bool ok = propagate() && search();
-        undo(m);
-        return ok;
+    // Decided by a separate small clause-learning solver, so that the learnt
+    // clauses never strengthen this solver's own propagation.
+    bool satisfiable() const;
+};
+
+// A minimal clause-learning SAT solver (first-UIP learning, no restarts)
+// for the model checks: plain backtracking can take exponential time on
+// encodings whose auxiliaries propagate little, such as binary comparators.
+class RefSat {
+public:
+    RefSat(int n, const std::vector<std::vector<int>>& cls)
+        : nVars(n), value(n, 0), level(n, 0), reason(n, -1), seen(n, 0), watches(2 * n) {
+        for (const std::vector<int>& c : cls) addClause(c);
+    }
+
+    // Literal codes as in RefSolver (2v + negative).
+    bool solve(const std::vector<int>& fixed) {
+        for (int lit : fixed) {
+            if (litValue(lit) < 0) return false;
+            if (litValue(lit) == 0) enqueue(lit, -1);
+        }
+        if (unsat || propagate() >= 0) return false;
+        int next = 0;
+        while (true) {
+            while (next < nVars && value[next] != 0) next++;
+            if (next == nVars) return true;
+            trailLim.push_back(trail.size());
+            enqueue(2 * next + 1, -1);
+            int confl;
+            while ((confl = propagate()) >= 0) {
+                if (trailLim.empty()) return false;
+                std::vector<int> learnt;
+                int btLevel = analyze(confl, learnt);
+                cancel(btLevel);
+                next = 0;
+                if (learnt.size() == 1) {
+                    enqueue(learnt[0], -1);
+                } else {
+                    int ci = static_cast<int>(clauses.size());
+                    clauses.push_back(learnt);
+                    watches[learnt[0]].push_back(ci);
+                    watches[learnt[1]].push_back(ci);
+                    enqueue(learnt[0], ci);
+                }
+            }
+        }
     }
 
 private:
-    bool search() {
-        int var = -1;
-        for (int v = 0; v < nVars; v++)
-            if (value[v] == 0) {
-                var = v;
-                break;
-            }
-        if (var < 0) return true;
-        for (int sign = 0; sign < 2; sign++) {
-            size_t m = mark();
-            assign(2 * var + sign);
-            bool ok = propagate() && search();
-            undo(m);
-            if (ok) return true;
+    int nVars;
+    bool unsat = false;
+    std::vector<std::vector<int>> clauses;
+    std::vector<signed char> value;
+    std::vector<int> level, reason;
+    std::vector<char> seen;
+    std::vector<std::vector<int>> watches;  // clauses watching a literal (visited when it becomes false)
+    std::vector<int> trail;
+    std::vector<size_t> trailLim;
+    size_t head = 0;
+
+    int litValue(int lit) const {
+        int v = value[lit >> 1];
+        return (lit & 1) ? -v : v;
+    }
+    int decisionLevel() const { return static_cast<int>(trailLim.size()); }
+    void enqueue(int lit, int why) {
+        value[lit >> 1] = (lit & 1) ? -1 : 1;
+        level[lit >> 1] = decisionLevel();
+        reason[lit >> 1] = why;
+        trail.push_back(lit);
+    }
+    void addClause(const std::vector<int>& dimacs) {
+        std::vector<int> c;
+        for (int l : dimacs) c.push_back(RefSolver::code(l));
+        if (c.empty()) {
+            unsat = true;
+        } else if (c.size() == 1) {
+            if (litValue(c[0]) < 0) unsat = true;
+            if (litValue(c[0]) == 0) enqueue(c[0], -1);
+        } else {
+            int ci = static_cast<int>(clauses.size());
+            clauses.push_back(c);
+            watches[c[0]].push_back(ci);
+            watches[c[1]].push_back(ci);
         }
-        return false;
+    }
+    void cancel(int lvl) {
+        if (decisionLevel() <= lvl) return;
+        size_t keep = trailLim[lvl];
+        while (trail.size() > keep) value[trail.back() >> 1] = 0, trail.pop_back();
+        trailLim.resize(lvl);
+        head = trail.size();
+    }
+    // Returns the index of a conflicting clause, or -1.
+    int propagate() {
+        while (head < trail.size()) {
+            int falseLit = trail[head++] ^ 1;
+            std::vector<int>& ws = watches[falseLit];
+            for (size_t i = 0; i < ws.size();) {
+                int ci = ws[i];
+                std::vector<int>& c = clauses[ci];
+                if (c[0] == falseLit) std::swap(c[0], c[1]);
+                if (litValue(c[0]) > 0) {
+                    i++;
+                    continue;
+                }
+                bool moved = false;
+                for (size_t k = 2; k < c.size(); k++)
+                    if (litValue(c[k]) >= 0) {
+                        std::swap(c[1], c[k]);
+                        watches[c[1]].push_back(ci);
+                        ws[i] = ws.back();
+                        ws.pop_back();
+                        moved = true;
+                        break;
+                    }
+                if (moved) continue;
+                if (litValue(c[0]) < 0) {
+                    head = trail.size();
+                    return ci;
+                }
+                enqueue(c[0], ci);
+                i++;
+            }
+        }
+        return -1;
+    }
+    // First-UIP clause into learnt (asserting literal first); returns the
+    // level to go back to.
+    int analyze(int confl, std::vector<int>& learnt) {
+        learnt.assign(1, -1);
+        int pending = 0, p = -1;
+        size_t idx = trail.size();
+        do {
+            for (int q : clauses[confl]) {
+                if (p >= 0 && q == p) continue;
+                int v = q >> 1;
+                if (seen[v] || level[v] == 0) continue;
+                seen[v] = 1;
+                if (level[v] == decisionLevel())
+                    pending++;
+                else
+                    learnt.push_back(q);
+            }
+            while (!seen[trail[--idx] >> 1]) {
+            }
+            p = trail[idx];
+            confl = reason[p >> 1];
+            seen[p >> 1] = 0;
+            pending--;
+        } while (pending > 0);
+        learnt[0] = p ^ 1;
+        int bt = 0;
+        size_t maxAt = 1;
+        for (size_t i = 1; i < learnt.size(); i++) {
+            seen[learnt[i] >> 1] = 0;
+            if (level[learnt[i] >> 1] > bt) bt = level[learnt[i] >> 1], maxAt = i;
+        }
+        if (learnt.size() > 1) std::swap(learnt[1], learnt[maxAt]);
+        return bt;
     }
 };
+
+inline bool RefSolver::satisfiable() const {
+    RefSat sat(nVars, original);
+    return !rootConflict && sat.solve(trail);
+}
 
 struct ReferenceResult {
     mpz_class count = 0;
     int anomalies = 0;
     std::string firstAnomaly;
     long long leaves = 0;
+    long long decisions = 0;  // edge and source decisions
+    long long conflicts = 0;  // branches closed by a conflict
 };
 
 class ReferenceCounter {
@@ -319,15 +465,21 @@ private:
         }
         size_t m = solver.mark();
         mpz_class total = 0;
+        result.decisions++;
         solver.assign(2 * x);
         if (solver.propagate()) {
             path.push_back(head);
             total += explore(path, true);
             path.pop_back();
+        } else {
+            result.conflicts++;
         }
         solver.undo(m);
         solver.assign(2 * x + 1);
-        if (solver.propagate()) total += explore(path, false);
+        if (solver.propagate())
+            total += explore(path, false);
+        else
+            result.conflicts++;
         solver.undo(m);
         if (fresh && opt.checkCacheKeys) {
             std::vector<char> key(map.nVertices, 0);
@@ -354,14 +506,20 @@ private:
             }
             size_t m = solver.mark();
             mpz_class total = 0;
+            result.decisions++;
             solver.assign(2 * var);
             if (solver.propagate()) {
                 seen.clear();
                 total += explore(path, true);
+            } else {
+                result.conflicts++;
             }
             solver.undo(m);
             solver.assign(2 * var + 1);
-            if (solver.propagate()) total += selectSource(i + 1);
+            if (solver.propagate())
+                total += selectSource(i + 1);
+            else
+                result.conflicts++;
             solver.undo(m);
             return total;
         }

@@ -56,7 +56,7 @@ std::string describe(const Graph& g, const EncodeSettings& set) {
     else
         s << " s=" << set.source + 1 << " t=" << set.target + 1;
     s << " maxlen=" << set.maxLen << " outAmo=" << set.outAtMostOne << " axioms=" << set.orderAxioms
-      << " windows=" << set.distanceWindows << " pairwiseMax=" << set.amoPairwiseMax;
+      << " windows=" << set.distanceWindows << " binaryRanks=" << set.binaryRanks << " pairwiseMax=" << set.amoPairwiseMax;
     return s.str();
 }
 
@@ -139,8 +139,10 @@ TEST(EncodePaths, EncodingAlternativesMatchBruteForce) {
     };
     const Variant variants[] = {
         {"out at most one", [](EncodeSettings& s) { s.outAtMostOne = true; }},
-        {"order axioms", [](EncodeSettings& s) { s.orderAxioms = true; }},
-        {"no distance windows", [](EncodeSettings& s) { s.distanceWindows = false; }},
+        {"positions without a bound", [](EncodeSettings& s) { s.binaryRanks = false; }},
+        {"positions with order axioms", [](EncodeSettings& s) { s.binaryRanks = false, s.orderAxioms = true; }},
+        {"positions without distance windows",
+         [](EncodeSettings& s) { s.binaryRanks = false, s.distanceWindows = false; }},
         {"sequential at-most-one", [](EncodeSettings& s) { s.amoPairwiseMax = 1; }},
     };
     for (const Variant& variant : variants) {

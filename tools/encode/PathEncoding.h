@@ -1,58 +1,50 @@
 // CNF encodings of simple paths for the path counter.
 //
-// The counter walks a path from the source arc by arc: it decides only the
-// variables of arcs leaving the current end vertex, follows arcs that
-// propagation made true, and counts a state as one path when propagation
-// finds no conflict and the end vertex has no true or unassigned outgoing arc
-// (or the path reached the map's length bound). A cache keyed by the set of
-// visited vertices and the end vertex reuses counts. An encoding is right for
-// it when (1) its models projected onto the graph variables are exactly the
-// admissible paths, (2) a path that ends where the mode forbids is a conflict
-// under unit propagation, and (3) what may follow a partial path depends only
-// on the visited set and the end vertex.
+// The counter walks a path from the source, deciding only arcs that leave the
+// end vertex and following arcs that propagation made true; a state without
+// conflict whose end vertex has no true or unassigned out-arc (or whose path
+// reached the map's bound) counts one path, and a cache keyed by the visited
+// set and the end vertex reuses counts. So an encoding must (1) have as
+// models, projected onto the graph variables, exactly the admissible paths,
+// (2) make a path that ends where the mode forbids a unit-propagation
+// conflict, and (3) let what may follow a partial path depend only on the
+// visited set and the end vertex.
 //
-// Variables: arc i of the graph is variable i + 1; in all-pairs mode vertex v
-// is variable m + v + 1 ("v is the source"); auxiliaries follow.
+// Variables: arc i is variable i + 1; in all-pairs mode vertex v is variable
+// m + v + 1 ("v is the source"); auxiliaries follow.
 //
-// Source-to-target mode (s != t; s == t has only the empty path: every arc is
-// false). Arcs that no simple s-t path of at most Lmax arcs can use are fixed
-// false: self-loops, arcs into s or out of t, and u->v with
-// ds(u) + 1 + dt(v) > Lmax (BFS distances from s and to t). Lmax is the bound,
-// or without one the number of vertices that lie on some s-t walk, minus one.
-// The clauses on the remaining arcs:
-//   - s leaves: (OR out(s)); an arc u->v with v != t continues:
-//     (-uv OR out(v)). When every arc out of the end vertex is false this
-//     falsifies the arc that entered it: a dead end is a conflict.
-//   - at most one arc enters each vertex. This is what forbids revisits: once
-//     a vertex is entered, all its other in-arcs propagate false.
-//   - positions, order-encoded: r(v,k) means "v is at position >= k";
-//     u->v with r(u,k-1) implies r(v,k). Positions are bounded below by
-//     ds(v) and above by Lmax - dt(v) (constants outside that window take
-//     the place of variables), so a cycle, which would push positions up
-//     forever, is refuted, and so is a path longer than Lmax. Along the
-//     walked path propagation sets exactly the position of each vertex, which
-//     the visited set determines (its size minus one), so property (3) holds;
-//     an arc to a vertex that cannot reach t within the remaining budget
-//     propagates false.
-// Why the models are exactly the simple s-t paths: the true arcs are acyclic
-// with in-degree at most 1, so they form out-trees; every tree leaf must be t
-// (continuation), t is one leaf of one tree, so there is one tree with one
-// leaf, a path, and its root is s (s leaves and has no in-arc). At most one
-// arc leaving a vertex therefore follows and is not encoded (measured: it only
-// adds clauses).
+// Source to target (s == t: only the empty path, every arc false). Arcs no
+// simple s-t path of at most Lmax arcs can use are fixed false (self-loops,
+// arcs into s or out of t, u->v with ds(u) + 1 + dt(v) > Lmax, by BFS);
+// Lmax is the bound or, without one, the number of vertices on some s-t walk
+// minus one. Then: s leaves, (OR out(s)); an arc into v != t continues,
+// (-uv OR out(v)), so a dead end falsifies the arc that entered it; at most
+// one arc enters a vertex, so entering it makes its other in-arcs false and a
+// revisit is never decided; and cycles are refuted (below). The true arcs are
+// then acyclic with in-degree at most 1: out-trees whose leaves are all t, so
+// one tree with one leaf, a path from s. "At most one arc leaves" follows and
+// is not encoded.
 //
-// All-pairs mode: exactly one vertex variable is true (the counter picks
-// sources by deciding them; none left must conflict); paths may end
-// anywhere, so there is no continuation clause, but at most one arc leaves a
-// vertex and an arc leaves only a vertex that is the source or was entered
-// (-uv OR z(u) OR in(u)). Positions start at 0 at the source
-// (-z(v) OR -r(v,1)), which also keeps the source's in-arcs false, and are
-// bounded by the bound (or by the number of vertices that reach v, minus one).
+// All pairs: exactly one vertex variable is true (none left must conflict);
+// at most one arc enters and one leaves a vertex; an arc leaves only the
+// source or an entered vertex, (-uv OR z(u) OR in(u)); the source's in-arcs
+// are false. Paths end anywhere, so nothing forces continuation.
 //
-// Length bound L: the map's "l" line is Lmax, and the position window makes
-// the end vertex's out-arcs false at position Lmax, so the counter's leaf at
-// Lmax arcs and the formula agree. Preprocessing that contracts forced arcs
-// lowers the map's bound by one per arc, which keeps the two in step.
+// Cycles, without a binding bound: binary ranks within each strongly
+// connected component, rank(head) > rank(tail) on every used arc (see
+// BinaryRanks). They propagate nothing along the walk: revisits are already
+// refuted by the at-most-one constraints, so any propagation on ranks would
+// be pure cost (grid 6, reference counter: 2.7 s against 13.5 s for
+// positions, 2.5 s with no cycle exclusion at all).
+// With a bound L < the longest possible path: order-encoded positions, r(v,k)
+// = "v is at position >= k", u->v with r(u,k-1) implying r(v,k), inside the
+// window [ds(v), Lmax - dt(v)] (all pairs: [0, Lmax]; the source at 0).
+// Along the walk propagation sets exactly each vertex's position, which is
+// the visited set's size minus one (property 3), and at the window's top the
+// end vertex's out-arcs propagate false, so a path ending early is a
+// conflict and the counter's leaf at Lmax arcs agrees with the formula.
+// The map's "l" line is Lmax; preprocessing that contracts forced arcs lowers
+// it by one per arc, in step with the formula.
 //
 // At-most-one constraints up to amoPairwiseMax literals are pairwise, larger
 // ones a sequential counter (3k - 4 clauses, k - 1 auxiliaries); both
@@ -76,10 +68,13 @@ struct EncodeSettings {
     int target = -1;
     int maxLen = 0;   // at most this many arcs; 0: no bound
     bool allPairs = false;
-    // Alternatives kept for measurement (defaults are the measured best).
-    bool outAtMostOne = false;      // source-to-target mode: also at most one arc leaves a vertex
-    bool orderAxioms = false;       // r(v,k+1) -> r(v,k)
-    bool distanceWindows = true;    // position windows from BFS distances (off: 0..Lmax)
+    // Alternatives kept for measurement; the defaults are the measured best
+    // (grid 6, 1262816 paths, reference counter without cache).
+    bool outAtMostOne = false;    // source to target: also at most one arc leaves (+143 clauses, no gain)
+    bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (+816 clauses, 22.8 s against 18.3 s)
+    bool distanceWindows = true;  // positions: windows from BFS distances (off: 0..Lmax; +952 clauses, 23.8 s)
+    bool binaryRanks = true;      // without a binding bound: binary ranks (off: positions; 3118 against 2166
+                                  // clauses, 13.5 s against 2.7 s)
     int amoPairwiseMax = 6;
 };
 
@@ -89,8 +84,8 @@ struct Encoding {
     std::vector<std::vector<int>> clauses;  // DIMACS literals
     std::vector<int> vertexVar;           // all-pairs mode: 1-based variable per vertex
     int maxPathLen = 0;                   // the map's "l" line
-    int nPositionVars = 0;
-    int nAmoVars = 0;
+    int nPositionVars = 0;                // position or rank variables
+    int nAmoVars = 0;                     // at-most-one and comparator auxiliaries
     int nFixedArcs = 0;                   // arcs fixed false by unit clauses
 };
 
@@ -183,19 +178,108 @@ public:
     }
 };
 
+// Strongly connected components (iterative Kosaraju); returns the
+// component of each vertex.
+inline std::vector<int> components(int n, const std::vector<std::vector<int>>& fwd) {
+    std::vector<std::vector<int>> bwd(n);
+    for (int u = 0; u < n; u++)
+        for (int v : fwd[u]) bwd[v].push_back(u);
+    std::vector<int> order;
+    std::vector<char> done(n, 0);
+    std::vector<std::pair<int, size_t>> stack;
+    for (int r = 0; r < n; r++) {
+        if (done[r]) continue;
+        done[r] = 1;
+        stack.push_back({r, 0});
+        while (!stack.empty()) {
+            auto& top = stack.back();
+            if (top.second < fwd[top.first].size()) {
+                int w = fwd[top.first][top.second++];
+                if (!done[w]) done[w] = 1, stack.push_back({w, 0});
+            } else {
+                order.push_back(top.first);
+                stack.pop_back();
+            }
+        }
+    }
+    std::vector<int> comp(n, -1);
+    int nComp = 0;
+    for (int i = n - 1; i >= 0; i--) {
+        int r = order[i];
+        if (comp[r] >= 0) continue;
+        std::vector<int> todo{r};
+        comp[r] = nComp;
+        while (!todo.empty()) {
+            int u = todo.back();
+            todo.pop_back();
+            for (int w : bwd[u])
+                if (comp[w] < 0) comp[w] = nComp, todo.push_back(w);
+        }
+        nComp++;
+    }
+    return comp;
+}
+
+// Binary ranks against cycles when no bound binds. Only an arc inside a
+// strongly connected component can lie on a cycle, and a simple path visits
+// a component in one stretch, so ranks local to the component with
+// ceil(log2 size) bits admit every simple path. "a -> rank(to) > rank(from)"
+// is a comparator from the top bit down: g_i says the bits above i are equal
+// (g_b is a itself); then to's bit i is at least from's, equal bits pass
+// equality down, and at bit 0 the bits must differ. 3b - 1 clauses, b - 1
+// auxiliaries per arc. With every bit unassigned nothing propagates, so the
+// walk pays only the watch visits; revisits are refuted by the at-most-one
+// constraints on in-arcs instead.
+class BinaryRanks {
+public:
+    BinaryRanks(int n, const std::vector<std::vector<int>>& fwd, ClauseSink& s)
+        : comp(components(n, fwd)), compSize(n, 0), bits(n), sink(s) {
+        for (int v = 0; v < n; v++) compSize[comp[v]]++;
+    }
+
+    void greater(int a, int from, int to) {
+        if (from == to || comp[from] != comp[to]) return;
+        int b = 0;
+        while ((1 << b) < compSize[comp[from]]) b++;
+        const std::vector<int>& x = vertexBits(to, b);
+        const std::vector<int>& y = vertexBits(from, b);
+        int prev = a;
+        for (int i = b - 1; i >= 1; i--) {
+            int g = sink.newVar();
+            sink.enc.nAmoVars++;
+            sink.add({-prev, x[i], -y[i]});
+            sink.add({-prev, -x[i], -y[i], g});
+            sink.add({-prev, x[i], y[i], g});
+            prev = g;
+        }
+        sink.add({-prev, x[0]});
+        sink.add({-prev, -y[0]});
+    }
+
+private:
+    std::vector<int> comp, compSize;
+    std::vector<std::vector<int>> bits;
+    ClauseSink& sink;
+
+    const std::vector<int>& vertexBits(int v, int b) {
+        if (bits[v].empty())
+            for (int i = 0; i < b; i++) bits[v].push_back(sink.newVar()), sink.enc.nPositionVars++;
+        return bits[v];
+    }
+};
+
 inline void encodeSourceTarget(const Graph& g, const EncodeSettings& set, Encoding& enc, ClauseSink& sink) {
     int n = g.nVertices, m = static_cast<int>(g.arcs.size());
     int s = set.source, t = set.target;
     std::vector<char> usable(m, 0);
     std::vector<int> ds, dt;
-    int lmax = 0;
+    int lmax = 0, relevant = 0;
     if (s != t) {
         std::vector<std::vector<int>> fwd(n), bwd(n);
         for (const Arc& a : g.arcs)
             if (a.from != a.to && a.to != s && a.from != t) fwd[a.from].push_back(a.to), bwd[a.to].push_back(a.from);
         ds = bfs(n, fwd, s);
         dt = bfs(n, bwd, t);
-        int relevant = 0;
         for (int v = 0; v < n; v++)
             if (ds[v] != kUnreached && dt[v] != kUnreached) relevant++;
         lmax = relevant - 1;  // -1 when t is unreachable
@@ -231,6 +315,16 @@ inline void encodeSourceTarget(const Graph& g, const EncodeSettings& set, Encodi
     for (int v = 0; v < n; v++) sink.atMostOne(inArcs[v]);
     if (set.outAtMostOne)
         for (int v = 0; v < n; v++) sink.atMostOne(outArcs[v]);
+
+    if (set.binaryRanks && lmax == relevant - 1) {
+        std::vector<std::vector<int>> fwd(n);
+        for (int i = 0; i < m; i++)
+            if (usable[i]) fwd[g.arcs[i].from].push_back(g.arcs[i].to);
+        BinaryRanks ranks(n, fwd, sink);
+        for (int i = 0; i < m; i++)
+            if (usable[i]) ranks.greater(i + 1, g.arcs[i].from, g.arcs[i].to);
+        return;
+    }
 
     // Positions. The source is at 0; the target needs none: it has no
     // out-arc, so its position only appears positively, and the bound on
@@ -288,6 +382,18 @@ inline void encodeAllPairs(const Graph& g, const EncodeSettings& set, Encoding& 
         std::vector<int> c{-(i + 1), z[u]};
         for (int x : inArcs[u]) c.push_back(x);
         sink.add(c);
+    }
+
+    if (set.binaryRanks && lmax == (n > 0 ? n - 1 : 0)) {
+        // The source's in-arcs must propagate false when it is chosen: the
+        // ranks do not propagate, and a walk back into the source would
+        // otherwise close a cycle unnoticed.
+        for (int v = 0; v < n; v++)
+            for (int a : inArcs[v]) sink.add({-z[v], -a});
+        BinaryRanks ranks(n, fwd, sink);
+        for (int i = 0; i < m; i++)
+            if (g.arcs[i].from != g.arcs[i].to && lmax >= 1) ranks.greater(i + 1, g.arcs[i].from, g.arcs[i].to);
+        return;
     }
 
     // Position windows: 0 up to the bound, or up to the number of vertices
