@@ -3,6 +3,8 @@
 // verifies, and on tiny formulas the answer must match exhaustive search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/Drup.h"
 #include "support/RandomCnf.h"
 #include "support/SolverHarness.h"
@@ -100,6 +102,52 @@ TEST(SolverDifferential, GraphColouring) {
     }
     EXPECT_GT(sat, 0);
     EXPECT_GT(unsat, 0);
+}
+
+// Solving under assumptions, plain and in incremental mode where the last
+// variables are selectors that switch clauses on: a model honours the
+// assumptions, and a failure is explained by a subset of them.
+TEST(SolverDifferential, AssumptionsAndSelectors) {
+    int failed = 0;
+    for (int seed = 1; seed <= 120; seed++) {
+        Rng rng(8000 + seed);
+        int n = 8 + rng.below(7);
+        Formula f = randomKSat(n, n * (30 + rng.below(15)) / 10, 3, rng);
+        bool incremental = seed % 2 == 0;
+        Sat::Solver S;
+        if (incremental) {
+            // Selector s_i guards clause i: the solver sees (clause | s_i), assumed -s_i.
+            S.setIncrementalMode();
+            S.initNbInitialVars(n - 1);
+            f.nVars = n + static_cast<int>(f.clauses.size());
+            for (size_t i = 0; i < f.clauses.size(); i++) f.clauses[i].push_back(n + 1 + static_cast<int>(i));
+        }
+        if (!loadFormula(S, f)) continue;
+        std::vector<int> assumed;
+        if (incremental)
+            for (size_t i = 0; i < f.clauses.size(); i++) assumed.push_back(-(n + 1 + static_cast<int>(i)));
+        for (int k = rng.below(4); k > 0; k--) assumed.push_back((rng.below(n) + 1) * (rng.coin() ? 1 : -1));
+        for (int d : assumed) S.assumptions.push(toLit(d));
+        Formula g = f;
+        for (int d : assumed) g.clauses.push_back({d});
+        std::string what = "seed " + std::to_string(8000 + seed);
+        Sat::lbool r = S.solve_();
+        if (f.nVars <= 24) {
+            EXPECT_EQ(r == Sat::LTrue, bruteForceSat(g)) << what;
+        }
+        if (r == Sat::LTrue) {
+            EXPECT_TRUE(satisfies(g, modelOf(S))) << what;
+        } else if (S.finalConflict.size() > 0) {
+            failed++;
+            EXPECT_TRUE(S.okay()) << what;
+            for (int i = 0; i < S.finalConflict.size(); i++) {
+                int d = -toDimacs(S.finalConflict[i]);
+                EXPECT_NE(std::find(assumed.begin(), assumed.end(), d), assumed.end()) << what;
+            }
+        }
+        EXPECT_EQ(S.decisionLevel(), 0) << what;
+    }
+    EXPECT_GT(failed, 10);
 }
 
 TEST(SolverDifferential, ProofCheckerRejectsBadProofs) {
