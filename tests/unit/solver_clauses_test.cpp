@@ -96,6 +96,26 @@ TEST(SolverClauses, StrictDetachKeepsOrderOfOtherWatchers) {
     EXPECT_EQ(S.originalLiterals, 6u);
 }
 
+TEST(SolverClauses, SimplifyWaitsForItsBudget) {
+    Sat::Solver S;
+    withVars(S, 4);
+    ASSERT_TRUE(add(S, {1, 2, 3}));
+    ASSERT_TRUE(add(S, {-1, 2, 4}));
+    S.simplifyBudget = 100;
+    S.uncheckedEnqueue(toLit(1));
+    EXPECT_TRUE(S.simplify());
+    EXPECT_EQ(S.nClauses(), 2);  // budget left: nothing removed
+    S.simplifyBudget = 0;
+    EXPECT_TRUE(S.simplify());
+    EXPECT_EQ(S.nClauses(), 1);  // the satisfied clause is gone
+    EXPECT_EQ(S.simplifiedAtTrail, 1);
+    EXPECT_EQ(S.simplifyBudget, 3);  // literals of the remaining clauses
+    S.uncheckedEnqueue(toLit(-2));
+    S.uncheckedEnqueue(toLit(-4));
+    EXPECT_FALSE(S.simplify());  // the remaining clause is now false
+    EXPECT_FALSE(S.okay());
+}
+
 TEST(SolverClauses, NonDecisionVariable) {
     Sat::Solver S;
     S.newVar(true, false);
