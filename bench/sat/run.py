@@ -2,11 +2,11 @@
 """Times quodrel-sat against picosat and cadical (Debian packages, run as
 black boxes) on generated instances and prints a table of median times.
 
-  bench/sat/run.py [--seed N] [--runs R] [--timeout S] [--tool PATH] [--big]
+  bench/sat/run.py [--seed N] [--runs R] [--timeout S] [--tool PATH] [--big] [--only PREFIX]
 
 Instances: uniform random 3-SAT with 200 to 300 variables at clause ratio
 4.26 (two seeds per size, one for 275 and 300), pigeon-hole 8 (9 with --big),
-and 3-colouring of random graphs near the colourability threshold. Every
+and 3- and 4-colouring of random graphs near the colourability threshold. Every
 solver runs each instance R times; the table shows the median wall time in
 seconds, the answer, and quodrel-sat's time divided by each peer's (below 1:
 quodrel-sat is faster). Answers that disagree are flagged. A run that hits
@@ -85,10 +85,10 @@ def instances(seed, big, tmp):
         path = os.path.join(tmp, "php%d.cnf" % h)
         write_cnf(path, *pigeon_hole(h))
         out.append(("php%d" % h, path))
-    for v, deg in ((150, 4.4), (200, 4.6)):
-        name = "col%d-d%.1f-s%d" % (v, deg, seed)
+    for v, deg, k in ((300, 4.7, 3), (120, 8.6, 4)):
+        name = "col%d-k%d-d%.1f-s%d" % (v, k, deg, seed)
         path = os.path.join(tmp, name + ".cnf")
-        write_cnf(path, *colouring(v, deg, 3, random.Random(seed * 7919 + v)))
+        write_cnf(path, *colouring(v, deg, k, random.Random(seed * 7919 + v)))
         out.append((name, path))
     return out
 
@@ -111,6 +111,7 @@ def main():
     ap.add_argument("--timeout", type=float, default=120.0)
     ap.add_argument("--tool", default=os.path.join(ROOT, "build", "tools", "quodrel-sat"))
     ap.add_argument("--big", action="store_true", help="add pigeon-hole 9")
+    ap.add_argument("--only", default="", help="run only the instances whose name starts with this")
     args = ap.parse_args()
 
     solvers = [("quodrel-sat", [args.tool])]
@@ -130,6 +131,8 @@ def main():
         print("-" * len(header))
         ratios = {s: [] for s, _ in solvers[1:]}
         for name, path in instances(args.seed, args.big, tmp):
+            if not name.startswith(args.only):
+                continue
             medians, answers = {}, set()
             for s, cmd in solvers:
                 times = []
