@@ -154,7 +154,7 @@ public:
     // tests force cache reductions on small graphs.
     uint64_t cacheBytesOverride;
 
-private:
+    // ---- steps of the counting loop (public for white-box tests)
     // Undoes every level above `level`, pops their records (truncating the
     // path), closes the current branch of the new top with 0 and keeps the
     // all-pairs source state consistent. Restarts, non-asserting conflicts
@@ -163,6 +163,8 @@ private:
     // The conflict step. Returns true when the search goes on (after a jump
     // or a flipped decision), false when it is over.
     bool conflictStep(Sat::CRef confl);
+
+private:
     // The counting loop shared by count_main and count_main_all.
     void searchLoop(bool allPairs);
     void selectSource(bool& cont);

@@ -12,7 +12,8 @@
 //  - AllPairs: every vertex may be the source (vertex variable true: nothing
 //    enters it); at most one source; a vertex that is left must be entered or
 //    be the source; optionally at least one source. Paths end anywhere and
-//    have at most `bound` edges.
+//    have at most `bound` edges, or (toTarget) must end at t: nothing leaves
+//    t, and a vertex other than t that is entered or is the source is left.
 #ifndef QUODREL_COUNTER_FIXTURES_H
 #define QUODREL_COUNTER_FIXTURES_H
 
@@ -56,6 +57,7 @@ struct Spec {
     int bound = 0;            // FromSource / AllPairs: at most this many edges
     bool requireSource = true;  // AllPairs: at least one vertex is the source
     Enc enc = Enc::Own;         // Encoder: SourceTarget (bound 0: none) and AllPairs only
+    bool toTarget = false;      // own AllPairs: paths must end at t (dead ends conflict)
 };
 
 inline Graph randomGraph(std::mt19937& rng, int n, double p, bool directed) {
@@ -143,6 +145,14 @@ inline uint64_t bruteCount(const Graph& g, const Spec& sp) {
         return b.bounded(sp.s, sp.bound);
     }
     uint64_t total = 0;
+    if (sp.toTarget) {
+        for (int s = 0; s < g.n; s++) {
+            b.seen[static_cast<size_t>(s)] = 1;
+            total += b.toTargetBounded(s, sp.t, sp.bound > 0 ? sp.bound : g.n);
+            b.seen[static_cast<size_t>(s)] = 0;
+        }
+        return total;
+    }
     int bound = sp.bound > 0 ? sp.bound : g.n;
     for (int s = 0; s < g.n; s++) {
         b.seen[static_cast<size_t>(s)] = 1;
@@ -236,7 +246,7 @@ inline void encode(const Graph& g, const Spec& sp, Instance& ins) {
     ins.source = ap ? 0 : sp.s;
     ins.target = ap ? 0 : sp.t;
     ins.allPairs = ap;
-    ins.maxPathLen = sp.mode == Mode::SourceTarget ? g.n : sp.bound;
+    ins.maxPathLen = sp.mode == Mode::SourceTarget || sp.bound == 0 ? g.n : sp.bound;
     ins.vertexVar.clear();
     if (ap)
         for (int v = 0; v < g.n; v++) ins.vertexVar.push_back(m + v);
@@ -288,6 +298,20 @@ inline void encode(const Graph& g, const Spec& sp, Instance& ins) {
                 LitList c{Builder::neg(f), Builder::pos(x)};
                 for (int e : in[static_cast<size_t>(v)]) c.push_back(Builder::pos(e));
                 b.add(c);
+            }
+        }
+        if (sp.toTarget) {
+            for (int f : out[static_cast<size_t>(sp.t)]) b.add({Builder::neg(f)});
+            for (int v = 0; v < g.n; v++) {
+                if (v == sp.t) continue;
+                LitList leave{Builder::neg(m + v)};
+                for (int f : out[static_cast<size_t>(v)]) leave.push_back(Builder::pos(f));
+                b.add(leave);
+                for (int e : in[static_cast<size_t>(v)]) {
+                    LitList c{Builder::neg(e)};
+                    for (int f : out[static_cast<size_t>(v)]) c.push_back(Builder::pos(f));
+                    b.add(c);
+                }
             }
         }
         b.atMostOne(xs);
