@@ -56,7 +56,7 @@ std::string describe(const Graph& g, const EncodeSettings& set) {
     else
         s << " s=" << set.source + 1 << " t=" << set.target + 1;
     s << " maxlen=" << set.maxLen << " outAmo=" << set.outAtMostOne << " axioms=" << set.orderAxioms
-      << " windows=" << set.distanceWindows << " binaryRanks=" << set.binaryRanks << " pairwiseMax=" << set.amoPairwiseMax;
+      << " windows=" << set.distanceWindows << " ordering=" << static_cast<int>(set.ordering) << " pairwiseMax=" << set.amoPairwiseMax;
     return s.str();
 }
 
@@ -139,10 +139,12 @@ TEST(EncodePaths, EncodingAlternativesMatchBruteForce) {
     };
     const Variant variants[] = {
         {"out at most one", [](EncodeSettings& s) { s.outAtMostOne = true; }},
-        {"positions without a bound", [](EncodeSettings& s) { s.binaryRanks = false; }},
-        {"positions with order axioms", [](EncodeSettings& s) { s.binaryRanks = false, s.orderAxioms = true; }},
+        {"binary ranks", [](EncodeSettings& s) { s.ordering = Ordering::BinaryRanks; }},
+        {"positions", [](EncodeSettings& s) { s.ordering = Ordering::Positions; }},
+        {"positions with order axioms",
+         [](EncodeSettings& s) { s.ordering = Ordering::Positions, s.orderAxioms = true; }},
         {"positions without distance windows",
-         [](EncodeSettings& s) { s.binaryRanks = false, s.distanceWindows = false; }},
+         [](EncodeSettings& s) { s.ordering = Ordering::Positions, s.distanceWindows = false; }},
         {"sequential at-most-one", [](EncodeSettings& s) { s.amoPairwiseMax = 1; }},
     };
     for (const Variant& variant : variants) {

@@ -30,19 +30,19 @@
 // source or an entered vertex, (-uv OR z(u) OR in(u)); the source's in-arcs
 // are false. Paths end anywhere, so nothing forces continuation.
 //
-// Cycles, without a binding bound: binary ranks within each strongly
-// connected component, rank(head) > rank(tail) on every used arc (see
-// BinaryRanks). They propagate nothing along the walk: revisits are already
-// refuted by the at-most-one constraints, so any propagation on ranks would
-// be pure cost (grid 6, reference counter: 2.7 s against 13.5 s for
-// positions, 2.5 s with no cycle exclusion at all).
-// With a bound L < the longest possible path: order-encoded positions, r(v,k)
-// = "v is at position >= k", u->v with r(u,k-1) implying r(v,k), inside the
-// window [ds(v), Lmax - dt(v)] (all pairs: [0, Lmax]; the source at 0).
-// Along the walk propagation sets exactly each vertex's position, which is
-// the visited set's size minus one (property 3), and at the window's top the
-// end vertex's out-arcs propagate false, so a path ending early is a
-// conflict and the counter's leaf at Lmax arcs agrees with the formula.
+// Cycles are refuted by an ordering of the used vertices, in one of two ways
+// (EncodeSettings::ordering gives the measured choice):
+//   - order-encoded positions: r(v,k) = "v is at position >= k", u->v with
+//     r(u,k-1) implying r(v,k), inside the window [ds(v), Lmax - dt(v)]
+//     (all pairs: [0, Lmax], the source at 0). A cycle would push positions
+//     past the window. Along the walk propagation sets exactly each vertex's
+//     position, which is the visited set's size minus one (property 3), and
+//     at the window's top the end vertex's out-arcs propagate false, so with
+//     a bound a path ending early is a conflict and the counter's leaf at
+//     Lmax arcs agrees with the formula. Required when a bound binds.
+//   - binary ranks within each strongly connected component (BinaryRanks):
+//     smaller, and they propagate nothing along the walk (revisits are
+//     refuted by the at-most-one constraints already).
 // The map's "l" line is Lmax; preprocessing that contracts forced arcs lowers
 // it by one per arc, in step with the formula.
 //
@@ -63,18 +63,32 @@
 
 namespace Encode {
 
+// How cycles off the path are refuted. Positions are required when a bound
+// binds; otherwise Automatic takes positions from source to target and binary
+// ranks in all-pairs mode, the faster of the two for quodrel in each mode:
+//   grid 6, source to target: positions 1.64 s, binary ranks 2.47 s;
+//   random undirected G(40,70): 7.6 s against 14.1 s; G(50,80): 11.6 s
+//   against 28.6 s; G(25,70): in 20 s positions count 17.9M paths, binary
+//   ranks 4.5M (positions cut the conflicts five- to fifteen-fold);
+//   random directed G(40,160): binary ranks about 1.3x faster (10.8M paths in
+//   29 s against 8.3M in 32 s);
+//   all pairs, grid 5 (3060417 paths, no conflicts): binary ranks 1.24 s,
+//   positions 2.82 s: with no dead ends to learn from, the positions'
+//   propagation along the walk is pure cost.
+enum class Ordering { Automatic, Positions, BinaryRanks };
+
 struct EncodeSettings {
     int source = -1;  // 0-based; source-to-target mode
     int target = -1;
     int maxLen = 0;   // at most this many arcs; 0: no bound
     bool allPairs = false;
     // Alternatives kept for measurement; the defaults are the measured best
-    // (grid 6, 1262816 paths, reference counter without cache).
-    bool outAtMostOne = false;    // source to target: also at most one arc leaves (+143 clauses, no gain)
-    bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (+816 clauses, 22.8 s against 18.3 s)
-    bool distanceWindows = true;  // positions: windows from BFS distances (off: 0..Lmax; +952 clauses, 23.8 s)
-    bool binaryRanks = true;      // without a binding bound: binary ranks (off: positions; 3118 against 2166
-                                  // clauses, 13.5 s against 2.7 s)
+    // (quodrel's CPU time; grid 6 has 1262816 paths).
+    Ordering ordering = Ordering::Automatic;
+    bool outAtMostOne = false;    // source to target: also at most one arc leaves (grid 6: 2.4 s against 2.47 s
+                                  // on binary ranks, 143 more clauses)
+    bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (grid 6: 2.16 s against 1.64 s)
+    bool distanceWindows = true;  // positions: windows from BFS distances, off: 1..Lmax-1 (grid 6: 2.2 s)
     int amoPairwiseMax = 6;
 };
 
@@ -316,7 +330,7 @@ inline void encodeSourceTarget(const Graph& g, const EncodeSettings& set, Encodi
     if (set.outAtMostOne)
         for (int v = 0; v < n; v++) sink.atMostOne(outArcs[v]);
 
-    if (set.binaryRanks && lmax == relevant - 1) {
+    if (set.ordering == Ordering::BinaryRanks && lmax == relevant - 1) {
         std::vector<std::vector<int>> fwd(n);
         for (int i = 0; i < m; i++)
             if (usable[i]) fwd[g.arcs[i].from].push_back(g.arcs[i].to);
@@ -384,7 +398,7 @@ inline void encodeAllPairs(const Graph& g, const EncodeSettings& set, Encoding& 
         sink.add(c);
     }
 
-    if (set.binaryRanks && lmax == (n > 0 ? n - 1 : 0)) {
+    if (set.ordering != Ordering::Positions && lmax == (n > 0 ? n - 1 : 0)) {
         // The source's in-arcs must propagate false when it is chosen: the
         // ranks do not propagate, and a walk back into the source would
         // otherwise close a cycle unnoticed.
