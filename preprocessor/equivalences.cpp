@@ -16,8 +16,9 @@
 // Auxiliary variables now defined only by their representative are left to
 // variable elimination.
 //
-// Cost: at most four refutation calls per adjacent pair; the adjacency rows
-// take nVars squared bits, so the pipeline skips the step above a limit.
+// Cost: at most four refutation calls per adjacent pair; the adjacency is
+// kept as sorted neighbour lists (one entry per pair of variables sharing a
+// clause) rather than nVars squared bits.
 //
 // Traps: units learnt during the tests fix whole classes; a member of such a
 // class that is already false, or a conflict while propagating the class,
@@ -28,7 +29,6 @@
 #include "preprocessor/Identifier.h"
 #include "preprocessor/Preprocessor.h"
 #include "preprocessor/TestSolver.h"
-#include "preprocessor/bitset.h"
 #include "preprocessor/subsumer.h"
 
 namespace Vantrel {
@@ -97,24 +97,29 @@ bool Preprocessor::MergeAdjEquivs() {
     if (!prepareForSolver()) return false;
 
     Identifier id(n);
-    std::vector<kit::Bitset> adjacent(n);
-    for (kit::Bitset& row : adjacent) row.resize(n);
+    // Adjacency as sorted neighbour lists: the same pairs in the same order
+    // as one bit row per variable, without n-squared bits (2.6 GB for the
+    // 145,000 variables of a 20x20 grid encoding).
+    std::vector<std::vector<int>> adjacent(n);
     for (const ClauseList* list : {&in.clauses, &in.learnts})
         for (const LitList& c : *list)
             for (size_t i = 0; i < c.size(); i++)
                 for (size_t j = i + 1; j < c.size(); j++) {
                     int v = Sat::var(c[i]), w = Sat::var(c[j]);
                     if (v == w) continue;
-                    adjacent[v].set(w);
-                    adjacent[w].set(v);
+                    adjacent[std::min(v, w)].push_back(std::max(v, w));
                 }
+    for (std::vector<int>& row : adjacent) {
+        std::sort(row.begin(), row.end());
+        row.erase(std::unique(row.begin(), row.end()), row.end());
+    }
 
     {
         TestSolver solver(n, in.clauses, in.learnts, in.units);
         bool consistent = solver.okay();
         for (int a = 0; a < n && consistent; a++) {
-            for (int b = a + 1; b < n && consistent; b++) {
-                if (!adjacent[a].test(b)) continue;
+            for (size_t k = 0; k < adjacent[a].size() && consistent; k++) {
+                const int b = adjacent[a][k];
                 if (solver.value(a) != Sat::LUndef) break;
                 if (solver.value(b) != Sat::LUndef) continue;
                 const int before = solver.trail.size();
@@ -124,8 +129,8 @@ bool Preprocessor::MergeAdjEquivs() {
                 else if (solver.falsifiedBy(pa, ~pb) && solver.falsifiedBy(~pa, pb))
                     id.identify(pa, pb);
                 if (solver.trail.size() == before) continue;
-                for (int k = before; k < solver.trail.size() && consistent; k++) {
-                    Lit l = solver.trail[k];
+                for (int t = before; t < solver.trail.size() && consistent; t++) {
+                    Lit l = solver.trail[t];
                     int c = id.classOf[Sat::toInt(l)];
                     if (c >= 0) {
                         for (Lit m : id.classes[c]) {
@@ -138,7 +143,7 @@ bool Preprocessor::MergeAdjEquivs() {
                     }
                     id.removeEquivClass(l);
                 }
-                for (int k = before; k < solver.trail.size(); k++) in.units.push_back(solver.trail[k]);
+                for (int t = before; t < solver.trail.size(); t++) in.units.push_back(solver.trail[t]);
             }
         }
         if (!consistent) {

@@ -32,17 +32,23 @@ namespace kit {
 using Quodrel::ClauseList;
 
 ClauseList Subsumer::Subsume(const ClauseList& input) {
+    ClauseList out;
+    for (long long i : Survivors(input)) out.push_back(i < 0 ? Quodrel::LitList() : input[i]);
+    return out;
+}
+
+std::vector<long long> Subsumer::Survivors(const ClauseList& input) {
     stamp++;
     std::vector<vecP> sorted;
     sorted.reserve(input.size());
-    if (input.empty()) return ClauseList();
+    if (input.empty()) return {};
 
     flat.clear();
     int nextId = 0;
     int maxCount = 0;
     for (size_t i = 0; i < input.size(); i++) {
         const Quodrel::LitList& c = input[i];
-        if (c.empty()) return ClauseList(1);
+        if (c.empty()) return {-1};
         vecP h;
         h.begin = flat.size();
         for (Sat::Lit l : c) {
@@ -112,9 +118,9 @@ ClauseList Subsumer::Subsume(const ClauseList& input) {
     for (unsigned k = 0; k + 1 < n; k++)
         if (!flagged[k] && CSO1(sorted, k + 1, n - 1, sorted[k], 0, 0, firstWith)) flagged[k] = 1;
 
-    ClauseList out;
+    std::vector<long long> out;
     for (unsigned p = 0; p < n; p++)
-        if (!flagged[p]) out.push_back(input[sorted[p].index]);
+        if (!flagged[p]) out.push_back(static_cast<long long>(sorted[p].index));
     return out;
 }
 
@@ -184,21 +190,46 @@ bool Subsumer::CSO1(const std::vector<vecP>& sorted, unsigned lo, unsigned last,
 
 namespace Vantrel {
 
+namespace {
+
+// Replaces `list` by the survivors of a fresh Subsumer, moving the clauses.
+void keepSurvivors(Quodrel::ClauseList& list) {
+    kit::Subsumer s;
+    std::vector<long long> keep = s.Survivors(list);
+    // Input order, so that a sorted list stays sorted.
+    std::sort(keep.begin(), keep.end());
+    Quodrel::ClauseList out;
+    out.reserve(keep.size());
+    for (long long i : keep) out.push_back(i < 0 ? Quodrel::LitList() : std::move(list[i]));
+    list.swap(out);
+}
+
+}  // namespace
+
 void Preprocessor::Subsume() {
     Quodrel::ClauseList& clauses = ins->clauses;
     Quodrel::ClauseList& learnts = ins->learnts;
-    {
-        kit::Subsumer s;
-        clauses = s.Subsume(clauses);
-    }
+    keepSurvivors(clauses);
     kit::SortAndDedup(clauses);
     if (learnts.empty()) return;
 
-    learnts.insert(learnts.end(), clauses.begin(), clauses.end());
-    {
-        kit::Subsumer s;
-        learnts = s.Subsume(learnts);
+    // Only a clause over variables that learnt clauses use can subsume or
+    // equal a learnt clause; the other copies would be added and removed
+    // again without effect on the learnt clauses.
+    std::vector<char> learntVar(static_cast<size_t>(std::max(ins->nVars, 0)), 0);
+    for (const Quodrel::LitList& l : learnts)
+        for (Sat::Lit p : l)
+            if (Sat::var(p) < static_cast<int>(learntVar.size())) learntVar[Sat::var(p)] = 1;
+    for (const Quodrel::LitList& c : clauses) {
+        bool inside = true;
+        for (Sat::Lit p : c)
+            if (Sat::var(p) >= static_cast<int>(learntVar.size()) || !learntVar[Sat::var(p)]) {
+                inside = false;
+                break;
+            }
+        if (inside) learnts.push_back(c);
     }
+    keepSurvivors(learnts);
     kit::SortAndDedup(learnts);
     // Stable removal keeps the learnt list sorted.
     learnts.erase(std::remove_if(learnts.begin(), learnts.end(),

@@ -18,7 +18,9 @@ namespace kit {
 // a proper prefix first.
 template <class T>
 void SortAndDedup(std::vector<T>& items) {
-    std::sort(items.begin(), items.end());
+    // Lists are often sorted already (compaction keeps the order); checking
+    // first halves the cost of normalising them.
+    if (!std::is_sorted(items.begin(), items.end())) std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
@@ -34,6 +36,9 @@ public:
     // The clauses of `input` that no other clause of `input` subsumes, in
     // the engine's sorted order; of identical clauses exactly one survives.
     Quodrel::ClauseList Subsume(const Quodrel::ClauseList& input);
+    // The same result as positions in `input`, in the same order; -1 alone
+    // stands for the single empty clause.
+    std::vector<long long> Survivors(const Quodrel::ClauseList& input);
 
     // Whether a handle in sorted positions lo..last is a proper subset of
     // `clause`. All those candidates share their first `depth` ranks, which

@@ -129,6 +129,20 @@ TEST(PrimalGraph, EdgesOccurrencesAndCliques) {
     EXPECT_EQ(g.m, 0);
 }
 
+TEST(PrimalGraph, LargeGraphWithoutMatrixAnswersTheSame) {
+    const int n = Graph::matrixLimit + 5;
+    LitList tri = {Sat::makeLit(n - 3), Sat::makeLit(n - 2, true), Sat::makeLit(n - 1)};
+    ClauseList cls = {tri, tri, {Sat::makeLit(0), Sat::makeLit(n - 1)}};
+    std::vector<int> occ;
+    Graph g(n, cls, ClauseList(), occ);
+    EXPECT_TRUE(g.matrix.empty());
+    EXPECT_EQ(g.m, 4);
+    EXPECT_TRUE(g.isClique({n - 3, n - 2, n - 1}));
+    EXPECT_FALSE(g.isClique({0, n - 2, n - 1}));
+    EXPECT_TRUE(g.adjacent(n - 1, 0));
+    EXPECT_EQ(occ[Sat::toInt(Sat::makeLit(n - 2, true))], 2);
+}
+
 TEST(PrimalGraph, TriangleToDimacs) {
     Graph g(3, list({{1, 2, 3}}));
     std::ostringstream out;
