@@ -165,7 +165,13 @@ int main(int argc, char** argv) {
             set.target = vertexOption(t, "target", g, graphName);
         }
 
-        Encoding enc = encodePaths(g, set);
+        Encoding enc;
+        try {
+            enc = encodePaths(g, set);
+        } catch (const EncodingTooLarge& e) {
+            fail("-maxlen=" + std::to_string(set.maxLen) + " needs about " + std::to_string(e.positionClauses) +
+                 " position clauses on this graph, over the limit of " + std::to_string(kMaxPositionClauses));
+        }
 
         std::vector<std::string> comments;
         comments.push_back("quodrel-encode: " + description);

@@ -158,6 +158,9 @@ TEST(EncodeCli, CommandLineMistakesAreReported) {
          "-random-m=4 exceeds the 3 undirected edges a simple graph on 3 vertices has"},
         {"missing file", {"-source=1", "-target=2", dir.file("none.txt"), "out"},
          "cannot open " + dir.file("none.txt")},
+        {"length bound too large for positions",
+         {"-random-n=2000", "-random-m=8000", "-undirected", "-allpairs", "-maxlen=1998", dir.file("out")},
+         "-maxlen=1998 needs about 31984000 position clauses on this graph, over the limit of 10000000"},
         {"unwritable output", {"-grid=2", dir.file("no/such/dir/out")},
          "cannot write " + dir.file("no/such/dir/out") + ".cnf"},
     };

@@ -19,6 +19,14 @@ using testsupport::ReferenceResult;
 
 namespace {
 
+// Sanitizer builds (ten to a hundred times slower) run a quarter of the
+// random cases: they look for memory faults, the Release run for breadth.
+#if defined(__SANITIZE_ADDRESS__)
+const uint64_t kCaseDivisor = 4;
+#else
+const uint64_t kCaseDivisor = 1;
+#endif
+
 struct Encoded {
     std::string cnf, map;
     Encoding enc;
@@ -110,7 +118,7 @@ TEST(EncodePaths, GridCountsFromCornerToCorner) {
 // Every mode on a few hundred random multigraphs (sources equal to targets,
 // unreachable targets, self-loops and parallel arcs come up on their own).
 TEST(EncodePaths, RandomGraphsMatchBruteForceInEveryMode) {
-    for (uint64_t seed = 1; seed <= 300; seed++) {
+    for (uint64_t seed = 1; seed <= 300 / kCaseDivisor; seed++) {
         SplitMix64 rng(seed);
         Graph g = randomMultigraph(rng);
         std::string context = "seed " + std::to_string(seed);
@@ -148,7 +156,7 @@ TEST(EncodePaths, EncodingAlternativesMatchBruteForce) {
         {"sequential at-most-one", [](EncodeSettings& s) { s.amoPairwiseMax = 1; }},
     };
     for (const Variant& variant : variants) {
-        for (uint64_t seed = 1000; seed < 1060; seed++) {
+        for (uint64_t seed = 1000; seed < 1000 + 60 / kCaseDivisor; seed++) {
             SplitMix64 rng(seed);
             Graph g = randomMultigraph(rng);
             std::string context = std::string(variant.name) + ", seed " + std::to_string(seed);
@@ -223,4 +231,36 @@ TEST(EncodePaths, MapListsEveryArcWithItsVariable) {
     all.maxLen = 1;
     EXPECT_EQ(encode(g, all).map,
               "c test\np map 3 4\n1 1 2\n2 2 3\n3 2 3\n4 3 3\nl 1\ns 5 1\ns 6 2\ns 7 3\n");
+}
+
+// The automatic ordering: positions from source to target, binary ranks when
+// positions would be over four times larger, binary ranks for all pairs, and
+// positions whenever a bound binds.
+TEST(EncodePaths, AutomaticOrderingPicksByModeAndSize) {
+    auto clauses = [](const Graph& g, EncodeSettings set, Ordering o) {
+        set.ordering = o;
+        return encodePaths(g, set).clauses.size();
+    };
+    struct Case {
+        const char* name;
+        int grid;
+        bool allPairs;
+        int maxLen;
+        Ordering expected;
+    };
+    const Case cases[] = {
+        {"grid 6 corner to corner", 6, false, 0, Ordering::Positions},
+        {"grid 20 corner to corner", 20, false, 0, Ordering::BinaryRanks},
+        {"grid 20 with a bound", 20, false, 40, Ordering::Positions},
+        {"grid 5 all pairs", 5, true, 0, Ordering::BinaryRanks},
+        {"grid 5 all pairs with a bound", 5, true, 6, Ordering::Positions},
+    };
+    for (const Case& c : cases) {
+        Graph g = gridGraph(c.grid);
+        EncodeSettings set;
+        set.allPairs = c.allPairs;
+        set.maxLen = c.maxLen;
+        if (!c.allPairs) set.source = 0, set.target = c.grid * c.grid - 1;
+        EXPECT_EQ(clauses(g, set, Ordering::Automatic), clauses(g, set, c.expected)) << c.name;
+    }
 }

@@ -15,6 +15,13 @@ using namespace Encode;
 
 namespace {
 
+// Sanitizer builds run a quarter of the random cases (see encode_paths_test).
+#if defined(__SANITIZE_ADDRESS__)
+const uint64_t kCaseDivisor = 4;
+#else
+const uint64_t kCaseDivisor = 1;
+#endif
+
 std::string countLine(const std::string& out) {
     const std::string key = "c complete path count ";
     size_t at = out.find(key);
@@ -34,7 +41,7 @@ bool quodrelCounts() {
 TEST(EncodeQuodrel, RandomGraphsCountLikeBruteForceInEveryMode) {
     if (!quodrelCounts()) GTEST_SKIP() << "this build of quodrel does not count yet";
     testsupport::TempDir dir;
-    for (uint64_t seed = 1; seed <= 75; seed++) {
+    for (uint64_t seed = 1; seed <= 75 / kCaseDivisor; seed++) {
         SplitMix64 rng(seed * 7919);
         Graph g;
         g.nVertices = 1 + static_cast<int>(rng.below(8));

@@ -262,10 +262,17 @@ inline Graph randomGraph(int n, long long m, uint64_t seed, bool undirected) {
             if (v >= u) v++;
             return std::make_pair(u, v);
         }
-        int u = 0;
-        long long rowLen = n - 1;
-        while (code >= rowLen) code -= rowLen, u++, rowLen--;
-        return std::make_pair(u, u + 1 + static_cast<int>(code));
+        // Row u holds the pairs (u, u+1..n-1) and starts at u(n-1) - u(u-1)/2.
+        auto rowStart = [&](long long u) { return u * (n - 1) - u * (u - 1) / 2; };
+        long long lo = 0, hi = n - 1;  // the last row u with rowStart(u) <= code
+        while (lo < hi) {
+            long long mid = (lo + hi + 1) / 2;
+            if (rowStart(mid) <= code)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        return std::make_pair(static_cast<int>(lo), static_cast<int>(lo + 1 + code - rowStart(lo)));
     };
     std::vector<long long> codes;
     if (m * 2 <= maxPairs) {

@@ -64,8 +64,10 @@
 namespace Encode {
 
 // How cycles off the path are refuted. Positions are required when a bound
-// binds; otherwise Automatic takes positions from source to target and binary
-// ranks in all-pairs mode, the faster of the two for quodrel in each mode:
+// binds; otherwise Automatic takes positions from source to target (unless
+// they would need over 4 times the clauses of binary ranks: their size grows
+// with the number of vertices times the number of arcs) and binary ranks in
+// all-pairs mode, the faster of the two for quodrel in each mode:
 //   grid 6, source to target: positions 1.64 s, binary ranks 2.47 s;
 //   random undirected G(40,70): 7.6 s against 14.1 s; G(50,80): 11.6 s
 //   against 28.6 s; G(25,70): in 20 s positions count 17.9M paths, binary
@@ -90,6 +92,15 @@ struct EncodeSettings {
     bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (grid 6: 2.16 s against 1.64 s)
     bool distanceWindows = true;  // positions: windows from BFS distances, off: 1..Lmax-1 (grid 6: 2.2 s)
     int amoPairwiseMax = 6;
+};
+
+// Positions cost about one clause per arc and window value; beyond this many
+// the encoder refuses (only a length bound in the tens of thousands gets
+// there: without a binding bound large graphs get binary ranks).
+const long long kMaxPositionClauses = 10000000;
+
+struct EncodingTooLarge {
+    long long positionClauses;  // estimate
 };
 
 struct Encoding {
@@ -330,19 +341,9 @@ inline void encodeSourceTarget(const Graph& g, const EncodeSettings& set, Encodi
     if (set.outAtMostOne)
         for (int v = 0; v < n; v++) sink.atMostOne(outArcs[v]);
 
-    if (set.ordering == Ordering::BinaryRanks && lmax == relevant - 1) {
-        std::vector<std::vector<int>> fwd(n);
-        for (int i = 0; i < m; i++)
-            if (usable[i]) fwd[g.arcs[i].from].push_back(g.arcs[i].to);
-        BinaryRanks ranks(n, fwd, sink);
-        for (int i = 0; i < m; i++)
-            if (usable[i]) ranks.greater(i + 1, g.arcs[i].from, g.arcs[i].to);
-        return;
-    }
-
-    // Positions. The source is at 0; the target needs none: it has no
-    // out-arc, so its position only appears positively, and the bound on
-    // arcs into it is already the window of their tail (dt(tail) >= 1).
+    // Position windows. The source is at 0; the target needs no position:
+    // it has no out-arc, so its position only appears positively, and the
+    // bound on arcs into it is already the window of their tail.
     Positions pos(n, sink);
     for (int v = 0; v < n; v++) {
         if (ds[v] == kUnreached || dt[v] == kUnreached) continue;
@@ -355,6 +356,29 @@ inline void encodeSourceTarget(const Graph& g, const EncodeSettings& set, Encodi
         }
     }
     pos.hi[s] = 0;
+    long long positionClauses = 0, rankClauses = 0;
+    int rankBits = 0;
+    while ((1LL << rankBits) < relevant) rankBits++;
+    for (int i = 0; i < m; i++) {
+        if (!usable[i]) continue;
+        if (g.arcs[i].to != t) positionClauses += pos.hi[g.arcs[i].from] - pos.lo[g.arcs[i].from] + 1;
+        rankClauses += 3 * rankBits;
+    }
+    bool unbound = lmax == relevant - 1;
+    bool binary = unbound && (set.ordering == Ordering::BinaryRanks ||
+                              (set.ordering == Ordering::Automatic && positionClauses > 4 * rankClauses));
+    if (!binary && positionClauses > kMaxPositionClauses) throw EncodingTooLarge{positionClauses};
+
+    if (binary) {
+        std::vector<std::vector<int>> fwd(n);
+        for (int i = 0; i < m; i++)
+            if (usable[i]) fwd[g.arcs[i].from].push_back(g.arcs[i].to);
+        BinaryRanks ranks(n, fwd, sink);
+        for (int i = 0; i < m; i++)
+            if (usable[i]) ranks.greater(i + 1, g.arcs[i].from, g.arcs[i].to);
+        return;
+    }
+
     for (int i = 0; i < m; i++)
         if (usable[i] && g.arcs[i].to != t) pos.successor(i + 1, g.arcs[i].from, g.arcs[i].to);
     if (set.orderAxioms) pos.orderAxioms();
@@ -423,10 +447,13 @@ inline void encodeAllPairs(const Graph& g, const EncodeSettings& set, Encoding& 
                 if (d[v] != kUnreached) reachedBy[v]++;
         }
     }
+    long long positionClauses = 0;
     for (int v = 0; v < n; v++) {
         pos.lo[v] = 0;
         pos.hi[v] = reachedBy[v] > 0 ? std::min(lmax, reachedBy[v] - 1) : lmax;
+        positionClauses += static_cast<long long>(outArcs[v].size()) * (pos.hi[v] + 1);
     }
+    if (positionClauses > kMaxPositionClauses) throw EncodingTooLarge{positionClauses};
     for (int v = 0; v < n; v++) {
         int x = 0;
         if (!inArcs[v].empty() && pos.literal(v, 1, x) == 0) sink.add({-z[v], -x});
@@ -439,7 +466,8 @@ inline void encodeAllPairs(const Graph& g, const EncodeSettings& set, Encoding& 
 }  // namespace detail
 
 // Encodes the paths the settings admit. In source-to-target mode source and
-// target must be vertices of g.
+// target must be vertices of g. Throws EncodingTooLarge when the positions
+// that a length bound needs would exceed kMaxPositionClauses.
 inline Encoding encodePaths(const Graph& g, const EncodeSettings& set) {
     Encoding enc;
     int m = static_cast<int>(g.arcs.size());
