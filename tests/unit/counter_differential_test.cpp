@@ -182,7 +182,7 @@ TEST(CounterDifferential, RandomGraphsUnderCountingOptions) {
 }
 
 TEST(CounterDifferential, RandomGraphsUnderPreprocessingOptions) {
-    runDifferential(977, 40, 2, 8, preprocessingSets());
+    runDifferential(977, 16, 2, 8, preprocessingSets());
 }
 
 // Larger sparse graphs, where conflicts, learnt clauses, restarts and

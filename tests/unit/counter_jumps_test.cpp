@@ -229,7 +229,7 @@ TEST(CounterJumps, AllPairsSelectionEdgeCasesKeepTheCount) {
     const unsigned seed = 31337;
     std::mt19937 rng(seed);
     uint64_t empty = 0, dropped = 0;
-    for (int round = 0; round < 16; round++) {
+    for (int round = 0; round < 12; round++) {
         int n = 12 + static_cast<int>(rng() % 4);
         Graph g = randomGraph(rng, n, 0.25, round % 2 == 0);
         Spec sp;

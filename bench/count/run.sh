@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Times quodrel against a plain depth-first enumeration of the same paths
+# (bench/count/dfs.cpp, a tight recursive DFS with a visited bit set and 64-bit
+# counters) on grids, random graphs of growing size and all-pairs instances.
+# The instances are written by quodrel-encode; both programs read its files.
+# Prints one row per instance: both counts, the median user CPU time of each
+# over RUNS runs, the ratio quodrel/DFS and the peak resident memory.
+#
+#   bench/count/run.sh [SEED] [RUNS] [TIMEOUT-SECONDS] [ONLY-REGEX]
+#
+# SEED (default 1) picks the random graphs; RUNS (default 3) runs per program
+# and instance; a run longer than TIMEOUT (default 900) wall seconds is shown
+# as "timeout"; ONLY-REGEX restricts the rows by name. This is a benchmark,
+# not a test: it never fails on timing.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+SEED=${1:-1}
+RUNS=${2:-3}
+TIMEOUT=${3:-900}
+ONLY=${4:-.}
+BUILD="$ROOT/build-bench"
+
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null
+cmake --build "$BUILD" -j2 --target quodrel quodrel-encode > /dev/null
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+g++ -O3 -march=native -o "$WORK/dfs" "$ROOT/bench/count/dfs.cpp"
+QUODREL="$BUILD/quodrel"
+ENCODE="$BUILD/tools/quodrel-encode"
+
+# name | quodrel-encode arguments | extra arguments of quodrel and of the DFS
+INSTANCES=(
+  "grid5|-grid=5|"
+  "grid6|-grid=6|"
+  "grid7|-grid=7|"
+  "rand-n20-m40|-random-n=20 -random-m=40 -undirected -seed=$SEED|"
+  "rand-n25-m50|-random-n=25 -random-m=50 -undirected -seed=$SEED|"
+  "rand-n30-m60|-random-n=30 -random-m=60 -undirected -seed=$SEED|"
+  "rand-n40-m60|-random-n=40 -random-m=60 -undirected -seed=$SEED|"
+  "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
+  "allpairs-grid4|-grid=4 -allpairs|-allpairs"
+)
+
+# Runs a command RUNS times; prints "count median-user-seconds peak-KB", or
+# "timeout" fields. The count is the last number of the output's result line
+# (quodrel) or the output itself (DFS).
+measure() {
+  local times=() peak=0 count="" out
+  for ((r = 0; r < RUNS; r++)); do
+    if ! out=$( { /usr/bin/time -f "TIME %U %M" timeout "$TIMEOUT" "$@" 2>&1; } 2>&1 ); then
+      echo "timeout - -"
+      return
+    fi
+    local t m
+    t=$(grep '^TIME' <<< "$out" | awk '{print $2}')
+    m=$(grep '^TIME' <<< "$out" | awk '{print $3}')
+    times+=("$t")
+    ((m > peak)) && peak=$m
+    if grep -q 'path count' <<< "$out"; then
+      count=$(grep 'path count' <<< "$out" | awk '{print $NF}')
+    else
+      count=$(grep -v '^TIME' <<< "$out" | tail -1)
+    fi
+  done
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+  echo "$count $median $peak"
+}
+
+printf "seed %s, %s run(s) each, median user CPU seconds, peak RSS\n" "$SEED" "$RUNS"
+printf "%-24s %14s %14s %9s %9s %8s %10s %10s\n" instance quodrel-count dfs-count quodrel-s dfs-s ratio quodrel-MB dfs-MB
+for row in "${INSTANCES[@]}"; do
+  IFS='|' read -r name encargs extra <<< "$row"
+  [[ "$name" =~ $ONLY ]] || continue
+  # shellcheck disable=SC2086
+  "$ENCODE" $encargs "$WORK/$name" > /dev/null
+  # shellcheck disable=SC2086
+  read -r qc qt qm <<< "$(measure "$QUODREL" $extra "$WORK/$name.cnf" "$WORK/$name.map")"
+  # shellcheck disable=SC2086
+  read -r dc dt dm <<< "$(measure "$WORK/dfs" $extra "$WORK/$name.map")"
+  ratio="-"
+  if [[ "$qt" != "-" && "$dt" != "-" ]]; then
+    ratio=$(awk -v a="$qt" -v b="$dt" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "inf" }')
+  fi
+  mb() { [[ "$1" == "-" ]] && echo "-" || awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+  flag=""
+  [[ "$qc" != "$dc" && "$qc" != "timeout" && "$dc" != "timeout" ]] && flag="  COUNTS DIFFER"
+  printf "%-24s %14s %14s %9s %9s %8s %10s %10s%s\n" "$name" "$qc" "$dc" "$qt" "$dt" "$ratio" "$(mb "$qm")" \
+    "$(mb "$dm")" "$flag"
+done
