@@ -22,6 +22,9 @@
 
 namespace Sat {
 
+// Measured: a variant on raw pointers with a local trail end (to avoid member
+// reloads after each truth-byte store) ran the same (uf250: 2.11-2.50 s vs
+// 2.18-2.35 s; php8: 0.92 s vs 0.94 s), so the plain form stays.
 CRef Solver::propagate() {
     longWatches.cleanAll();
     binWatches.cleanAll();
