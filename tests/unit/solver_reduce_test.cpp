@@ -109,6 +109,20 @@ TEST(SolverReduce, ScheduleFollowsConflictCount) {
     EXPECT_LT(S.at[0], 2020u);
     EXPECT_GE(S.at[1], 2u * 2300);  // second round: interval grew by at least 300
     EXPECT_EQ(S.nbReduceDB, S.at.size());
+    EXPECT_GT(S.restarts, 1u);
+    if (S.conflicts <= 10000) {
+        EXPECT_EQ(S.nbBlockedRestarts, 0u);  // blocking needs more than 10000 conflicts
+    }
+}
+
+TEST(SolverRestart, NoRestartBeforeTheLbdQueueIsFull) {
+    Sat::Solver S;
+    loadFormula(S, pigeonHole(7));
+    S.conflictLimit = 0;  // stop after the first call of search
+    ASSERT_TRUE(S.solve_() == Sat::LUndef);
+    EXPECT_EQ(S.restarts, 1u);
+    EXPECT_GE(S.conflicts, 50u);
+    EXPECT_EQ(S.decisionLevel(), 0);
 }
 
 TEST(SolverGarbage, CollectionKeepsEveryReferenceValid) {
