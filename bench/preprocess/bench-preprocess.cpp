@@ -2,9 +2,11 @@
 // thousands of variables and prints, per instance, the sizes before and
 // after and the median CPU time of Simplify over several runs.
 //
-//   bench-preprocess [seed] [runs] [scale] [verbose]
+//   bench-preprocess [-seed=S] [-runs=R] [-scale=K] [-verbose] [CNF MAP]...
 //
-// With a fourth argument the preprocessor's own log (ppverb 1) is shown.
+// -scale multiplies the sizes of the generated instances; -verbose shows the
+// preprocessor's own log (ppverb 1). Each CNF MAP pair (for instance written
+// by quodrel-encode) is read with the program's readers and measured too.
 //
 // Instances (all with a graph tied to the graph variables):
 //   rand3-N     random 3-CNF over N variables at clause ratio 3.5, a fifth
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -181,16 +185,50 @@ Row measure(const std::string& name, const Instance& original, int runs, bool ve
 }  // namespace
 
 int main(int argc, char** argv) {
-    uint32_t seed = argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : 1;
-    int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-    int scale = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
-    bool verbose = argc > 4;
+    uint32_t seed = 1;
+    int runs = 3, scale = 1;
+    bool verbose = false;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "-seed=", 6) == 0)
+            seed = static_cast<uint32_t>(std::strtoul(argv[i] + 6, nullptr, 10));
+        else if (std::strncmp(argv[i], "-runs=", 6) == 0)
+            runs = std::max(1, std::atoi(argv[i] + 6));
+        else if (std::strncmp(argv[i], "-scale=", 7) == 0)
+            scale = std::max(1, std::atoi(argv[i] + 7));
+        else if (std::strcmp(argv[i], "-verbose") == 0)
+            verbose = true;
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.size() % 2 != 0) {
+        fprintf(stderr, "usage: %s [-seed=S] [-runs=R] [-scale=K] [-verbose] [CNF MAP]...\n", argv[0]);
+        return 1;
+    }
 
     std::vector<std::pair<std::string, Instance>> instances;
-    for (int n : {2000, 5000, 10000}) instances.push_back({"rand3-" + std::to_string(n * scale), random3(n * scale, seed)});
+    for (int n : {2000, 5000, 10000})
+        instances.push_back({"rand3-" + std::to_string(n * scale), random3(n * scale, seed)});
     for (int s : {10, 20, 30}) {
         int w = s * scale;
         instances.push_back({"grid-" + std::to_string(w) + "x" + std::to_string(w), grid(w, w)});
+    }
+    for (size_t i = 0; i < files.size(); i += 2) {
+        std::ifstream cnf(files[i]), map(files[i + 1]);
+        if (!cnf || !map) {
+            fprintf(stderr, "quodrel: %s: cannot open\n", (!cnf ? files[i] : files[i + 1]).c_str());
+            return 1;
+        }
+        Instance in;
+        try {
+            in.loadCNF(cnf);
+            in.loadGraph(map, false);
+        } catch (const std::exception& e) {
+            fprintf(stderr, "quodrel: %s: %s\n", files[i].c_str(), e.what());
+            return 1;
+        }
+        std::string name = files[i].substr(files[i].find_last_of('/') + 1);
+        instances.push_back({name, in});
     }
 
     printf("seed %u, median of %d runs\n", seed, runs);
