@@ -153,6 +153,15 @@ bool Preprocessor::MergeAdjEquivs() {
         if (!settled(solver)) return false;
     }
 
+    // A class holding a literal and its negation proves x <-> not x.
+    for (int v = 0; v < n; v++) {
+        int c = id.classOf[Sat::toInt(Sat::makeLit(v))];
+        if (c >= 0 && c == id.classOf[Sat::toInt(Sat::makeLit(v, true))]) {
+            in.unsat = true;
+            return false;
+        }
+    }
+
     bool rewritten = false;
     if (id.numClasses > 0) {
         // Each literal goes to the literal of the smallest variable of its

@@ -139,6 +139,21 @@ TEST_F(Steps, EqualVariablesAreMergedIntoTheGraphVariable) {
             }
 }
 
+TEST_F(Steps, ContradictoryEquivalencesAreUnsatisfiable) {
+    // a <-> b, b <-> c, a <-> -c
+    Instance in = makeFormula(3, {{-1, 2}, {1, -2}, {-2, 3}, {2, -3}, {-1, -3}, {1, 3}});
+    use(in);
+    EXPECT_FALSE(pp.MergeAdjEquivs());
+    EXPECT_TRUE(in.unsat);
+
+    Vantrel::Identifier id(3);
+    Sat::Lit a = dimacsLit(1), b = dimacsLit(2), c = dimacsLit(3);
+    id.identify(a, b);
+    id.identify(b, c);
+    id.identify(a, ~c);
+    EXPECT_EQ(id.classOf[Sat::toInt(c)], id.classOf[Sat::toInt(~c)]);
+}
+
 TEST_F(Steps, NoEquivalenceLeavesTheFormulaAndPrintsOneLine) {
     Instance in = makeFormula(3, {{1, 2, 3}, {-1, -2}});
     ClauseList before = in.clauses;
