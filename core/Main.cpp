@@ -16,6 +16,7 @@
 
 #include "core/Config.h"
 #include "core/Counter.h"
+#include "solver/SolverOptions.h"
 #include "utils/Options.h"
 #include "utils/SignalWrite.h"
 #include "utils/System.h"
@@ -171,6 +172,11 @@ int main(int argc, char** argv) {
         }
 
         Counter* cnt = new Counter(config);  // never torn down: the process exits right after the report
+        if (cnt->certifiedOpenFailed) {
+            fprintf(stderr, "quodrel: cannot open proof output file %s\n",
+                    static_cast<const char*>(Sat::opt_certified_file));
+            exit(1);
+        }
         main_mc(*cnt, cnfPath, mapPath);
 
         printf("c o \n");

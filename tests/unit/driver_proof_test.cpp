@@ -1,0 +1,17 @@
+// The proof output of -certified: a file that cannot be opened stops the
+// run before reading, instead of counting silently without a proof.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/Run.h"
+
+TEST(DriverProof, UnopenableProofFileIsAnError) {
+    std::string ex = std::string(QUODREL_SOURCE_DIR) + "/examples/";
+    auto r = testsupport::runProgram(QUODREL_BIN, {"-certified", "-certified-output=/nonexistent-dir/proof.drup",
+                                                   ex + "small.cnf", ex + "small.map"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quodrel: cannot open proof output file /nonexistent-dir/proof.drup\n");
+    EXPECT_EQ(r.out.find("path count"), std::string::npos);
+    EXPECT_EQ(r.out.find("Reading from the files"), std::string::npos);
+}
