@@ -68,7 +68,7 @@ namespace Encode {
 // they would need over 4 times the clauses of binary ranks: their size grows
 // with the number of vertices times the number of arcs) and binary ranks in
 // all-pairs mode, the faster of the two for quodrel in each mode:
-//   grid 6, source to target: positions 1.64 s, binary ranks 2.47 s;
+//   grid 6, source to target: positions 1.57 s, binary ranks 2.51 s;
 //   random undirected G(40,70): 7.6 s against 14.1 s; G(50,80): 11.6 s
 //   against 28.6 s; G(25,70): in 20 s positions count 17.9M paths, binary
 //   ranks 4.5M (positions cut the conflicts five- to fifteen-fold);
@@ -87,11 +87,11 @@ struct EncodeSettings {
     // Alternatives kept for measurement; the defaults are the measured best
     // (quodrel's CPU time; grid 6 has 1262816 paths).
     Ordering ordering = Ordering::Automatic;
-    bool outAtMostOne = false;    // source to target: also at most one arc leaves (grid 6: 2.4 s against 2.47 s
-                                  // on binary ranks, 143 more clauses)
-    bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (grid 6: 2.16 s against 1.64 s)
-    bool distanceWindows = true;  // positions: windows from BFS distances, off: 1..Lmax-1 (grid 6: 2.2 s)
-    int amoPairwiseMax = 6;
+    bool outAtMostOne = false;    // source to target: also at most one arc leaves (grid 6: 1.59 s against
+                                  // 1.57 s, 143 more clauses)
+    bool orderAxioms = false;     // positions: r(v,k+1) -> r(v,k) (grid 6: 2.17 s against 1.57 s)
+    bool distanceWindows = true;  // positions: windows from BFS distances, off: 1..Lmax-1 (grid 6: 2.04 s)
+    int amoPairwiseMax = 6;       // grid 6 with sequential counters everywhere (1): 1.56 s, no difference
 };
 
 // Positions cost about one clause per arc and window value; beyond this many
