@@ -153,6 +153,9 @@ int main(int argc, char** argv) {
                           ")";
         }
 
+        // quodrel's graph map cannot describe a graph without vertices.
+        if (g.nVertices == 0) fail(graphName + " has no vertices: there is nothing to count");
+
         EncodeSettings set;
         set.allPairs = opt_allpairs;
         set.maxLen = opt_maxlen;

@@ -119,6 +119,9 @@ TEST(EncodeReader, BadInputGetsOneMessageWithTheLine) {
         {"source out of range", "1 2\n", {"-source=3", "-target=2"}, "source vertex 3 is not a vertex of G (1..2)"},
         {"target out of range", "p sp 4 1\na 1 2 0\n", {"-source=1", "-target=5"},
          "target vertex 5 is not a vertex of G (1..4)"},
+        {"no vertices", "# only a comment\n", {"-allpairs"}, "G has no vertices: there is nothing to count"},
+        {"DIMACS without vertices", "p sp 0 0\n", {"-source=1", "-target=1"},
+         "G has no vertices: there is nothing to count"},
         {"source with all-pairs", "1 2\n", {"-allpairs", "-source=1"},
          "-source and -target do not apply to -allpairs (every vertex is a source and a target)"},
     };
