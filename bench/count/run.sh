@@ -36,9 +36,12 @@ INSTANCES=(
   "rand-n20-m40|-random-n=20 -random-m=40 -undirected -seed=$SEED|"
   "rand-n25-m50|-random-n=25 -random-m=50 -undirected -seed=$SEED|"
   "rand-n30-m60|-random-n=30 -random-m=60 -undirected -seed=$SEED|"
+  "rand-n35-m70|-random-n=35 -random-m=70 -undirected -seed=$SEED|"
   "rand-n40-m60|-random-n=40 -random-m=60 -undirected -seed=$SEED|"
   "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
+  "allpairs-rand-n18-m36|-random-n=18 -random-m=36 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-grid4|-grid=4 -allpairs|-allpairs"
+  "allpairs-grid5|-grid=5 -allpairs|-allpairs"
 )
 
 # Runs a command RUNS times; prints "count median-user-seconds peak-KB", or
