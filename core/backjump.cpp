@@ -52,7 +52,6 @@ bool Counter::analyzeMC(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, in
     Lit p = LitUndef;
     outLearnt.push();  // room for the asserting literal
     int index = trail.size() - 1;
-    const int dl = decisionLevel();
     bool firstClause = true;
 
     do {
@@ -62,33 +61,8 @@ bool Counter::analyzeMC(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, in
             c[0] = c[1];
             c[1] = tmp;
         }
-        if (c.learnt()) {
-            claBumpActivity(c);
-            if (c.lbd() > 2) {
-                unsigned int nblevels = computeLBD(c, static_cast<int>(c.sizeWithoutSelectors()));
-                if (nblevels + 1 < c.lbd()) {
-                    if (c.lbd() <= minLBDFrozenClause) c.setCanBeDel(false);
-                    c.setLBD(nblevels);
-                }
-            }
-        }
-        for (int j = (p == LitUndef) ? 0 : 1; j < c.size(); j++) {
-            Lit q = c[j];
-            Var x = var(q);
-            if (!seenMark[x] && level(x) > 0) {
-                if (!isSelector(x)) varBumpActivity(x);
-                seenMark[x] = 1;
-                if (level(x) >= dl) {
-                    pathC++;
-                    if (!isSelector(x) && reason(x) != CRefUndef && arena[reason(x)].learnt())
-                        conflictLevelImplied.push(q);
-                } else if (isSelector(x)) {
-                    selectors.push(q);
-                } else {
-                    outLearnt.push(q);
-                }
-            }
-        }
+        if (c.learnt()) bumpReasonClause(c);
+        pathC += markClauseLiterals(c, p == LitUndef ? 0 : 1, outLearnt, selectors);
 
         if (firstClause) {
             firstClause = false;
@@ -123,79 +97,8 @@ bool Counter::analyzeMC(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, in
             break;
         }
     } while (pathC > 0);
-    outLearnt[0] = ~p;
 
-    for (int i = 0; i < selectors.size(); i++) outLearnt.push(selectors[i]);
-
-    // Minimisation.
-    int i, j;
-    outLearnt.copyTo(toClear);
-    if (ccminMode == 2) {
-        uint32_t abstractLevels = 0;
-        for (i = 1; i < outLearnt.size(); i++) abstractLevels |= abstractLevel(var(outLearnt[i]));
-        for (i = j = 1; i < outLearnt.size(); i++)
-            if (reason(var(outLearnt[i])) == CRefUndef || !litRedundant(outLearnt[i], abstractLevels))
-                outLearnt[j++] = outLearnt[i];
-    } else if (ccminMode == 1) {
-        for (i = j = 1; i < outLearnt.size(); i++) {
-            Var x = var(outLearnt[i]);
-            if (reason(x) == CRefUndef) {
-                outLearnt[j++] = outLearnt[i];
-            } else {
-                Clause& c = arena[reason(x)];
-                for (int k = c.size() == 2 ? 0 : 1; k < c.size(); k++)
-                    if (!seenMark[var(c[k])] && level(var(c[k])) > 0) {
-                        outLearnt[j++] = outLearnt[i];
-                        break;
-                    }
-            }
-        }
-    } else {
-        i = j = outLearnt.size();
-    }
-    learntLitsBeforeMin += static_cast<uint64_t>(outLearnt.size());
-    outLearnt.shrink_(i - j);
-    learntLitsAfterMin += static_cast<uint64_t>(outLearnt.size());
-
-    if (!incremental && outLearnt.size() <= minSizeMinimizingClause) minimisationWithBinaryResolution(outLearnt);
-
-    // Backjump level: the highest level among the other literals, moved to
-    // position 1 so that the clause watches it.
-    if (outLearnt.size() == 1) {
-        outBtLevel = 0;
-    } else {
-        int maxI = 1;
-        for (int k = 2; k < outLearnt.size(); k++)
-            if (level(var(outLearnt[k])) > level(var(outLearnt[maxI]))) maxI = k;
-        Lit tmp = outLearnt[maxI];
-        outLearnt[maxI] = outLearnt[1];
-        outLearnt[1] = tmp;
-        outBtLevel = level(var(tmp));
-    }
-
-    if (incremental) {
-        outNonSelectorSize = 0;
-        for (int k = 0; k < outLearnt.size(); k++) {
-            if (!isSelector(var(outLearnt[k]))) {
-                outNonSelectorSize++;
-            } else if (k > 0) {
-                break;
-            }
-        }
-    } else {
-        outNonSelectorSize = static_cast<unsigned int>(outLearnt.size());
-    }
-
-    outLbd = computeLBD(outLearnt, outLearnt.size() - selectors.size());
-
-    for (int k = 0; k < conflictLevelImplied.size(); k++) {
-        Var x = var(conflictLevelImplied[k]);
-        if (arena[reason(x)].lbd() < outLbd) varBumpActivity(x);
-    }
-    conflictLevelImplied.clear();
-
-    for (int k = 0; k < toClear.size(); k++) seenMark[var(toClear[k])] = 0;
-    for (int k = 0; k < selectors.size(); k++) seenMark[var(selectors[k])] = 0;
+    finishLearnt(p, outLearnt, selectors, outBtLevel, outLbd, outNonSelectorSize);
     return true;
 }
 

@@ -200,17 +200,7 @@ void Counter::searchLoop(bool allPairs) {
             conflictsSinceRestartCheck++;
             if (conflicts % 5000 == 0 && varDecay < 0.95) varDecay += 0.01;
             if (decisionLevel() == 0) break;
-            trailQueue.push(static_cast<unsigned>(trail.size()));
-            if (conflictsSinceRestartCheck > 10000 && lbdQueue.isValid() &&
-                static_cast<double>(trail.size()) > R * static_cast<double>(trailQueue.getAvg())) {
-                lbdQueue.fastClear();
-                nbBlockedRestarts++;
-                if (!blocked) {
-                    lastBlockAtRestart = restarts;
-                    nbBlockedOncePerRestart++;
-                    blocked = true;
-                }
-            }
+            blockRestartOnLongTrail(blocked);
             cont = conflictStep(confl);
             if (!cont) break;
             if (interruptFlag) goto interrupted;

@@ -50,12 +50,17 @@ public:
     // ---- conflict analysis (analyze.cpp)
     void analyze(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, int& outBtLevel, unsigned int& outLbd,
                  unsigned int& outNonSelectorSize);
+    void bumpReasonClause(Clause& c);
+    int markClauseLiterals(const Clause& c, int from, vec<Lit>& outLearnt, vec<Lit>& selectors);
+    void finishLearnt(Lit uip, vec<Lit>& outLearnt, vec<Lit>& selectors, int& outBtLevel, unsigned int& outLbd,
+                      unsigned int& outNonSelectorSize);
     bool litRedundant(Lit p, uint32_t abstractLevels);
     void minimisationWithBinaryResolution(vec<Lit>& outLearnt);
     void analyzeFinal(Lit p, vec<Lit>& outConflict);
 
     // ---- search (search.cpp, reduce.cpp)
     lbool search(int nofConflicts);
+    void blockRestartOnLongTrail(bool& blockedOnce);
     lbool solve_();
     void reduceDB();
     bool simplify();

@@ -23,13 +23,52 @@
 
 namespace Sat {
 
+// A learnt reason clause met during analysis: bump it, and when its LBD
+// measured now is clearly better than the stored one, lower it (protecting
+// the clause for one reduction if it was already good).
+void Solver::bumpReasonClause(Clause& c) {
+    claBumpActivity(c);
+    if (c.lbd() > 2) {
+        unsigned int nblevels = computeLBD(c, static_cast<int>(c.sizeWithoutSelectors()));
+        if (nblevels + 1 < c.lbd()) {
+            if (c.lbd() <= minLBDFrozenClause) c.setCanBeDel(false);
+            c.setLBD(nblevels);
+        }
+    }
+}
+
+// Marks the unseen literals of c from position `from`: literals of the
+// current level are counted (returned) and left for the trail walk, the
+// others go to the learnt clause or, for selectors, to `selectors`.
+int Solver::markClauseLiterals(const Clause& c, int from, vec<Lit>& outLearnt, vec<Lit>& selectors) {
+    const int curLevel = decisionLevel();
+    int atCurrent = 0;
+    for (int j = from; j < c.size(); j++) {
+        const Lit q = c[j];
+        const Var x = var(q);
+        if (!seenMark[x] && level(x) > 0) {
+            const bool sel = isSelector(x);
+            if (!sel) varBumpActivity(x);
+            seenMark[x] = 1;
+            if (level(x) >= curLevel) {
+                atCurrent++;
+                if (!sel && reason(x) != CRefUndef && arena[reason(x)].learnt()) conflictLevelImplied.push(q);
+            } else if (sel) {
+                selectors.push(q);
+            } else {
+                outLearnt.push(q);
+            }
+        }
+    }
+    return atCurrent;
+}
+
 void Solver::analyze(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, int& outBtLevel, unsigned int& outLbd,
                      unsigned int& outNonSelectorSize) {
     int pathC = 0;
     Lit p = LitUndef;
     outLearnt.push();
     int index = trail.size() - 1;
-    const int curLevel = decisionLevel();
 
     do {
         assert(confl != CRefUndef);
@@ -38,35 +77,8 @@ void Solver::analyze(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, int& 
             Lit tmp = c[0];
             c[0] = c[1], c[1] = tmp;
         }
-
-        if (c.learnt()) {
-            claBumpActivity(c);
-            if (c.lbd() > 2) {
-                unsigned int nblevels = computeLBD(c, static_cast<int>(c.sizeWithoutSelectors()));
-                if (nblevels + 1 < c.lbd()) {
-                    if (c.lbd() <= minLBDFrozenClause) c.setCanBeDel(false);
-                    c.setLBD(nblevels);
-                }
-            }
-        }
-
-        for (int j = (p == LitUndef) ? 0 : 1; j < c.size(); j++) {
-            const Lit q = c[j];
-            const Var x = var(q);
-            if (!seenMark[x] && level(x) > 0) {
-                const bool sel = isSelector(x);
-                if (!sel) varBumpActivity(x);
-                seenMark[x] = 1;
-                if (level(x) >= curLevel) {
-                    pathC++;
-                    if (!sel && reason(x) != CRefUndef && arena[reason(x)].learnt()) conflictLevelImplied.push(q);
-                } else if (sel) {
-                    selectors.push(q);
-                } else {
-                    outLearnt.push(q);
-                }
-            }
-        }
+        if (c.learnt()) bumpReasonClause(c);
+        pathC += markClauseLiterals(c, p == LitUndef ? 0 : 1, outLearnt, selectors);
 
         while (!seenMark[var(trail[index--])]) {
         }
@@ -76,7 +88,14 @@ void Solver::analyze(CRef confl, vec<Lit>& outLearnt, vec<Lit>& selectors, int& 
         pathC--;
     } while (pathC > 0);
 
-    outLearnt[0] = ~p;
+    finishLearnt(p, outLearnt, selectors, outBtLevel, outLbd, outNonSelectorSize);
+}
+
+// Everything after resolution: the asserting literal ~uip, minimisation, the
+// backjump level, the sizes and LBD, the extra bumps, and clearing the marks.
+void Solver::finishLearnt(Lit uip, vec<Lit>& outLearnt, vec<Lit>& selectors, int& outBtLevel, unsigned int& outLbd,
+                          unsigned int& outNonSelectorSize) {
+    outLearnt[0] = ~uip;
     for (int i = 0; i < selectors.size(); i++) outLearnt.push(selectors[i]);
 
     // Minimisation.

@@ -34,6 +34,22 @@ void Solver::printProgressLine() {
     fflush(stdout);
 }
 
+// Records the trail size of a conflict and postpones the next restart when
+// the trail is much longer than usual (the search may be close to a model).
+void Solver::blockRestartOnLongTrail(bool& blockedOnce) {
+    trailQueue.push(static_cast<unsigned>(trail.size()));
+    if (conflictsSinceRestartCheck > 10000 && lbdQueue.isValid() &&
+        static_cast<double>(trail.size()) > R * trailQueue.getAvg()) {
+        lbdQueue.fastClear();
+        nbBlockedRestarts++;
+        if (!blockedOnce) {
+            lastBlockAtRestart = restarts;
+            nbBlockedOncePerRestart++;
+            blockedOnce = true;
+        }
+    }
+}
+
 lbool Solver::search(int /*nofConflicts*/) {
     restarts++;
     bool blocked = false;
@@ -53,17 +69,7 @@ lbool Solver::search(int /*nofConflicts*/) {
                 printProgressLine();
             if (decisionLevel() == 0) return LFalse;
 
-            trailQueue.push(static_cast<unsigned>(trail.size()));
-            if (conflictsSinceRestartCheck > 10000 && lbdQueue.isValid() &&
-                static_cast<double>(trail.size()) > R * trailQueue.getAvg()) {
-                lbdQueue.fastClear();
-                nbBlockedRestarts++;
-                if (!blocked) {
-                    lastBlockAtRestart = restarts;
-                    nbBlockedOncePerRestart++;
-                    blocked = true;
-                }
-            }
+            blockRestartOnLongTrail(blocked);
 
             learnt.clear();
             selectors.clear();
