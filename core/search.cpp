@@ -234,11 +234,7 @@ void Counter::searchLoop(bool allPairs) {
         }
 
         // 6. Learnt-clause reduction on the solver's schedule.
-        if (conflicts >= reduceRound * static_cast<uint64_t>(nextReduceAt)) {
-            reduceRound = conflicts / static_cast<uint64_t>(nextReduceAt) + 1;
-            reduceDB();
-            nextReduceAt += incReduceDB;
-        }
+        reduceOnSchedule();
 
         // 7. Next edge (all-pairs: next source while none is active).
         if (allPairs && !sourceActive) {

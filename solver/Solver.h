@@ -61,6 +61,7 @@ public:
     // ---- search (search.cpp, reduce.cpp)
     lbool search(int nofConflicts);
     void blockRestartOnLongTrail(bool& blockedOnce);
+    void reduceOnSchedule();
     lbool solve_();
     void reduceDB();
     bool simplify();

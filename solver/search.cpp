@@ -34,6 +34,17 @@ void Solver::printProgressLine() {
     fflush(stdout);
 }
 
+// Halves the learnt clauses when the conflict count reaches the next point
+// of the schedule. A zero interval (firstReduceDB 0) reduces at once instead
+// of dividing by zero.
+void Solver::reduceOnSchedule() {
+    if (conflicts >= reduceRound * static_cast<uint64_t>(nextReduceAt)) {
+        reduceRound = conflicts / static_cast<uint64_t>(nextReduceAt > 0 ? nextReduceAt : 1) + 1;
+        reduceDB();
+        growReduceInterval(incReduceDB);
+    }
+}
+
 // Records the trail size of a conflict and postpones the next restart when
 // the trail is much longer than usual (the search may be close to a model).
 void Solver::blockRestartOnLongTrail(bool& blockedOnce) {
@@ -111,12 +122,7 @@ lbool Solver::search(int /*nofConflicts*/) {
 
             if (decisionLevel() == 0 && !simplify()) return LFalse;
 
-            // A zero interval (firstReduceDB 0) reduces at once instead of dividing by zero.
-            if (conflicts >= reduceRound * static_cast<uint64_t>(nextReduceAt)) {
-                reduceRound = conflicts / static_cast<uint64_t>(nextReduceAt > 0 ? nextReduceAt : 1) + 1;
-                reduceDB();
-                growReduceInterval(incReduceDB);
-            }
+            reduceOnSchedule();
 
             Lit next = LitUndef;
             while (decisionLevel() < assumptions.size()) {
