@@ -35,7 +35,6 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
     allPairs = allPairsMode;
 
     InputLine at("graph map");
-    std::string line;
     std::vector<std::string> tokens;
     bool headerSeen = false;
     long endpointsLine = 0;         // the "t" line that set source and target
@@ -51,12 +50,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
             at.fail(std::string(what) + " " + str(v) + " outside the " + str(nVertices) + " vertices of the header");
     };
 
-    while (std::getline(in, line)) {
-        at.number++;
-        if (line.empty()) continue;
-        tokens.clear();
-        Tokens(line, tokens);
-        if (tokens.empty()) continue;
+    while (at.nextTokens(in, tokens)) {
 
         if (tokens[0] == "p") {
             if (tokens.size() == 4 && tokens[1] == "map") {

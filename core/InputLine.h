@@ -4,7 +4,9 @@
 #ifndef Quodrel_InputLine_h
 #define Quodrel_InputLine_h
 
+#include <istream>
 #include <string>
+#include <vector>
 
 #include "core/Instance.h"
 
@@ -24,6 +26,21 @@ struct InputLine {
 
     // The leading number of `token` (see readInt), with errors naming this line.
     int readNumber(const std::string& token) const;
+
+    // Reads on to the next line that has tokens and splits it into `tokens`
+    // (cleared first); empty and blank lines are skipped but counted.
+    // Returns false at the end of the stream.
+    bool nextTokens(std::istream& in, std::vector<std::string>& tokens) {
+        std::string line;
+        while (std::getline(in, line)) {
+            number++;
+            if (line.empty()) continue;
+            tokens.clear();
+            Tokens(line, tokens);
+            if (!tokens.empty()) return true;
+        }
+        return false;
+    }
 };
 
 }  // namespace Quodrel

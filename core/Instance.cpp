@@ -128,19 +128,13 @@ void Instance::loadCNF(std::istream& in) {
     learnts.clear();
 
     InputLine at("CNF file");
-    std::string line;
     std::vector<std::string> tokens;
     std::vector<Sat::Lit> buffer;
     bool headerSeen = false;
     int maxVarRead = 0;  // largest variable (1-based) read so far
     long maxVarLine = 0;
 
-    while (std::getline(in, line)) {
-        at.number++;
-        if (line.empty()) continue;
-        tokens.clear();
-        Tokens(line, tokens);
-        if (tokens.empty()) continue;
+    while (at.nextTokens(in, tokens)) {
 
         if (tokens[0] == "p") {
             if (tokens.size() == 4 && tokens[1] == "cnf") {

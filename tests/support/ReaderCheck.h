@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/Instance.h"
+#include "support/Run.h"
 
 namespace testsupport {
 
@@ -135,20 +136,7 @@ inline std::string graphProblems(const Quodrel::Instance& in) {
 }
 
 // Splits a text into lines at '\n' (a last line without newline included).
-inline std::vector<std::string> textLines(const std::string& text) {
-    std::vector<std::string> v;
-    std::string cur;
-    for (char c : text) {
-        if (c == '\n') {
-            v.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!cur.empty()) v.push_back(cur);
-    return v;
-}
+inline std::vector<std::string> textLines(const std::string& text) { return lines(text); }
 
 inline std::vector<std::string> words(const std::string& line) {
     std::istringstream s(line);
