@@ -169,6 +169,11 @@ private:
     void searchLoop(bool allPairs);
     void selectSource(bool& cont);
     void printProgress();
+    void closeBranch(const mpz_class& value) {
+        Decision& d = decisionStack.back();
+        d.branchCount[d.branch] = value;
+        d.counted[d.branch] = true;
+    }
     void closeBranch(bool counted) {
         Decision& d = decisionStack.back();
         if (counted)

@@ -130,15 +130,9 @@ bool Counter::conflictStep(CRef confl) {
         unitLearnts.push(mcLearnt[0]);
         nbLearntsSize1++;
     } else {
-        cr = arena.alloc(mcLearnt, true);
-        Clause& c = arena[cr];
-        c.setLBD(lbd);
-        c.setSizeWithoutSelectors(nonSelectorSize);
+        cr = storeLearnt(mcLearnt, lbd, nonSelectorSize);
         if (lbd <= 2) nbLearntsDL2++;
         if (mcLearnt.size() == 2) nbLearntsSize2++;
-        learnts.push(cr);
-        attachClause(cr);
-        claBumpActivity(arena[cr]);
     }
     varDecayActivity();
     claDecayActivity();

@@ -256,9 +256,7 @@ void Counter::searchLoop(bool allPairs) {
             genkey(cacheKey);
             const mpz_class* hit = cache.lookup(v, cacheKey);
             if (hit != nullptr) {
-                Decision& d = decisionStack.back();
-                d.branchCount[d.branch] = *hit;
-                d.counted[d.branch] = true;
+                closeBranch(*hit);
                 cont = backtrack();
                 if (!cont) break;
                 if (interruptFlag) goto interrupted;

@@ -139,21 +139,14 @@ bool TestSolver::falsifiedBy(Lit p) {
     return probe(p);
 }
 
+// Pair probes run thousands of times per merging step: the pair lives in a
+// member so that a probe allocates nothing.
 bool TestSolver::falsifiedBy(Lit a, Lit b) {
-    vec<Lit> lits;
+    vec<Lit>& lits = pairScratch;
+    lits.clear();
     lits.push(a);
     lits.push(b);
     return falsifiedBy(lits);
-}
-
-void TestSolver::storeLearnt(vec<Lit>& lits, unsigned int lbd, unsigned int nonSelectorSize) {
-    CRef cr = arena.alloc(lits, true);
-    Sat::Clause& c = arena[cr];
-    c.setLBD(lbd);
-    c.setSizeWithoutSelectors(nonSelectorSize);
-    learnts.push(cr);
-    attachClause(cr);
-    claBumpActivity(c);
 }
 
 bool TestSolver::falsifiedBy(vec<Lit>& lits) {
@@ -185,8 +178,7 @@ bool TestSolver::falsifiedBy(vec<Lit>& lits) {
             if (learnt.size() == 1) {
                 uncheckedEnqueue(learnt[0]);
             } else {
-                storeLearnt(learnt, lbd, nonSelectorSize);
-                uncheckedEnqueue(learnt[0], learnts.last());
+                uncheckedEnqueue(learnt[0], storeLearnt(learnt, lbd, nonSelectorSize));
             }
             claDecayActivity();
             continue;

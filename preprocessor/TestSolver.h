@@ -35,7 +35,6 @@ private:
     // Stores a clause exactly as given; clauses of fewer than two literals
     // become level-0 facts (or make the solver unsatisfiable).
     void storeClause(const std::vector<Sat::Lit>& lits, bool learnt);
-    void storeLearnt(Sat::vec<Sat::Lit>& lits, unsigned int lbd, unsigned int nonSelectorSize);
 };
 
 }  // namespace Vantrel

@@ -274,6 +274,20 @@ public:
     // scratch of search
     vec<Lit> learntScratch;
     vec<Lit> selectorScratch;
+    vec<Lit> pairScratch;  // the two literals of a pair probe
+
+    // Allocates a learnt clause with its LBD and non-selector size, attaches
+    // it and bumps its activity; returns its reference.
+    CRef storeLearnt(const vec<Lit>& lits, unsigned int lbd, unsigned int nonSelectorSize) {
+        CRef cr = arena.alloc(lits, true);
+        Clause& c = arena[cr];
+        c.setLBD(lbd);
+        c.setSizeWithoutSelectors(nonSelectorSize);
+        learnts.push(cr);
+        attachClause(cr);
+        claBumpActivity(c);
+        return cr;
+    }
 
     // helpers
     void printProgressLine();

@@ -97,15 +97,9 @@ lbool Solver::search(int /*nofConflicts*/) {
                 uncheckedEnqueue(learnt[0]);
                 nbLearntsSize1++;
             } else {
-                CRef cr = arena.alloc(learnt, true);
-                Clause& c = arena[cr];
-                c.setLBD(lbd);
-                c.setSizeWithoutSelectors(nonSelectorSize);
+                CRef cr = storeLearnt(learnt, lbd, nonSelectorSize);
                 if (lbd <= 2) nbLearntsDL2++;
-                if (c.size() == 2) nbLearntsSize2++;
-                learnts.push(cr);
-                attachClause(cr);
-                claBumpActivity(c);
+                if (learnt.size() == 2) nbLearntsSize2++;
                 uncheckedEnqueue(learnt[0], cr);
             }
             varDecayActivity();

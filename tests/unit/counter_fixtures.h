@@ -182,18 +182,24 @@ struct Builder {
         ins.units.clear();
         ins.clauses.clear();
         auto val = [&](Sat::Lit p) { return ins.assigns[static_cast<size_t>(Sat::var(p))] ^ Sat::sign(p); };
+        // Clause k under the fixed values: false when it is satisfied,
+        // otherwise true with its unassigned literals in c.
+        auto reduce = [&](size_t k, LitList& c) {
+            c.clear();
+            for (Sat::Lit p : raw[k]) {
+                if (val(p) == Sat::LTrue) return false;
+                if (val(p) == Sat::LUndef) c.push_back(p);
+            }
+            return true;
+        };
         bool changed = true;
         std::vector<char> done(raw.size(), 0);
+        LitList c;
         while (changed) {  // fix units until none is left to fix
             changed = false;
             for (size_t k = 0; k < raw.size(); k++) {
                 if (done[k]) continue;
-                LitList c;
-                bool sat = false;
-                for (Sat::Lit p : raw[k]) {
-                    if (val(p) == Sat::LTrue) sat = true;
-                    if (val(p) == Sat::LUndef) c.push_back(p);
-                }
+                bool sat = !reduce(k, c);
                 if (sat) {
                     done[k] = 1;
                 } else if (c.empty()) {
@@ -208,14 +214,7 @@ struct Builder {
             }
         }
         for (size_t k = 0; k < raw.size(); k++) {
-            if (done[k]) continue;
-            LitList c;
-            bool sat = false;
-            for (Sat::Lit p : raw[k]) {
-                if (val(p) == Sat::LTrue) sat = true;
-                if (val(p) == Sat::LUndef) c.push_back(p);
-            }
-            if (sat) continue;
+            if (done[k] || !reduce(k, c)) continue;
             std::sort(c.begin(), c.end());
             c.erase(std::unique(c.begin(), c.end()), c.end());
             bool taut = false;
