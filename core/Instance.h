@@ -67,6 +67,12 @@ public:
     bool allPairs;
     std::vector<int> vertexVar;
 
+    // A cube: literals over graph variables asserted as units before
+    // preprocessing, so that the count covers only the paths that agree with
+    // it. Empty for a plain run. The counter reads it to decide whether the
+    // formula is still a plain path encoding (core/keychoice.cpp).
+    std::vector<Sat::Lit> cube;
+
     bool unsat;
 
     // ---- readers and writers
