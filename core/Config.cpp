@@ -29,6 +29,10 @@ StringOption opt_mapout(cat, "mapout", "Outfile for map between the original inp
 StringOption opt_graphout(cat, "gout", "Outfile for graph.", "NULL");
 BoolOption opt_allpairs(cat, "allpairs", "Count paths of all pairs", false);
 BoolOption opt_progress(cat, "progress", "Progress bar for allpairs counting", false);
+StringOption opt_key(cat, "key",
+                     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
+                     "visited, or graph (you vouch that the CNF is a plain path encoding)",
+                     "auto");
 
 StringOption opt_ppout(catpp, "ppout", "Outfile for Simplified CNF", "NULL");
 IntOption opt_varlimit(catpp, "varlim", "limit on #Vars in Preprocessing.", 200000, IntRange(0, INT32_MAX));
@@ -60,6 +64,7 @@ Configuration::Configuration() {
     graphOut = static_cast<const char*>(opt_graphout);
     allPairs = opt_allpairs;
     progress = opt_progress;
+    keyMode = static_cast<const char*>(opt_key);
 
     varLimit = opt_varlimit;
     timeLimit = opt_pptimelim;
@@ -74,6 +79,12 @@ Configuration::Configuration() {
     veMore = opt_vemore;
     dveTimeLimit = opt_dvetimelim;
     doStrengthen = opt_cs;
+}
+
+std::string Configuration::check() const {
+    if (keyMode != "auto" && keyMode != "visited" && keyMode != "graph")
+        return "option -key: \"" + keyMode + "\" is not one of auto, visited, graph";
+    return std::string();
 }
 
 }  // namespace Quodrel

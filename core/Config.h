@@ -22,6 +22,7 @@ extern Sat::StringOption opt_mapout;
 extern Sat::StringOption opt_graphout;
 extern Sat::BoolOption opt_allpairs;
 extern Sat::BoolOption opt_progress;
+extern Sat::StringOption opt_key;
 extern Sat::StringOption opt_ppout;
 extern Sat::IntOption opt_varlimit;
 extern Sat::DoubleOption opt_pptimelim;
@@ -51,8 +52,11 @@ struct Configuration : public Vantrel::PreprocessorSettings {
     std::string graphOut;
     bool allPairs;
     bool progress;
+    std::string keyMode;  // "auto", "visited" or "graph"
 
     Configuration();  // from the current option values
+    // Empty when every value is acceptable, else what is wrong.
+    std::string check() const;  // from the current option values
 };
 
 }  // namespace Quodrel

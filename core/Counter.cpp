@@ -45,6 +45,7 @@ Counter::Counter(Configuration& c)
     config.graphOut = c.graphOut;
     config.allPairs = c.allPairs;
     config.progress = c.progress;
+    config.keyMode = c.keyMode;
 }
 
 Counter::~Counter() { free(cacheKey.bits); }
@@ -52,6 +53,7 @@ Counter::~Counter() { free(cacheKey.bits); }
 void Counter::load(std::istream& cnf, std::istream& map) {
     instance.loadCNF(cnf);
     instance.loadGraph(map, config.allPairs);
+    saveOriginalGraph();
     instance.printGraphStats("original");
     state = 1;
 }

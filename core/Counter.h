@@ -8,6 +8,7 @@
 //   core/allpairs.cpp   count_main_all, source selection and the progress bar
 //   core/result.cpp     countPaths, printStats, simplify
 //   core/cache.h/.cpp   Cache and BitVec
+//   core/keychoice.cpp  chooseKey and the graph-key engine's run (core/GraphCounter.*)
 #ifndef Quodrel_Counter_h
 #define Quodrel_Counter_h
 
@@ -15,10 +16,12 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
+#include "core/GraphCounter.h"
 #include "core/Instance.h"
 #include "core/cache.h"
 #include "preprocessor/Preprocessor.h"
@@ -62,6 +65,10 @@ public:
     void clear() { sz = 0; }
 };
 
+// The cache key of a count: the set of visited vertices (right for every
+// formula) or the usable part of the graph (plain path formulas only).
+enum class KeyKind { Visited, Graph };
+
 class Counter : public Sat::Solver {
 public:
     explicit Counter(Configuration& config);
@@ -90,6 +97,14 @@ public:
 
     // ---- allpairs.cpp
     void count_main_all();
+
+    // ---- keychoice.cpp
+    void saveOriginalGraph();
+    void chooseKey();
+    void printKeyChoice();
+    // Runs the graph-key engine; `started` is false when its thread could not
+    // start (the count then falls back to the visited key).
+    bool countOnGraph(bool& started);
 
     // ---- cache (search.cpp)
     void initCache();
@@ -127,7 +142,19 @@ public:
         std::string graphOut;
         bool allPairs;
         bool progress;
+        std::string keyMode;  // "auto", "visited" or "graph"
     } config;
+
+    // ---- cache key choice
+    PathProblem originalGraph;             // the graph as the map states it
+    std::vector<int> originalEdgeVar;      // the variable of each of its arcs
+    std::vector<int> originalVertexVar;    // all-pairs: the variable of each vertex
+    PathProblem graphProblem;              // what the graph engine counts (cube applied)
+    KeyKind keyKind = KeyKind::Visited;
+    bool targetCut = false;                // close branches whose end cannot reach the target
+    std::string keyReason;
+    std::unique_ptr<GraphCounter> graphCounter;
+    uint64_t targetCuts = 0;               // branches closed by the target cut
 
     uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;
     double simpTime;
@@ -182,6 +209,15 @@ private:
             d.branchCount[d.branch] = 0;
         d.counted[d.branch] = counted;
     }
+
+    // Is the target reachable from the path's end, avoiding the path, along
+    // arcs not yet false, within the remaining length?
+    bool targetReachable();
+    // At the length bound: may the path end here? Makes the end vertex's
+    // unassigned out-edges false, propagates and undoes.
+    bool mayEndHere();
+    std::vector<int> cutMark, cutQueue, cutDist;
+    int cutEpoch = 0;
 
     Sat::vec<Sat::Lit> mcLearnt;
     Sat::vec<Sat::Lit> mcSelectors;

@@ -33,6 +33,7 @@ std::string str(int v) { return std::to_string(v); }
 
 void Instance::loadGraph(std::istream& in, bool allPairsMode) {
     allPairs = allPairsMode;
+    declaration = PlainPath::Declaration();
 
     InputLine at("graph map");
     std::vector<std::string> tokens;
@@ -70,6 +71,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
 
         switch (tokens[0][0]) {
             case 'c':
+                PlainPath::parseDeclaration(tokens, at.number, declaration);
                 break;
             case 't': {
                 int s = tokens.size() > 1 ? at.readNumber(tokens[1]) : 0;
@@ -142,6 +144,10 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
 
     nEdges = static_cast<int>(edges.size());
     nPVars = nEdges + (allPairs ? nVertices : 0);
+
+    std::vector<int> ev, ef, et;
+    for (const Edge& e : edges) ev.push_back(e.var), ef.push_back(e.from), et.push_back(e.to);
+    graphHash = PlainPath::mapHash(nVertices, ev, ef, et, source, target, maxPathLen, allPairs, vertexVar);
 }
 
 void Instance::writeGraph(std::ostream& out) const {

@@ -121,11 +121,14 @@ Instance::Instance()
       target(0),
       maxPathLen(0),
       allPairs(false),
+      graphHash(0),
       unsat(false) {}
 
 void Instance::loadCNF(std::istream& in) {
     units.clear();
     learnts.clear();
+    clausePrefixHash.clear();
+    PlainPath::ClauseHasher hasher;
 
     InputLine at("CNF file");
     std::vector<std::string> tokens;
@@ -177,6 +180,8 @@ void Instance::loadCNF(std::istream& in) {
             fprintf(stderr, "c c invalid Clause!\n");
             continue;
         }
+        for (Sat::Lit p : buffer) hasher.literal(Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) + 1);
+        clausePrefixHash.push_back(hasher.endClause());
         if (!addClause(buffer)) return;
         buffer.clear();
     }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlainPath.h"
 #include "solver/SolverTypes.h"
 
 namespace Quodrel {
@@ -72,6 +73,15 @@ public:
     // it. Empty for a plain run. The counter reads it to decide whether the
     // formula is still a plain path encoding (core/keychoice.cpp).
     std::vector<Sat::Lit> cube;
+
+    // ---- plain-path declaration (core/PlainPath.h)
+    // Hash of the CNF file's first i + 1 clauses, in file order, for each i:
+    // the declaration names how many clauses it covers only in the map, which
+    // is read after the CNF.
+    std::vector<uint64_t> clausePrefixHash;
+    // The map's declaration line, if any, and the hash of the graph it read.
+    PlainPath::Declaration declaration;
+    uint64_t graphHash;
 
     bool unsat;
 

@@ -146,6 +146,12 @@ int main(int argc, char** argv) {
 
         Sat::parseOptions(argc, argv, true);
         Configuration config;
+        std::string bad = config.check();
+        if (!bad.empty()) {
+            fflush(stdout);
+            fprintf(stderr, "quodrel: %s\n", bad.c_str());
+            exit(1);
+        }
 
         if (argc < 3) {
             fflush(stdout);

@@ -31,6 +31,21 @@ bool Counter::countPaths() {
         printf("c o preprocessing is not done yet, or model counting is already done.\n");
         return false;
     }
+    chooseKey();
+    printKeyChoice();
+    if (keyKind == KeyKind::Graph) {
+        bool started = false;
+        bool complete = countOnGraph(started);
+        if (started) {
+            satisfiable = true;
+            state = interruptFlag ? 5 : 4;
+            return complete && !interruptFlag;
+        }
+        graphCounter.reset();
+        keyKind = KeyKind::Visited;
+        keyReason = "the graph search could not get a stack of its own";
+        printKeyChoice();
+    }
     buildGraphIndex();
     import();
     nbSolves = 0;
@@ -54,6 +69,30 @@ bool Counter::countPaths() {
 }
 
 void Counter::printStats() {
+    if ((state == 4 || state == 5) && graphCounter) {
+        // The graph-key engine has no solver work to report: its steps are
+        // the arcs it took, and its cache is its own.
+        const GraphCounter& g = *graphCounter;
+        printf("c o [Statistics]\n");
+        printf("c o conflicts             = %-11lu\n", 0ul);
+        printf("c o decisions             = %-11lu\n", static_cast<unsigned long>(g.steps));
+        printf("c o propagations          = %-11lu\n", 0ul);
+        printf("c o cut products          = %-11lu\n", static_cast<unsigned long>(g.products));
+        if (config.useCache) {
+            double rate = g.cache.lookups == 0 ? 0.0
+                                               : static_cast<double>(g.cache.hits) * 100.0 /
+                                                     static_cast<double>(g.cache.lookups);
+            printf("c o cacheHitRate          = %-6.2f %%    (%lu searches, %lu hits)\n", rate,
+                   static_cast<unsigned long>(g.cache.lookups), static_cast<unsigned long>(g.cache.hits));
+            printf("c o last cacheSize        = %-6.2f MB   (%lu entries)\n",
+                   static_cast<double>(g.cache.bytes()) / 1048576.0, static_cast<unsigned long>(g.cache.entries()));
+            printf("c o #cacheReductions      = %-11lu (capacity lim: around %lu MB)\n",
+                   static_cast<unsigned long>(g.cache.reductions), static_cast<unsigned long>(g.cache.budget >> 20));
+        }
+        printf("c o\n");
+        fflush(stdout);
+        return;
+    }
     if (state == 4 || state == 5) {
         printf("c o [Statistics]\n");
         printf("c o conflicts             = %-11lu\n", static_cast<unsigned long>(conflicts));
@@ -70,6 +109,8 @@ void Counter::printStats() {
                static_cast<unsigned long>(backjumps + nonAssertingConflicts),
                static_cast<unsigned long>(nonAssertingConflicts));
         printf("c o restarts              = %-11lu\n", static_cast<unsigned long>(countRestarts));
+        if (targetCut)
+            printf("c o target cuts           = %-11lu\n", static_cast<unsigned long>(targetCuts));
         if (config.useCache) {
             printf("c o cacheHitRate          = %-6.2f %%    (%lu searches, %lu hits)\n",
                    static_cast<double>(cache.hits) * 100.0 / static_cast<double>(cache.lookups),

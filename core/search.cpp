@@ -29,6 +29,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+#include <cstdint>
 
 #include "core/Counter.h"
 
@@ -134,6 +136,66 @@ bool Counter::backtrack() {
     top.branch = 1;
     if (sourceActive && sourceVar == var(lit)) sourceActive = false;
     return true;
+}
+
+bool Counter::mayEndHere() {
+    int v = path.last();
+    if (v < 0 || v >= static_cast<int>(instance.outEdges.size())) return true;
+    const std::vector<int>& list = instance.outEdges[static_cast<size_t>(v)];
+    bool open = false;
+    for (int x : list)
+        if (value(x) == LUndef) open = true;
+    if (!open) return true;
+    // A level of its own, undone at once: the assignments must not outlive
+    // the check, and no record is pushed for it.
+    newDecisionLevel();
+    for (int x : list)
+        if (value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    bool ok = propagate() == CRefUndef;
+    cancelCurDL();
+    levelStarts.pop();
+    return ok;
+}
+
+bool Counter::targetReachable() {
+    const int t = instance.target;
+    const int nv = static_cast<int>(instance.outEdges.size());
+    int v = path.last();
+    if (v == t) return true;
+    if (t < 0 || t >= nv) return false;
+    if (static_cast<int>(cutMark.size()) < nv) {
+        cutMark.assign(static_cast<size_t>(nv), 0);
+        cutDist.assign(static_cast<size_t>(nv), 0);
+        cutQueue.reserve(static_cast<size_t>(nv));
+        cutEpoch = 0;
+    }
+    if (cutEpoch == INT32_MAX) {
+        std::fill(cutMark.begin(), cutMark.end(), 0);
+        cutEpoch = 0;
+    }
+    const int epoch = ++cutEpoch;
+    // The path's vertices are used up; the end vertex is where the search starts.
+    for (int i = 0, n = path.size(); i < n; i++) cutMark[static_cast<size_t>(path[i])] = epoch;
+    long remaining = static_cast<long>(instance.maxPathLen) - (path.size() - 1);
+    cutQueue.clear();
+    cutQueue.push_back(v);
+    cutDist[static_cast<size_t>(v)] = 0;
+    const int* head = instance.edgeHead.data();
+    for (size_t h = 0; h < cutQueue.size(); h++) {
+        int u = cutQueue[h];
+        int du = cutDist[static_cast<size_t>(u)];
+        if (du >= remaining) continue;
+        for (int x : instance.outEdges[static_cast<size_t>(u)]) {
+            if (value(x) == LFalse) continue;
+            int w = head[x];
+            if (w == t) return true;
+            if (cutMark[static_cast<size_t>(w)] == epoch) continue;
+            cutMark[static_cast<size_t>(w)] = epoch;
+            cutDist[static_cast<size_t>(w)] = du + 1;
+            cutQueue.push_back(w);
+        }
+    }
+    return false;
 }
 
 void Counter::jumpTo(int level) {
@@ -245,7 +307,24 @@ void Counter::searchLoop(bool allPairs) {
         }
         int x = findNextEdge();
         if (x == -1) {
+            // A leaf at the length bound is a path only if the formula lets
+            // the path end there.
+            if (instance.maxPathLen < path.size() && !mayEndHere()) {
+                closeBranch(false);
+                cont = backtrack();
+                if (!cont) break;
+                if (interruptFlag) goto interrupted;
+                continue;
+            }
             closeBranch(true);
+            cont = backtrack();
+            if (!cont) break;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+        if (targetCut && !targetReachable()) {
+            targetCuts++;
+            closeBranch(false);
             cont = backtrack();
             if (!cont) break;
             if (interruptFlag) goto interrupted;

@@ -203,7 +203,9 @@ int main(int argc, char** argv) {
         {
             std::ofstream out(mapPath);
             if (!out.is_open()) fail("cannot write " + mapPath);
-            writeMap(out, g, enc, set, comments);
+            std::vector<std::string> mapComments = comments;
+            mapComments.push_back(plainPathDeclaration(g, enc, set));
+            writeMap(out, g, enc, set, mapComments);
             if (!out.flush()) fail("cannot write " + mapPath);
         }
         printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "

@@ -59,6 +59,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PlainPath.h"
 #include "tools/encode/Graph.h"
 
 namespace Encode {
@@ -491,6 +492,31 @@ inline void writeCnf(std::ostream& out, const Encoding& enc, const std::vector<s
         for (int l : c) out << l << " ";
         out << "0\n";
     }
+}
+
+// The comment line (without its "c ") that tells the counter the CNF is
+// exactly a plain path encoding of the map's graph (see core/PlainPath.h):
+// it names every clause of the CNF and hashes them with the graph as the
+// map states it (0-based, arc i is variable i).
+inline std::string plainPathDeclaration(const Graph& g, const Encoding& enc, const EncodeSettings& set) {
+    Quodrel::PlainPath::ClauseHasher cnf;
+    for (const std::vector<int>& c : enc.clauses) {
+        for (int l : c) cnf.literal(l);
+        cnf.endClause();
+    }
+    std::vector<int> ev, ef, et, vv;
+    for (size_t i = 0; i < g.arcs.size(); i++) {
+        ev.push_back(static_cast<int>(i));
+        ef.push_back(g.arcs[i].from);
+        et.push_back(g.arcs[i].to);
+    }
+    if (set.allPairs)
+        for (int x : enc.vertexVar) vv.push_back(x - 1);
+    uint64_t graph = Quodrel::PlainPath::mapHash(g.nVertices, ev, ef, et, set.allPairs ? 0 : set.source,
+                                                 set.allPairs ? 0 : set.target, enc.maxPathLen, set.allPairs, vv);
+    std::string line = Quodrel::PlainPath::declarationLine(static_cast<long long>(enc.clauses.size()), cnf.value(),
+                                                           graph);
+    return line.substr(2);
 }
 
 // Graph map: "p map N M", one "VAR FROM TO" line per arc, "t S T" (not in

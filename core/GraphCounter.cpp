@@ -1,0 +1,565 @@
+// Counting simple paths on the graph itself, for plain path formulas.
+//
+// When the formula says nothing but "a simple path from the source to the
+// target of at most L arcs" (or, in all-pairs mode, "a simple path of at most
+// L arcs"), the number of ways to finish a partial path that ends at w
+// depends only on w and on the part of the graph a finishing path can still
+// use. This engine counts on the graph directly, with two ideas:
+//
+// 1. A key from the usable part. countFrom(w, b, Y) counts the simple
+//    w -> b paths inside the vertex set Y. It first shrinks Y to a set S that
+//    still holds every vertex of every such path: with a length bound, the
+//    vertices x with dist(w, x) + dist(x, b) within the remaining length;
+//    without one, the blocks (biconnected components of the underlying
+//    undirected graph) on the way from w to b, trimmed on directed graphs to
+//    what is reachable from the block's entry and reaches its exit. Any such
+//    S gives the same count as Y, and the count inside S is a function of
+//    (w, b, remaining length, S): that is the cache key. Different visited
+//    sets often leave the same S, so keys recur far more often than visited
+//    sets do, and a target that can no longer be reached ends the branch at
+//    once.
+//
+// 2. Products across cut vertices. Without a binding length bound, every
+//    simple w -> b path passes through the cut vertices c1 .. ck that
+//    separate w from b, in that order, and between two of them it stays
+//    inside the block joining them (leaving the block would mean returning
+//    through the same cut vertex). So the count is the product of the counts
+//    of the blocks, each counted and cached on its own under (entry, exit,
+//    block). A chain of k small blocks costs time linear in k, whatever its
+//    number of paths.
+//
+// countBlock(a, b, X) takes each arc a -> w into X \ {a} and sums
+// countFrom(w, b, X \ {a}); all-pairs counting (countAny) does the same with
+// paths that may end anywhere (every vertex reached counts one path).
+//
+// Cost per step: one traversal of the part of the graph still usable
+// (O(V + E) on it) and one cache lookup. The recursion is as deep as the
+// longest path (two frames per vertex); the caller gives it a stack of that
+// size. Sets and lists of the open frames live in two arenas; nothing is
+// allocated per step once they have grown.
+//
+// Trap: the key is right only for a plain path formula. Side constraints
+// (must-visit vertices, forbidden pairs, budgets) change the count without
+// changing the graph; core/keychoice.cpp decides when this engine may run.
+#include "core/GraphCounter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace Quodrel {
+
+
+GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt)
+    : cacheOn(useCache), prob(p), interruptFlag(interrupt) {
+    n = p.nVertices;
+    W = (n + 63) / 64;
+    if (W == 0) W = 1;
+
+    // Out-arcs grouped by head with multiplicities; self-loops never lie on a
+    // simple path.
+    std::vector<std::vector<int>> out(static_cast<size_t>(n)), inn(static_cast<size_t>(n)),
+        und(static_cast<size_t>(n));
+    for (size_t i = 0; i < p.arcFrom.size(); i++) {
+        if (!p.arcRemoved.empty() && p.arcRemoved[i]) continue;
+        int u = p.arcFrom[i], v = p.arcTo[i];
+        if (u == v) continue;
+        out[static_cast<size_t>(u)].push_back(v);
+        inn[static_cast<size_t>(v)].push_back(u);
+        und[static_cast<size_t>(u)].push_back(v);
+        und[static_cast<size_t>(v)].push_back(u);
+    }
+    outStart.push_back(0);
+    inStart.push_back(0);
+    undStart.push_back(0);
+    for (int u = 0; u < n; u++) {
+        std::vector<int>& o = out[static_cast<size_t>(u)];
+        std::sort(o.begin(), o.end());
+        for (size_t i = 0; i < o.size();) {
+            size_t j = i;
+            while (j < o.size() && o[j] == o[i]) j++;
+            outHead.push_back(o[i]);
+            outMult.push_back(static_cast<int>(j - i));
+            i = j;
+        }
+        outStart.push_back(static_cast<int>(outHead.size()));
+        std::vector<int>& in = inn[static_cast<size_t>(u)];
+        std::sort(in.begin(), in.end());
+        in.erase(std::unique(in.begin(), in.end()), in.end());
+        inTail.insert(inTail.end(), in.begin(), in.end());
+        inStart.push_back(static_cast<int>(inTail.size()));
+        std::vector<int>& un = und[static_cast<size_t>(u)];
+        std::sort(un.begin(), un.end());
+        un.erase(std::unique(un.begin(), un.end()), un.end());
+        undNbr.insert(undNbr.end(), un.begin(), un.end());
+        undStart.push_back(static_cast<int>(undNbr.size()));
+    }
+    // Directed unless every arc has an arc back: on a symmetric graph every
+    // vertex of a block lies on a simple path between any two of its
+    // vertices, so the trimming by reachability can be skipped.
+    for (int u = 0; u < n && !directed; u++)
+        for (int e = outStart[static_cast<size_t>(u)]; e < outStart[static_cast<size_t>(u) + 1]; e++)
+            if (arcMultiplicity(outHead[static_cast<size_t>(e)], u) == 0) {
+                directed = true;
+                break;
+            }
+
+    size_t nn = static_cast<size_t>(n);
+    mark.assign(nn, 0);
+    mark2.assign(nn, 0);
+    disc.assign(nn, 0);
+    low.assign(nn, 0);
+    parent.assign(nn, -1);
+    iter.assign(nn, 0);
+    dist1.assign(nn, 0);
+    dist2.assign(nn, 0);
+    blockId.assign(nn, 0);
+    chainOf.assign(nn + 1, -1);
+    order.reserve(nn);
+    queue.reserve(nn);
+    // The recursion passes results by reference into this table: it must
+    // never reallocate, so it is sized for the deepest recursion at once.
+    temp.resize(2 * nn + 16);
+    fieldBits = 1;
+    while ((1ll << fieldBits) - 1 <= n) fieldBits++;
+    keyWords = (3 * fieldBits + n + 63) / 64;
+    key.assign(static_cast<size_t>(keyWords) + 1, 0);
+    sets.resize(static_cast<size_t>(W) * 64);
+    ints.resize(nn + 64);
+    cache.init(keyWords, cacheBudgetBytes);
+}
+
+size_t GraphCounter::allocSet() {
+    size_t off = setsTop;
+    setsTop += static_cast<size_t>(W);
+    if (setsTop > sets.size()) sets.resize(std::max(setsTop, sets.size() * 2));
+    return off;
+}
+
+size_t GraphCounter::allocInts(size_t k) {
+    size_t off = intsTop;
+    intsTop += k;
+    if (intsTop > ints.size()) ints.resize(std::max(intsTop, ints.size() * 2));
+    return off;
+}
+
+// The key packs entry a, exit b (all ones: none) and remaining length (all
+// ones: unbounded) in fields of `fieldBits` bits, then the vertex set, into as
+// few words as hold them. The entry field is never all ones, so a slot whose
+// first word is all ones is free (GraphCache::kEmpty).
+void GraphCounter::makeKey(int a, uint32_t b, uint32_t rem, size_t X) {
+    const uint64_t ones = (1ull << fieldBits) - 1;
+    uint64_t bb = b == kNoTarget ? ones : b;
+    uint64_t rr = rem == kUnbounded ? ones : rem;
+    for (int i = 0; i < keyWords; i++) key[static_cast<size_t>(i)] = 0;
+    // The three fields: 3 * fieldBits <= 66 bits may spill into word 1.
+    int pos = 0;
+    for (uint64_t f : {static_cast<uint64_t>(a), bb, rr}) {
+        key[static_cast<size_t>(pos >> 6)] |= f << (pos & 63);
+        if ((pos & 63) + fieldBits > 64) key[static_cast<size_t>((pos >> 6) + 1)] |= f >> (64 - (pos & 63));
+        pos += fieldBits;
+    }
+    const uint64_t* x = S(X);
+    const int shift = pos & 63, base = pos >> 6;
+    for (int i = 0; i < W; i++) {
+        uint64_t w = x[i];
+        if (w == 0) continue;
+        key[static_cast<size_t>(base + i)] |= w << shift;
+        if (shift != 0 && base + i + 1 < keyWords) key[static_cast<size_t>(base + i + 1)] |= w >> (64 - shift);
+    }
+}
+
+int GraphCounter::popcount(size_t off) const {
+    int c = 0;
+    for (int i = 0; i < W; i++) c += __builtin_popcountll(sets[off + static_cast<size_t>(i)]);
+    return c;
+}
+
+int GraphCounter::arcMultiplicity(int a, int b) const {
+    for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++)
+        if (outHead[static_cast<size_t>(e)] == b) return outMult[static_cast<size_t>(e)];
+    return 0;
+}
+
+void GraphCounter::nextEpoch() {
+    if (epoch == INT_MAX) {
+        std::fill(mark.begin(), mark.end(), 0);
+        std::fill(mark2.begin(), mark2.end(), 0);
+        epoch = 0;
+    }
+    epoch++;
+}
+
+void GraphCounter::pollInterrupt() {
+    if ((steps & 1023) == 0 && *interruptFlag) stopped = true;
+}
+
+// Breadth-first search inside Y from `from`, along arcs (forward) or against
+// them, at most `rem` arcs deep (kUnbounded: no limit). Reached vertices get
+// mark == epoch in their own stamp (dist1/dist2 hold the distances) and are
+// listed in `queue`; returns how many were reached.
+int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, std::vector<int>& dist) {
+    // Forward and backward searches stamp different arrays, so both results
+    // of one step stay readable side by side.
+    std::vector<int>& stamp = forward ? mark : mark2;
+    queue.clear();
+    queue.push_back(from);
+    stamp[static_cast<size_t>(from)] = epoch;
+    dist[static_cast<size_t>(from)] = 0;
+    for (size_t h = 0; h < queue.size(); h++) {
+        int u = queue[h];
+        int du = dist[static_cast<size_t>(u)];
+        if (rem != kUnbounded && static_cast<uint32_t>(du) >= rem) continue;
+        if (forward) {
+            for (int e = outStart[static_cast<size_t>(u)]; e < outStart[static_cast<size_t>(u) + 1]; e++) {
+                int v = outHead[static_cast<size_t>(e)];
+                if (stamp[static_cast<size_t>(v)] == epoch || !in(Y, v)) continue;
+                stamp[static_cast<size_t>(v)] = epoch;
+                dist[static_cast<size_t>(v)] = du + 1;
+                queue.push_back(v);
+            }
+        } else {
+            for (int e = inStart[static_cast<size_t>(u)]; e < inStart[static_cast<size_t>(u) + 1]; e++) {
+                int v = inTail[static_cast<size_t>(e)];
+                if (stamp[static_cast<size_t>(v)] == epoch || !in(Y, v)) continue;
+                stamp[static_cast<size_t>(v)] = epoch;
+                dist[static_cast<size_t>(v)] = du + 1;
+                queue.push_back(v);
+            }
+        }
+    }
+    return static_cast<int>(queue.size());
+}
+
+bool GraphCounter::count(mpz_class& result) {
+    result = 0;
+    stopped = false;
+    const std::vector<int>& pre = prob.prefix;
+    uint32_t bound = static_cast<uint32_t>(prob.maxLen < 0 ? 0 : prob.maxLen);
+    if (n == 0) return true;
+
+    size_t all = allocSet();
+    for (int i = 0; i < W; i++) S(all)[i] = 0;
+    for (int v = 0; v < n; v++) S(all)[v >> 6] |= 1ull << (v & 63);
+
+    // A forced prefix: its vertices but the last are used up.
+    int start = prob.allPairs ? -1 : prob.source;
+    if (!pre.empty()) {
+        start = pre.back();
+        size_t arcs = pre.size() - 1;
+        for (size_t i = 0; i + 1 < pre.size(); i++) {
+            int v = pre[i];
+            if (!in(all, v)) return true;  // a repeated vertex: no simple path
+            if (!prob.allPairs && v == prob.target) return true;  // a path ends at the target
+            S(all)[v >> 6] &= ~(1ull << (v & 63));
+        }
+        if (!in(all, start)) return true;
+        if (arcs > bound) return true;
+        bound -= static_cast<uint32_t>(arcs);
+    }
+    uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
+
+    if (!prob.allPairs) {
+        countFrom(start, prob.target, all, rem, 0, result);
+    } else if (start >= 0) {
+        countAnyFrom(start, all, rem, 0, result);
+    } else {
+        mpz_class one;
+        for (int v = 0; v < n && !stopped; v++) {
+            if (!prob.sourceAllowed.empty() && !prob.sourceAllowed[static_cast<size_t>(v)]) continue;
+            countAnyFrom(v, all, rem, 0, one);
+            result += one;
+        }
+    }
+    setsTop = 0;
+    intsTop = 0;
+    return !stopped;
+}
+
+// Simple w -> b paths inside Y of at most `rem` arcs.
+void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+    if (w == b) {
+        result = 1;
+        return;
+    }
+    if (rem == kUnbounded) {
+        countFromUnbounded(w, b, Y, depth, result);
+        return;
+    }
+    result = 0;
+    if (rem == 0) return;
+    nextEpoch();
+    reachWithin(w, Y, rem, true, dist1);
+    if (mark[static_cast<size_t>(b)] != epoch) return;  // the target is out of reach
+    size_t first = allocInts(queue.size());
+    size_t count = queue.size();
+    std::copy(queue.begin(), queue.end(), ints.begin() + static_cast<std::ptrdiff_t>(first));
+    reachWithin(b, Y, rem, false, dist2);
+    size_t X = allocSet();
+    for (int i = 0; i < W; i++) S(X)[i] = 0;
+    int size = 0;
+    for (size_t i = 0; i < count; i++) {
+        int v = ints[first + i];
+        if (mark2[static_cast<size_t>(v)] != epoch) continue;
+        if (static_cast<uint32_t>(dist1[static_cast<size_t>(v)] + dist2[static_cast<size_t>(v)]) > rem) continue;
+        S(X)[v >> 6] |= 1ull << (v & 63);
+        size++;
+    }
+    intsTop = first;
+    if (rem >= static_cast<uint32_t>(size - 1))
+        countFromUnbounded(w, b, X, depth, result);
+    else
+        countBlock(w, b, X, rem, depth + 1, result);
+    setsTop = X;
+}
+
+// Simple w -> b paths inside Y, any length: split at the cut vertices
+// between w and b and multiply the counts of the blocks.
+void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result) {
+    result = 0;
+    if (!in(Y, b)) return;
+    // Depth-first search of the underlying undirected graph inside Y from w:
+    // discovery times, low points and the DFS tree (iterative).
+    nextEpoch();
+    order.clear();
+    int time = 0;
+    mark[static_cast<size_t>(w)] = epoch;
+    disc[static_cast<size_t>(w)] = low[static_cast<size_t>(w)] = time++;
+    parent[static_cast<size_t>(w)] = -1;
+    iter[static_cast<size_t>(w)] = undStart[static_cast<size_t>(w)];
+    order.push_back(w);
+    queue.clear();  // the DFS stack
+    queue.push_back(w);
+    while (!queue.empty()) {
+        int u = queue.back();
+        int& it = iter[static_cast<size_t>(u)];
+        if (it < undStart[static_cast<size_t>(u) + 1]) {
+            int v = undNbr[static_cast<size_t>(it++)];
+            if (!in(Y, v)) continue;
+            if (mark[static_cast<size_t>(v)] == epoch) {
+                if (v != parent[static_cast<size_t>(u)] && disc[static_cast<size_t>(v)] < low[static_cast<size_t>(u)])
+                    low[static_cast<size_t>(u)] = disc[static_cast<size_t>(v)];
+                continue;
+            }
+            mark[static_cast<size_t>(v)] = epoch;
+            disc[static_cast<size_t>(v)] = low[static_cast<size_t>(v)] = time++;
+            parent[static_cast<size_t>(v)] = u;
+            iter[static_cast<size_t>(v)] = undStart[static_cast<size_t>(v)];
+            order.push_back(v);
+            queue.push_back(v);
+        } else {
+            queue.pop_back();
+            int p = parent[static_cast<size_t>(u)];
+            if (p >= 0 && low[static_cast<size_t>(u)] < low[static_cast<size_t>(p)])
+                low[static_cast<size_t>(p)] = low[static_cast<size_t>(u)];
+        }
+    }
+    if (mark[static_cast<size_t>(b)] != epoch) return;  // the target is out of reach
+
+    // The block of each tree edge (parent(z), z), in preorder: a child whose
+    // subtree cannot climb above its parent starts a new block.
+    int nBlocks = 0;
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        int y = parent[static_cast<size_t>(z)];
+        if (y == w || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)])
+            blockId[static_cast<size_t>(z)] = nBlocks++;
+        else
+            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
+    }
+    // The chain: blocks of the tree path from w to b, with their entry and
+    // exit vertices, stored as (entry, exit, first member, member count).
+    for (int i = 0; i < nBlocks; i++) chainOf[static_cast<size_t>(i)] = -1;
+    int chainLen = 0;
+    for (int z = b; z != w; z = parent[static_cast<size_t>(z)]) {
+        int id = blockId[static_cast<size_t>(z)];
+        if (chainOf[static_cast<size_t>(id)] < 0) chainOf[static_cast<size_t>(id)] = chainLen++;
+    }
+    // Chain indices were given from b back to w; blocks are numbered from w.
+    size_t chain = allocInts(static_cast<size_t>(chainLen) * 4);
+    {
+        int exit = b;
+        for (int z = b; z != w; z = parent[static_cast<size_t>(z)]) {
+            int id = blockId[static_cast<size_t>(z)];
+            int y = parent[static_cast<size_t>(z)];
+            if (y == w || blockId[static_cast<size_t>(y)] != id) {
+                size_t c = chain + static_cast<size_t>(chainLen - 1 - chainOf[static_cast<size_t>(id)]) * 4;
+                ints[c] = y;
+                ints[c + 1] = exit;
+                ints[c + 2] = 0;
+                ints[c + 3] = 1;  // the entry, added below
+                exit = y;
+            }
+        }
+    }
+    for (int i = 0; i < nBlocks; i++)
+        if (chainOf[static_cast<size_t>(i)] >= 0) chainOf[static_cast<size_t>(i)] = chainLen - 1 - chainOf[static_cast<size_t>(i)];
+    for (size_t i = 1; i < order.size(); i++) {
+        int k = chainOf[static_cast<size_t>(blockId[static_cast<size_t>(order[i])])];
+        if (k >= 0) ints[chain + static_cast<size_t>(k) * 4 + 3]++;
+    }
+    size_t members = allocInts(order.size() + static_cast<size_t>(chainLen));
+    {
+        size_t at = members;
+        for (int k = 0; k < chainLen; k++) {
+            size_t c = chain + static_cast<size_t>(k) * 4;
+            ints[c + 2] = static_cast<int>(at - members);
+            ints[at] = ints[c];  // entry first
+            at += static_cast<size_t>(ints[c + 3]);
+            ints[c + 3] = 1;
+        }
+        for (size_t i = 1; i < order.size(); i++) {
+            int z = order[i];
+            int k = chainOf[static_cast<size_t>(blockId[static_cast<size_t>(z)])];
+            if (k < 0) continue;
+            size_t c = chain + static_cast<size_t>(k) * 4;
+            ints[members + static_cast<size_t>(ints[c + 2] + ints[c + 3])] = z;
+            ints[c + 3]++;
+        }
+    }
+    if (chainLen > 1) products++;
+
+    result = 1;
+    for (int k = 0; k < chainLen; k++) {
+        size_t c = chain + static_cast<size_t>(k) * 4;
+        int entry = ints[c], exit = ints[c + 1];
+        int first = ints[c + 2], cnt = ints[c + 3];
+        size_t X = allocSet();
+        for (int i = 0; i < W; i++) S(X)[i] = 0;
+        for (int i = 0; i < cnt; i++) {
+            int v = ints[members + static_cast<size_t>(first + i)];
+            S(X)[v >> 6] |= 1ull << (v & 63);
+        }
+        if (directed && cnt > 2) {
+            // Keep what is reachable from the entry and reaches the exit.
+            nextEpoch();
+            reachWithin(entry, X, kUnbounded, true, dist1);
+            if (mark[static_cast<size_t>(exit)] != epoch) {
+                result = 0;
+            } else {
+                reachWithin(exit, X, kUnbounded, false, dist2);
+                cnt = 0;
+                for (int i = 0; i < W; i++) {
+                    uint64_t word = S(X)[i];
+                    while (word) {
+                        int v = i * 64 + __builtin_ctzll(word);
+                        word &= word - 1;
+                        if (mark[static_cast<size_t>(v)] != epoch || mark2[static_cast<size_t>(v)] != epoch)
+                            S(X)[i] &= ~(1ull << (v & 63));
+                        else
+                            cnt++;
+                    }
+                }
+            }
+        }
+        if (result != 0) {
+            if (cnt == 2) {
+                result *= arcMultiplicity(entry, exit);
+            } else {
+                countBlock(entry, exit, X, kUnbounded, depth + 1, temp[static_cast<size_t>(depth)]);
+                result *= temp[static_cast<size_t>(depth)];
+            }
+        }
+        setsTop = X;
+        // Interrupted inside a block: the later blocks are not counted, so
+        // only a product over every block is a count of whole paths.
+        if (stopped && k + 1 < chainLen) result = 0;
+        if (result == 0 || stopped) break;
+    }
+    intsTop = chain;
+}
+
+// Simple a -> b paths inside X of at most `rem` arcs; a and b lie in X.
+void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result) {
+    result = 0;
+    if (stopped) return;
+    if (a == b) {
+        result = 1;
+        return;
+    }
+    int size = popcount(X);
+    if (rem != kUnbounded) {
+        if (rem >= static_cast<uint32_t>(size - 1)) rem = kUnbounded;
+        if (rem == 0) return;
+    }
+    // Tiny blocks are recounted faster than they are looked up, and leaving
+    // them out keeps the table small.
+    const bool cached = cacheOn && size > kSmallest;
+    if (cached) {
+        makeKey(a, b, rem, X);
+        const uint64_t* hit = cache.find(key.data());
+        if (hit != nullptr) {
+            cache.value(*hit, result);
+            return;
+        }
+    }
+    size_t Y = allocSet();
+    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
+    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
+    mpz_class& t = temp[static_cast<size_t>(depth)];
+    for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
+        int w = outHead[static_cast<size_t>(e)];
+        if (!in(Y, w)) continue;
+        steps++;
+        pollInterrupt();
+        countFrom(w, b, Y, next, depth + 1, t);
+        if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(outMult[static_cast<size_t>(e)]));
+        if (stopped) break;
+    }
+    setsTop = Y;
+    if (cached && !stopped) {
+        makeKey(a, b, rem, X);
+        cache.store(key.data(), result);
+    }
+}
+
+// Simple paths from w inside Y, ending anywhere, of at most `rem` arcs.
+void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+    nextEpoch();
+    int reached = reachWithin(w, Y, rem, true, dist1);
+    size_t X = allocSet();
+    for (int i = 0; i < W; i++) S(X)[i] = 0;
+    for (int v : queue) S(X)[v >> 6] |= 1ull << (v & 63);
+    if (rem != kUnbounded && rem >= static_cast<uint32_t>(reached - 1)) rem = kUnbounded;
+    countAny(w, X, rem, depth + 1, result);
+    setsTop = X;
+}
+
+void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result) {
+    result = 1;  // the path that ends at a
+    if (stopped) {
+        result = 0;
+        return;
+    }
+    if (rem == 0) return;
+    if (cacheOn) {
+        makeKey(a, kNoTarget, rem, X);
+        const uint64_t* hit = cache.find(key.data());
+        if (hit != nullptr) {
+            cache.value(*hit, result);
+            return;
+        }
+    }
+    size_t Y = allocSet();
+    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
+    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
+    mpz_class& t = temp[static_cast<size_t>(depth)];
+    for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
+        int w = outHead[static_cast<size_t>(e)];
+        if (!in(Y, w)) continue;
+        steps++;
+        pollInterrupt();
+        countAnyFrom(w, Y, next, depth + 1, t);
+        mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(outMult[static_cast<size_t>(e)]));
+        if (stopped) break;
+    }
+    setsTop = Y;
+    if (cacheOn && !stopped) {
+        makeKey(a, kNoTarget, rem, X);
+        cache.store(key.data(), result);
+    }
+}
+
+}  // namespace Quodrel

@@ -1,0 +1,100 @@
+// GraphCounter: counts simple paths directly on a graph, for formulas that
+// are known to say nothing but "a simple path" (see core/PlainPath.h and
+// core/keychoice.cpp). The essay on the method is in core/GraphCounter.cpp.
+#ifndef Quodrel_GraphCounter_h
+#define Quodrel_GraphCounter_h
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/GraphCache.h"
+
+namespace Quodrel {
+
+// A graph as the map file states it (0-based), with what a plain cube of
+// graph literals (core/keychoice.cpp) leaves of the count: arcs made false,
+// a path prefix from the source made true, sources allowed in all-pairs mode.
+struct PathProblem {
+    int nVertices = 0;
+    std::vector<int> arcFrom, arcTo;
+    std::vector<char> arcRemoved;  // per arc; empty: none removed
+    bool allPairs = false;
+    int source = 0, target = 0;
+    int maxLen = 0;                   // at most this many arcs
+    std::vector<int> prefix;          // vertices of a forced path prefix, from its start; may be empty
+    std::vector<char> sourceAllowed;  // all-pairs: per vertex; empty: every vertex
+};
+
+class GraphCounter {
+public:
+    // `interrupt` is polled during the count; when it becomes true the count
+    // stops and the result is a lower bound.
+    GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt);
+
+    // Counts into `result`; false when interrupted (the result is then a
+    // lower bound: the paths counted so far).
+    bool count(mpz_class& result);
+
+    // Statistics.
+    uint64_t steps = 0;     // arcs taken from an entry vertex
+    uint64_t products = 0;  // situations split at cut vertices into two or more parts
+    GraphCache cache;
+    bool cacheOn;
+
+private:
+    static constexpr uint32_t kUnbounded = 0xffffffffu;
+    static constexpr uint32_t kNoTarget = 0xffffffffu;
+    static constexpr int kSmallest = 3;  // blocks of at most this many vertices are not cached
+
+    const PathProblem& prob;
+    volatile bool* interruptFlag;
+    bool stopped = false;
+    bool directed = false;
+    int n = 0;
+    int W = 0;  // words of a vertex set
+    int fieldBits = 1;  // width of the entry, exit and length fields of a key
+    int keyWords = 1;
+
+    // Out-arcs grouped by head (parallel arcs as a multiplicity), in-arcs,
+    // and the underlying undirected neighbours, in compressed rows.
+    std::vector<int> outStart, outHead, outMult;
+    std::vector<int> inStart, inTail;
+    std::vector<int> undStart, undNbr;
+
+    // Vertex sets and vertex lists of the open frames, addressed by offset
+    // because the arenas grow.
+    std::vector<uint64_t> sets;
+    size_t setsTop = 0;
+    std::vector<int> ints;
+    size_t intsTop = 0;
+
+    // Scratch for one traversal at a time (no traversal spans a recursion).
+    std::vector<int> mark, mark2, disc, low, parent, iter, order, queue, dist1, dist2, blockId, chainOf;
+    int epoch = 0;
+
+    std::vector<mpz_class> temp;  // one per recursion depth
+    std::vector<uint64_t> key;
+
+    size_t allocSet();
+    size_t allocInts(size_t k);
+    uint64_t* S(size_t off) { return sets.data() + off; }
+    bool in(size_t off, int v) const { return (sets[off + static_cast<size_t>(v >> 6)] >> (v & 63)) & 1; }
+    int popcount(size_t off) const;
+    void makeKey(int a, uint32_t b, uint32_t rem, size_t X);
+    void pollInterrupt();
+    void nextEpoch();
+
+    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
+    void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
+    void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
+    void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
+    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
+    int reachWithin(int from, size_t Y, uint32_t rem, bool forward, std::vector<int>& dist);
+    int arcMultiplicity(int a, int b) const;
+};
+
+}  // namespace Quodrel
+
+#endif
