@@ -196,6 +196,7 @@ private:
     void searchLoop(bool allPairs);
     void selectSource(bool& cont);
     void printProgress();
+    void printProgressLine(int done, int total);
     void closeBranch(const mpz_class& value) {
         Decision& d = decisionStack.back();
         d.branchCount[d.branch] = value;

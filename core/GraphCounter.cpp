@@ -267,6 +267,7 @@ bool GraphCounter::count(mpz_class& result) {
         mpz_class one;
         for (int v = 0; v < n && !stopped; v++) {
             if (!prob.sourceAllowed.empty() && !prob.sourceAllowed[static_cast<size_t>(v)]) continue;
+            if (onSource) onSource(v);
             countAnyFrom(v, all, rem, 0, one);
             result += one;
         }

@@ -7,6 +7,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/GraphCache.h"
@@ -36,6 +37,9 @@ public:
     // Counts into `result`; false when interrupted (the result is then a
     // lower bound: the paths counted so far).
     bool count(mpz_class& result);
+
+    // All-pairs: called with each source vertex before its paths are counted.
+    std::function<void(int)> onSource;
 
     // Statistics.
     uint64_t steps = 0;     // arcs taken from an entry vertex

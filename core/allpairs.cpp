@@ -32,8 +32,10 @@ namespace Quodrel {
 
 using namespace Sat;
 
-void Counter::printProgress() {
-    double pct = static_cast<double>(lastSource) / static_cast<double>(instance.nVertices) * 100;
+void Counter::printProgress() { printProgressLine(lastSource, instance.nVertices); }
+
+void Counter::printProgressLine(int done, int total) {
+    double pct = static_cast<double>(done) / static_cast<double>(total) * 100;
     double elapsed = cpuTime();
     double remaining = pct > 0 ? elapsed / pct * 100 - elapsed : -1.0;
     int len = static_cast<int>(pct * 0.25);
@@ -45,8 +47,8 @@ void Counter::printProgress() {
     for (int i = 0; i < 24 - len; i++) sp[i] = ' ';
     sp[24 - len] = '\0';
     printf("\x1b[1F\x1b[G\x1b[2K");
-    printf("c o %5.1f%% [%s>%s] (%d/%d), elaspsed: %5.1f s, remaining: %5.1f s\n", pct, eq, sp, lastSource,
-           instance.nVertices, elapsed, remaining);
+    printf("c o %5.1f%% [%s>%s] (%d/%d), elaspsed: %5.1f s, remaining: %5.1f s\n", pct, eq, sp, done, total,
+           elapsed, remaining);
     fflush(stdout);
 }
 

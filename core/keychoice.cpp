@@ -173,6 +173,9 @@ void Counter::chooseKey() {
 }
 
 void Counter::printKeyChoice() {
+    // A map without a declaration counted with the default option gets the
+    // visited key as before, and its output stays exactly as it was.
+    if (config.keyMode == "auto" && !instance.declaration.present) return;
     printf("c o cache key: %s (%s)\n", keyKind == KeyKind::Graph ? "graph" : "visited set", keyReason.c_str());
     fflush(stdout);
 }
@@ -196,6 +199,11 @@ void* runGraphCounter(void* arg) {
 bool Counter::countOnGraph(bool& started) {
     uint64_t budget = cacheBytesOverride != 0 ? cacheBytesOverride : static_cast<uint64_t>(config.cacheSize) << 20;
     graphCounter.reset(new GraphCounter(graphProblem, config.useCache, budget, &interruptFlag));
+    lastSource = 0;
+    graphCounter->onSource = [this](int v) {
+        lastSource = v;
+        if (config.progress) printProgressLine(v, graphProblem.nVertices);
+    };
     // The engine recurses about twice per vertex of the longest path; it
     // runs on a thread of its own whose stack is sized for that, while this
     // thread waits.
@@ -209,9 +217,15 @@ bool Counter::countOnGraph(bool& started) {
     if (!started) return false;
     pthread_join(th, nullptr);
     if (interruptFlag) {
-        printf("c o !!! Interrupted !!!\n");
-        fflush(stdout);
+        if (graphProblem.allPairs)
+            printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, graphProblem.nVertices);
+        else
+            printf("c o !!! Interrupted !!!\n");
+    } else if (graphProblem.allPairs && config.progress) {
+        printf("\x1b[1F\x1b[G\x1b[2K");
+        printf("c o 100%% [========================>] (%d/%d)\n", graphProblem.nVertices, graphProblem.nVertices);
     }
+    fflush(stdout);
     return run.complete;
 }
 

@@ -81,6 +81,9 @@ const Listed kListing[] = {
      "Maximum component cache size (MB) (not strict)"},
     {"Quodrel -- MAIN", 2, "  -rmvsatclthd  = <int32>  [   0 .. imax] (default: 2)",
      "Threshold of removing satisfied clauses"},
+    {"Quodrel -- MAIN", 3, "  -key        = <string>",
+     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), visited, or graph (you "
+     "vouch that the CNF is a plain path encoding)"},
     {"Quodrel -- MAIN", 3, "  -mapout     = <string>",
      "Outfile for map between the original input and the preprocessed one."},
     {"Quodrel -- MAIN", 3, "  -gout       = <string>", "Outfile for graph."},
