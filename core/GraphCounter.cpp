@@ -150,7 +150,7 @@ size_t GraphCounter::allocInts(size_t k) {
 void GraphCounter::makeKey(int a, uint32_t b, uint32_t rem, size_t X) {
     const uint64_t ones = (1ull << fieldBits) - 1;
     uint64_t bb = b == kNoTarget ? ones : b;
-    uint64_t rr = rem == kUnbounded ? ones : rem;
+    uint64_t rr = rem == kUnbounded || keyIgnoresLength ? ones : rem;
     for (int i = 0; i < keyWords; i++) key[static_cast<size_t>(i)] = 0;
     // The three fields: 3 * fieldBits <= 66 bits may spill into word 1.
     int pos = 0;

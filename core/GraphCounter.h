@@ -38,6 +38,10 @@ public:
     // lower bound: the paths counted so far).
     bool count(mpz_class& result);
 
+    // For tests only: a deliberately wrong key that forgets the remaining
+    // length, to show that the differential tests catch an unsound key.
+    bool keyIgnoresLength = false;
+
     // All-pairs: called with each source vertex before its paths are counted.
     std::function<void(int)> onSource;
 

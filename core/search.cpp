@@ -142,9 +142,12 @@ bool Counter::mayEndHere() {
     int v = path.last();
     if (v < 0 || v >= static_cast<int>(instance.outEdges.size())) return true;
     const std::vector<int>& list = instance.outEdges[static_cast<size_t>(v)];
+    // A true out-edge means the formula continues the path past the bound.
     bool open = false;
-    for (int x : list)
+    for (int x : list) {
+        if (value(x) == LTrue) return false;
         if (value(x) == LUndef) open = true;
+    }
     if (!open) return true;
     // A level of its own, undone at once: the assignments must not outlive
     // the check, and no record is pushed for it.
