@@ -314,13 +314,11 @@ void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mp
     setsTop = X;
 }
 
-// Simple w -> b paths inside Y, any length: split at the cut vertices
-// between w and b and multiply the counts of the blocks.
-void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result) {
-    result = 0;
-    if (!in(Y, b)) return;
-    // Depth-first search of the underlying undirected graph inside Y from w:
-    // discovery times, low points and the DFS tree (iterative).
+// Depth-first search of the underlying undirected graph inside Y from
+// `root` (iterative): discovery times, low points, the DFS tree and the
+// preorder in `order`; reached vertices get mark == epoch.
+void GraphCounter::undirectedDfs(int root, size_t Y) {
+    const int w = root;
     nextEpoch();
     order.clear();
     int time = 0;
@@ -355,6 +353,57 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
                 low[static_cast<size_t>(p)] = low[static_cast<size_t>(u)];
         }
     }
+}
+
+// The count of one block of a chain: the simple entry -> exit paths inside
+// the block's vertex set (its `cnt` members listed at ints[members..]), after
+// trimming it, on directed graphs, to what the entry reaches and what reaches
+// the exit. Multiplies `result` by it.
+void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result) {
+    size_t X = allocSet();
+    for (int i = 0; i < W; i++) S(X)[i] = 0;
+    for (int i = 0; i < cnt; i++) {
+        int v = ints[members + static_cast<size_t>(i)];
+        S(X)[v >> 6] |= 1ull << (v & 63);
+    }
+    if (directed && cnt > 2) {
+        nextEpoch();
+        reachWithin(entry, X, kUnbounded, true, dist1);
+        if (mark[static_cast<size_t>(exit)] != epoch) {
+            result = 0;
+        } else {
+            reachWithin(exit, X, kUnbounded, false, dist2);
+            cnt = 0;
+            for (int i = 0; i < W; i++) {
+                uint64_t word = S(X)[i];
+                while (word) {
+                    int v = i * 64 + __builtin_ctzll(word);
+                    word &= word - 1;
+                    if (mark[static_cast<size_t>(v)] != epoch || mark2[static_cast<size_t>(v)] != epoch)
+                        S(X)[i] &= ~(1ull << (v & 63));
+                    else
+                        cnt++;
+                }
+            }
+        }
+    }
+    if (result != 0) {
+        if (cnt == 2) {
+            result *= arcMultiplicity(entry, exit);
+        } else {
+            countBlock(entry, exit, X, kUnbounded, depth + 1, temp[static_cast<size_t>(depth)]);
+            result *= temp[static_cast<size_t>(depth)];
+        }
+    }
+    setsTop = X;
+}
+
+// Simple w -> b paths inside Y, any length: split at the cut vertices
+// between w and b and multiply the counts of the blocks.
+void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result) {
+    result = 0;
+    if (!in(Y, b)) return;
+    undirectedDfs(w, Y);
     if (mark[static_cast<size_t>(b)] != epoch) return;  // the target is out of reach
 
     // The block of each tree edge (parent(z), z), in preorder: a child whose
@@ -424,50 +473,104 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
     for (int k = 0; k < chainLen; k++) {
         size_t c = chain + static_cast<size_t>(k) * 4;
         int entry = ints[c], exit = ints[c + 1];
-        int first = ints[c + 2], cnt = ints[c + 3];
-        size_t X = allocSet();
-        for (int i = 0; i < W; i++) S(X)[i] = 0;
-        for (int i = 0; i < cnt; i++) {
-            int v = ints[members + static_cast<size_t>(first + i)];
-            S(X)[v >> 6] |= 1ull << (v & 63);
-        }
-        if (directed && cnt > 2) {
-            // Keep what is reachable from the entry and reaches the exit.
-            nextEpoch();
-            reachWithin(entry, X, kUnbounded, true, dist1);
-            if (mark[static_cast<size_t>(exit)] != epoch) {
-                result = 0;
-            } else {
-                reachWithin(exit, X, kUnbounded, false, dist2);
-                cnt = 0;
-                for (int i = 0; i < W; i++) {
-                    uint64_t word = S(X)[i];
-                    while (word) {
-                        int v = i * 64 + __builtin_ctzll(word);
-                        word &= word - 1;
-                        if (mark[static_cast<size_t>(v)] != epoch || mark2[static_cast<size_t>(v)] != epoch)
-                            S(X)[i] &= ~(1ull << (v & 63));
-                        else
-                            cnt++;
-                    }
-                }
-            }
-        }
-        if (result != 0) {
-            if (cnt == 2) {
-                result *= arcMultiplicity(entry, exit);
-            } else {
-                countBlock(entry, exit, X, kUnbounded, depth + 1, temp[static_cast<size_t>(depth)]);
-                result *= temp[static_cast<size_t>(depth)];
-            }
-        }
-        setsTop = X;
+        multiplyByBlock(entry, exit, members + static_cast<size_t>(ints[c + 2]), ints[c + 3], depth, result);
         // Interrupted inside a block: the later blocks are not counted, so
         // only a product over every block is a count of whole paths.
         if (stopped && k + 1 < chainLen) result = 0;
         if (result == 0 || stopped) break;
     }
     intsTop = chain;
+}
+
+// Without a length bound: the sum over the arcs a -> w of the simple w -> b
+// paths inside Y (= X without a). One depth-first search rooted at b serves
+// every w: the chain of blocks from w to b is the tree path from w up to
+// the root, cut where a tree edge starts a new block, and each block's
+// members are collected once for all the chains.
+void GraphCounter::sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result) {
+    result = 0;
+    undirectedDfs(b, Y);
+    // Blocks of the tree edges (parent(z), z), their top vertex (the parent
+    // of the block's first vertex) and their members (the top excluded).
+    int nBlocks = 0;
+    size_t top = allocInts(order.size());
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        int y = parent[static_cast<size_t>(z)];
+        if (y == b || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)]) {
+            ints[top + static_cast<size_t>(nBlocks)] = y;
+            blockId[static_cast<size_t>(z)] = nBlocks++;
+        } else {
+            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
+        }
+    }
+    // Members bucketed by block: start[k] .. start[k + 1] in `members`, each
+    // bucket opening with the block's top vertex.
+    size_t start = allocInts(static_cast<size_t>(nBlocks) + 1);
+    for (int k = 0; k <= nBlocks; k++) ints[start + static_cast<size_t>(k)] = 1;
+    for (size_t i = 1; i < order.size(); i++) ints[start + static_cast<size_t>(blockId[static_cast<size_t>(order[i])])]++;
+    int sum = 0;
+    for (int k = 0; k <= nBlocks; k++) {
+        int c = ints[start + static_cast<size_t>(k)];
+        ints[start + static_cast<size_t>(k)] = sum;
+        sum += c;
+    }
+    size_t members = allocInts(static_cast<size_t>(sum));
+    for (int k = 0; k < nBlocks; k++) {
+        ints[members + static_cast<size_t>(ints[start + static_cast<size_t>(k)])] = ints[top + static_cast<size_t>(k)];
+        ints[start + static_cast<size_t>(k)]++;
+    }
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        size_t at = start + static_cast<size_t>(blockId[static_cast<size_t>(z)]);
+        ints[members + static_cast<size_t>(ints[at])] = z;
+        ints[at]++;
+    }
+    // Each bucket's end is now the next bucket's start: shift back.
+    for (int k = nBlocks; k > 0; k--) ints[start + static_cast<size_t>(k)] = ints[start + static_cast<size_t>(k - 1)];
+    ints[start] = 0;
+    // The chains of the arcs' heads, as (entry, block) pairs: counted after
+    // this point, when the recursion may reuse the search's scratch arrays.
+    size_t chains = intsTop;
+    for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
+        int w = outHead[static_cast<size_t>(e)];
+        if (!in(Y, w)) continue;
+        if (mark[static_cast<size_t>(w)] != epoch) continue;  // no way to b
+        size_t head = allocInts(2);
+        ints[head] = e;
+        int len = 0;
+        for (int z = w; z != b;) {
+            int k = blockId[static_cast<size_t>(z)];
+            size_t at = allocInts(2);
+            ints[at] = z;
+            ints[at + 1] = k;
+            len++;
+            z = ints[top + static_cast<size_t>(k)];
+        }
+        ints[head + 1] = len;
+    }
+    size_t end = intsTop;
+    mpz_class& t = temp[static_cast<size_t>(depth)];
+    for (size_t at = chains; at < end && !stopped;) {
+        int e = ints[at], len = ints[at + 1];
+        at += 2;
+        steps++;
+        pollInterrupt();
+        if (len > 1) products++;
+        t = 1;
+        for (int i = 0; i < len; i++, at += 2) {
+            if (t == 0) continue;
+            int entry = ints[at], k = ints[at + 1];
+            int first = ints[start + static_cast<size_t>(k)];
+            int cnt = ints[start + static_cast<size_t>(k) + 1] - first;
+            int exit = ints[top + static_cast<size_t>(k)];
+            // The bucket opens with the top (the exit); the entry is among the rest.
+            multiplyByBlock(entry, exit, members + static_cast<size_t>(first), cnt, depth + 1, t);
+            if (stopped && i + 1 < len) t = 0;
+        }
+        if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(outMult[static_cast<size_t>(e)]));
+    }
+    intsTop = top;
 }
 
 // Simple a -> b paths inside X of at most `rem` arcs; a and b lie in X.
@@ -497,7 +600,16 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
     size_t Y = allocSet();
     memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
     S(Y)[a >> 6] &= ~(1ull << (a & 63));
-    uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
+    if (rem == kUnbounded) {
+        sumUnbounded(a, b, Y, depth, result);
+        setsTop = Y;
+        if (cached && !stopped) {
+            makeKey(a, b, rem, X);
+            cache.store(key.data(), result);
+        }
+        return;
+    }
+    uint32_t next = rem - 1;
     mpz_class& t = temp[static_cast<size_t>(depth)];
     for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
         int w = outHead[static_cast<size_t>(e)];
