@@ -8,6 +8,8 @@
 //   core/allpairs.cpp   count_main_all, source selection and the progress bar
 //   core/result.cpp     countPaths, printStats, simplify
 //   core/cache.h/.cpp   Cache and BitVec
+//   core/progress.cpp   startProgress, stopProgress, countSoFar, cacheEntries
+//   core/MapWriter.cpp  writeMapOut
 #ifndef Quodrel_Counter_h
 #define Quodrel_Counter_h
 
@@ -15,12 +17,14 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/Config.h"
 #include "core/Instance.h"
 #include "core/cache.h"
+#include "core/progress.h"
 #include "preprocessor/Preprocessor.h"
 #include "solver/Solver.h"
 
@@ -72,6 +76,9 @@ public:
     bool preprocess();
     void buildGraphIndex();
     void import();
+    // Writes the simplified graph map of option "mapout" (core/MapWriter.cpp);
+    // sets mapOutFailed when it cannot.
+    void writeMapOut();
 
     // ---- result.cpp
     bool countPaths();
@@ -90,6 +97,13 @@ public:
 
     // ---- allpairs.cpp
     void count_main_all();
+
+    // ---- progress.cpp: the progress lines of option "progress"
+    void startProgress();
+    void stopProgress();
+    // Paths counted so far: what an interruption now would report.
+    mpz_class countSoFar() const;
+    uint64_t cacheEntries() const;
 
     // ---- cache (search.cpp)
     void initCache();
@@ -113,6 +127,14 @@ public:
     int sourceVar;
     bool satisfiable;
     mpz_class count;
+    // The "mapout" file could not be written (reported on standard error);
+    // the driver ends the run with a non-zero status.
+    bool mapOutFailed = false;
+    // Set while a count with progress lines runs, null otherwise. Tests may
+    // set the clock and the stream (default: steady clock, standard error).
+    std::unique_ptr<Progress> progress;
+    Progress::Clock progressClock;
+    FILE* progressOut = nullptr;
 
     struct CountingConfig {
         bool backjump;
