@@ -11,8 +11,10 @@
 // if it were interrupted now, so a lower bound on the final count.
 //
 // Cost: the loop pays a null test when the option is off and a countdown when
-// it is on. The countdown length adapts (doubling or halving) so that the
-// clock, a vDSO call of some tens of nanoseconds, is read every 10 to 40 ms;
+// it is on. The countdown length adapts (doubling, or shrinking in
+// proportion) so that the clock, a vDSO call of some tens of nanoseconds, is
+// read every 2 to 8 ms: a cost far below 1 %, and an iteration that suddenly
+// gets a hundred times slower still delays a line by well under a second;
 // the figures (a walk over the decision stack and over the cache's maps) are
 // gathered only for a line that is written, four times a second at most.
 #include "core/progress.h"
@@ -32,8 +34,8 @@ double steadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-constexpr double kTickLow = 0.010;   // clock read sooner than this: lengthen the countdown
-constexpr double kTickHigh = 0.040;  // later than this: shorten it
+constexpr double kTickLow = 0.002;   // clock read sooner than this: lengthen the countdown
+constexpr double kTickHigh = 0.008;  // later than this: shorten it in proportion
 constexpr int64_t kMaxInterval = int64_t(1) << 20;
 
 }  // namespace
@@ -53,10 +55,14 @@ void Progress::start() {
 double Progress::tick() {
     double now = clock();
     double gap = now - lastTick;
-    if (gap < kTickLow && interval < kMaxInterval)
+    if (gap < kTickLow && interval < kMaxInterval) {
         interval *= 2;
-    else if (gap > kTickHigh && interval > 1)
-        interval /= 2;
+    } else if (gap > kTickHigh && interval > 1) {
+        // Iterations got slower: aim at the middle of the band at once, so a
+        // sudden slowdown delays the next line by one countdown at most.
+        double scaled = static_cast<double>(interval) * (0.5 * (kTickLow + kTickHigh)) / gap;
+        interval = scaled < 1.0 ? 1 : static_cast<int64_t>(scaled);
+    }
     countdown = interval;
     lastTick = now;
     return now;

@@ -5,7 +5,7 @@
 // countdown and a branch; only when the countdown runs out is the clock read,
 // and only when a report is due are the figures gathered (the callables are
 // invoked then, never on the fast path). The countdown adapts so that the
-// clock is read about every 20 ms whatever an iteration costs.
+// clock is read every few milliseconds whatever an iteration costs.
 //
 // On a terminal the line is redrawn in place at most four times a second;
 // elsewhere (a log file, a pipe) a plain line is appended every 4.5 seconds,
