@@ -69,7 +69,7 @@ inline Graph readMatrixMarketLines(const std::vector<std::string>& lines) {
     if (object != "matrix") throw GraphInputError{1, "object \"" + banner[1] + "\" is not a matrix"};
     if (format != "coordinate")
         throw GraphInputError{1, "format \"" + banner[2] + "\" is not supported (only coordinate files hold graphs)"};
-    if (field != "pattern" && field != "real" && field != "integer" && field != "double")
+    if (field != "pattern" && field != "real" && field != "integer")
         throw GraphInputError{1, "field \"" + banner[3] + "\" is not supported (pattern, real or integer)"};
     if (symmetry != "general" && symmetry != "symmetric" && symmetry != "skew-symmetric")
         throw GraphInputError{1, "symmetry \"" + banner[4] +
