@@ -9,6 +9,8 @@
 //   core/result.cpp     countPaths, printStats, simplify
 //   core/cache.h/.cpp   Cache and BitVec
 //   core/keychoice.cpp  chooseKey and the graph-key engine's run (core/GraphCounter.*)
+//   core/progress.cpp   startProgress, stopProgress, countSoFar, cacheEntries
+//   core/MapWriter.cpp  writeMapOut
 #ifndef Quodrel_Counter_h
 #define Quodrel_Counter_h
 
@@ -24,6 +26,7 @@
 #include "core/GraphCounter.h"
 #include "core/Instance.h"
 #include "core/cache.h"
+#include "core/progress.h"
 #include "preprocessor/Preprocessor.h"
 #include "solver/Solver.h"
 
@@ -79,6 +82,9 @@ public:
     bool preprocess();
     void buildGraphIndex();
     void import();
+    // Writes the simplified graph map of option "mapout" (core/MapWriter.cpp);
+    // sets mapOutFailed when it cannot.
+    void writeMapOut();
 
     // ---- result.cpp
     bool countPaths();
@@ -105,6 +111,12 @@ public:
     // Runs the graph-key engine; `started` is false when its thread could not
     // start (the count then falls back to the visited key).
     bool countOnGraph(bool& started);
+    // ---- progress.cpp: the progress lines of option "progress"
+    void startProgress();
+    void stopProgress();
+    // Paths counted so far: what an interruption now would report.
+    mpz_class countSoFar() const;
+    uint64_t cacheEntries() const;
 
     // ---- cache (search.cpp)
     void initCache();
@@ -128,6 +140,14 @@ public:
     int sourceVar;
     bool satisfiable;
     mpz_class count;
+    // The "mapout" file could not be written (reported on standard error);
+    // the driver ends the run with a non-zero status.
+    bool mapOutFailed = false;
+    // Set while a count with progress lines runs, null otherwise. Tests may
+    // set the clock and the stream (default: steady clock, standard error).
+    std::unique_ptr<Progress> progress;
+    Progress::Clock progressClock;
+    FILE* progressOut = nullptr;
 
     struct CountingConfig {
         bool backjump;

@@ -192,6 +192,7 @@ void GraphCounter::nextEpoch() {
 
 void GraphCounter::pollInterrupt() {
     if ((steps & 1023) == 0 && *interruptFlag) stopped = true;
+    if (progress) progress->maybeReport([] { return mpz_class(0); }, steps, [this] { return cache.entries(); });
 }
 
 // Breadth-first search inside Y from `from`, along arcs (forward) or against

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/GraphCache.h"
+#include "core/progress.h"
 
 namespace Quodrel {
 
@@ -41,6 +42,10 @@ public:
     // For tests only: a deliberately wrong key that forgets the remaining
     // length, to show that the differential tests catch an unsound key.
     bool keyIgnoresLength = false;
+
+    // Progress lines while counting, or null. The paths reported are 0 until
+    // the count ends: partial sums inside products are not lower bounds.
+    Progress* progress = nullptr;
 
     // All-pairs: called with each source vertex before its paths are counted.
     std::function<void(int)> onSource;

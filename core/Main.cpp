@@ -93,6 +93,10 @@ static void main_mc(Counter& cnt, std::string cnfPath, std::string mapPath) {
 
     printf("c o Simplification starts...\n");
     bool solved = cnt.preprocess();
+    if (cnt.mapOutFailed) {
+        fflush(stdout);
+        exit(1);
+    }
     printf("c o Simplification finished.\n");
     printElapsed();
     fflush(stdout);
@@ -133,6 +137,12 @@ static void setLimit(int resource, rlim_t value, bool verbose, const char* what)
 }
 
 int main(int argc, char** argv) {
+    // "--version" answers alone, before the run's first line.
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel %s\n", QUODREL_VERSION);
+            exit(0);
+        }
     startRealTime = Sat::realTime();
     Sat::setUsageHelp("c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n");
     setDoublePrecision();

@@ -208,14 +208,20 @@ bool Counter::countOnGraph(bool& started) {
     // runs on a thread of its own whose stack is sized for that, while this
     // thread waits.
     size_t stack = (static_cast<size_t>(16) << 20) + static_cast<size_t>(graphProblem.nVertices) * 8192;
+    startProgress();
+    graphCounter->progress = progress.get();
     GraphRun run{graphCounter.get(), &count, false};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_t th;
     started = pthread_attr_setstacksize(&attr, stack) == 0 && pthread_create(&th, &attr, runGraphCounter, &run) == 0;
     pthread_attr_destroy(&attr);
-    if (!started) return false;
+    if (!started) {
+        stopProgress();
+        return false;
+    }
     pthread_join(th, nullptr);
+    stopProgress();
     if (interruptFlag) {
         if (graphProblem.allPairs)
             printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, graphProblem.nVertices);

@@ -238,7 +238,9 @@ void Counter::count_main(int s, int t) {
     cacheKey.bits = nullptr;
     cacheKey.nbits = static_cast<int>(instance.outEdges.size());
     if (cacheKey.nbits >= 1) cacheKey.bits = allocKeyWords(cacheKey.nbits);
+    startProgress();
     searchLoop(false);
+    stopProgress();
 }
 
 void Counter::searchLoop(bool allPairs) {
@@ -248,6 +250,7 @@ void Counter::searchLoop(bool allPairs) {
     if (interruptFlag) goto interrupted;
 
     for (;;) {
+        if (progress) progress->maybeReport([this] { return countSoFar(); }, decisions, [this] { return cacheEntries(); });
         // 1. Learnt units hold at every level; they are re-asserted before
         // each propagation and carry level 0 so that analysis drops them.
         for (int i = 0; i < unitLearnts.size(); i++) {

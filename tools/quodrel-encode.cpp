@@ -2,10 +2,11 @@
 // counts, for the simple paths from a source to a target (optionally at most
 // L arcs long) or for all simple paths of the graph (all-pairs mode).
 //
-// The graph comes from a file (edge list, DIMACS "p edge", DIMACS "p sp") or
-// from a generator (n x n grid, random G(n, m)). The encoding itself and the
-// reasons it is right for the counter are in tools/encode/PathEncoding.h;
-// the readers and generators in tools/encode/Graph.h.
+// The graph comes from a file (edge list, DIMACS "p edge", DIMACS "p sp",
+// Matrix Market, SNAP edge list) or from a generator (n x n grid, random
+// G(n, m)). The encoding itself and the reasons it is right for the counter
+// are in tools/encode/PathEncoding.h; the readers and generators in
+// tools/encode/Graph.h and tools/encode/Formats.h.
 //
 // The tool registers its own options only: it is linked without the
 // counter's option objects, so its help lists nothing else.
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/encode/Formats.h"
 #include "tools/encode/Graph.h"
 #include "tools/encode/PathEncoding.h"
 #include "utils/Options.h"
@@ -39,11 +41,18 @@ static const char* kUsage =
     "  -allpairs     every simple path from any vertex to any vertex, zero-length ones\n"
     "                included (count with 'quodrel -allpairs P.cnf P.map'); -maxlen applies\n"
     "\n"
-    "Graph files (vertices numbered from 1):\n"
-    "  edge list     one edge per line as two vertex numbers; lines starting with '#' or '%%'\n"
-    "                are comments; directed arcs unless -undirected\n"
+    "Graph files (the format is recognised; -format=snap or -format=mtx insists):\n"
+    "  edge list     one edge per line as two vertex numbers from 1; lines starting with '#'\n"
+    "                or '%%' are comments; directed arcs unless -undirected\n"
     "  DIMACS        'p edge N M' with 'e U V' lines (undirected), or 'p sp N M' with\n"
     "                'a U V W' lines (directed, weight ignored); 'c' lines are comments\n"
+    "  Matrix Market '%%%%MatrixMarket matrix coordinate pattern|real|integer general|symmetric'\n"
+    "                (.mtx, as in SuiteSparse): entry I J is the arc I->J; symmetric files\n"
+    "                give both arcs of each stored entry\n"
+    "  SNAP          edge list of vertex ids from 0 or sparse, tab or blank separated, '#'\n"
+    "                comments (recognised by its '# Nodes:' line): vertices are renumbered\n"
+    "                in id order, the map lists 'c vertex V id X' lines, and -source and\n"
+    "                -target take the file's ids; directed arcs unless -undirected\n"
     "An undirected edge becomes two opposite arcs. Self-loops and parallel arcs are kept\n"
     "(a simple path never uses a self-loop; parallel arcs give distinct paths).\n"
     "\n"
@@ -58,10 +67,14 @@ static const char* kUsage =
     "'c complete path count 8512'.\n";
 
 static const char* cat = "ENCODE";
-static Sat::IntOption opt_source(cat, "source", "Source vertex (numbered as in the graph file; 0: not given).", 0,
-                                 Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_target(cat, "target", "Target vertex (numbered as in the graph file; 0: not given).", 0,
-                                 Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_source(cat, "source",
+                                 "Source vertex (numbered as in the graph file, an id for SNAP files; -1: not given).",
+                                 -1, Sat::IntRange(-1, INT32_MAX));
+static Sat::IntOption opt_target(cat, "target",
+                                 "Target vertex (numbered as in the graph file, an id for SNAP files; -1: not given).",
+                                 -1, Sat::IntRange(-1, INT32_MAX));
+static Sat::StringOption opt_format(cat, "format", "Graph file format: auto, plain (edge list or DIMACS), snap or mtx.",
+                                    "auto");
 static Sat::IntOption opt_maxlen(cat, "maxlen", "Count only paths of at most this many arcs (0: no bound).", 0,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs",
@@ -84,14 +97,25 @@ static Sat::IntOption opt_seed(cat, "seed", "Seed of the random graph.", 1, Sat:
 }
 
 static int vertexOption(int value, const char* name, const Graph& g, const std::string& graphName) {
-    if (value == 0) fail(std::string("no ") + name + " vertex given (use -" + name + "=V)");
-    if (value > g.nVertices)
+    if (value < 0) fail(std::string("no ") + name + " vertex given (use -" + name + "=V)");
+    if (!g.ids.empty()) {
+        // A renumbered graph: the option names the file's id.
+        int v = vertexOfId(g, value);
+        if (v < 0) fail(std::string(name) + " vertex " + std::to_string(value) + " is not a vertex id of " + graphName);
+        return v;
+    }
+    if (value < 1 || value > g.nVertices)
         fail(std::string(name) + " vertex " + std::to_string(value) + " is not a vertex of " + graphName + " (1.." +
              std::to_string(g.nVertices) + ")");
     return value - 1;
 }
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel-encode %s\n", QUODREL_VERSION);
+            return 0;
+        }
     static char usage[4096];
     snprintf(usage, sizeof(usage), kUsage, argv[0], argv[0], argv[0]);
     // The framework prints the usage text with argv[0] as its argument; every
@@ -115,7 +139,7 @@ int main(int argc, char** argv) {
         Graph g;
         std::string graphName;
         std::string description;
-        int defaultSource = 0, defaultTarget = 0;
+        int defaultSource = -1, defaultTarget = -1;  // a file: no default
         if (opt_grid > 0) {
             int n = opt_grid;
             g = gridGraph(n);
@@ -142,15 +166,24 @@ int main(int argc, char** argv) {
             std::ifstream in(graphName);
             if (!in.is_open()) fail("cannot open " + graphName);
             GraphFormat format;
+            std::string formatOption = static_cast<const char*>(opt_format);
+            GraphFormat wanted = GraphFormat::EdgeList;
+            if (formatOption == "snap")
+                wanted = GraphFormat::Snap;
+            else if (formatOption == "mtx")
+                wanted = GraphFormat::MatrixMarket;
+            else if (formatOption != "auto" && formatOption != "plain")
+                fail("-format=" + formatOption + " is not a format (auto, plain, snap or mtx)");
             try {
-                g = readGraph(in, opt_undirected, &format);
+                g = readGraphFile(in, opt_undirected, formatOption == "auto" ? nullptr : &wanted, &format);
             } catch (const GraphInputError& e) {
                 if (e.line > 0) fail(graphName + ":" + std::to_string(e.line) + ": " + e.what);
                 fail(graphName + ": " + e.what);
             }
+            bool edgeList = format == GraphFormat::EdgeList || format == GraphFormat::Snap;
             description = graphName + " (" + formatName(format) +
-                          (format == GraphFormat::EdgeList ? (opt_undirected ? ", undirected" : ", directed") : "") +
-                          ")";
+                          (edgeList ? (opt_undirected ? ", undirected" : ", directed") : "") +
+                          (g.ids.empty() ? "" : ", vertices renumbered in id order: 'c vertex V id X' lines") + ")";
         }
 
         // quodrel's graph map cannot describe a graph without vertices.
@@ -159,11 +192,11 @@ int main(int argc, char** argv) {
         EncodeSettings set;
         set.allPairs = opt_allpairs;
         set.maxLen = opt_maxlen;
-        if (set.allPairs && (opt_source != 0 || opt_target != 0))
+        if (set.allPairs && (opt_source >= 0 || opt_target >= 0))
             fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
         if (!set.allPairs) {
-            int s = opt_source != 0 ? static_cast<int>(opt_source) : defaultSource;
-            int t = opt_target != 0 ? static_cast<int>(opt_target) : defaultTarget;
+            int s = opt_source >= 0 ? static_cast<int>(opt_source) : defaultSource;
+            int t = opt_target >= 0 ? static_cast<int>(opt_target) : defaultTarget;
             set.source = vertexOption(s, "source", g, graphName);
             set.target = vertexOption(t, "target", g, graphName);
         }
@@ -181,8 +214,12 @@ int main(int argc, char** argv) {
         std::string mode;
         if (set.allPairs)
             mode = "all-pairs simple paths (count with quodrel -allpairs)";
-        else
-            mode = "simple paths from " + std::to_string(set.source + 1) + " to " + std::to_string(set.target + 1);
+        else {
+            auto named = [&](int v) {
+                return std::to_string(v + 1) + (g.ids.empty() ? "" : " (id " + std::to_string(g.ids[static_cast<size_t>(v)]) + ")");
+            };
+            mode = "simple paths from " + named(set.source) + " to " + named(set.target);
+        }
         if (set.maxLen > 0) mode += ", at most " + std::to_string(set.maxLen) + " arcs";
         comments.push_back("mode: " + mode);
         comments.push_back(std::to_string(g.nVertices) + " vertices, " + std::to_string(g.arcs.size()) +

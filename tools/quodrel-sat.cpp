@@ -131,6 +131,11 @@ void printModel(const Sat::Solver& S) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel-sat %s\n", QUODREL_VERSION);
+            return 0;
+        }
     Sat::setUsageHelp("USAGE: %s [options] FILE.cnf\n");
     Sat::parseOptions(argc, argv, true);
     if (argc != 2) {

@@ -266,13 +266,14 @@ TEST(OptionErrors, BoundaryAndOddValuesAreAccepted) {
     }
 }
 
-TEST(OptionErrors, MapoutIsAcceptedAndWritesNothing) {
+// The map's content and round trip are checked in mapout_test.cpp.
+TEST(OptionErrors, MapoutIsAcceptedAndWritesTheMap) {
     testsupport::TempDir dir;
     std::string data = QUODREL_TEST_DATA;
     auto r = runProgram(QUODREL_BIN,
                         {"-mapout=" + dir.file("m.txt"), data + "/readers/path3.cnf", data + "/readers/path3.map"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(access(dir.file("m.txt").c_str(), F_OK), 0);
+    EXPECT_EQ(access(dir.file("m.txt").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -52,9 +52,14 @@ struct Arc {
 struct Graph {
     int nVertices = 0;
     std::vector<Arc> arcs;
+    // When the reader renumbered the vertices (SNAP edge lists): the file's id
+    // of each vertex, in increasing order. Empty when vertex v is v+1 in the
+    // file.
+    std::vector<long long> ids;
 };
 
-enum class GraphFormat { EdgeList, DimacsEdge, DimacsShortestPath };
+// The formats of tools/encode/Formats.h follow the first three.
+enum class GraphFormat { EdgeList, DimacsEdge, DimacsShortestPath, MatrixMarket, Snap };
 
 inline const char* formatName(GraphFormat f) {
     switch (f) {
@@ -62,6 +67,10 @@ inline const char* formatName(GraphFormat f) {
             return "edge list";
         case GraphFormat::DimacsEdge:
             return "DIMACS edge";
+        case GraphFormat::MatrixMarket:
+            return "Matrix Market";
+        case GraphFormat::Snap:
+            return "SNAP edge list";
         default:
             return "DIMACS shortest path";
     }
@@ -125,12 +134,12 @@ inline bool isEdgeListComment(const std::vector<std::string>& toks) {
 
 }  // namespace detail
 
-// Reads a graph in any of the three formats. undirectedEdgeList applies to
-// edge lists only; the DIMACS headers say themselves.
-inline Graph readGraph(std::istream& in, bool undirectedEdgeList, GraphFormat* formatOut = nullptr) {
+// Reads a graph in any of the three formats from the lines of a file.
+// undirectedEdgeList applies to edge lists only; the DIMACS headers say
+// themselves.
+inline Graph readGraphLines(const std::vector<std::string>& lines, bool undirectedEdgeList,
+                            GraphFormat* formatOut = nullptr) {
     using namespace detail;
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
 
     GraphFormat format = GraphFormat::EdgeList;
     for (const std::string& line : lines) {
@@ -204,6 +213,12 @@ inline Graph readGraph(std::istream& in, bool undirectedEdgeList, GraphFormat* f
     if (!haveHeader) throw GraphInputError{0, "no problem line (\"p edge N M\" or \"p sp N M\")"};
     if (formatOut) *formatOut = format;
     return g;
+}
+
+inline Graph readGraph(std::istream& in, bool undirectedEdgeList, GraphFormat* formatOut = nullptr) {
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return readGraphLines(lines, undirectedEdgeList, formatOut);
 }
 
 // n x n grid, vertex (row r, column c) numbered r*n + c (1-based: +1); each

@@ -519,11 +519,20 @@ inline std::string plainPathDeclaration(const Graph& g, const Encoding& enc, con
     return line.substr(2);
 }
 
-// Graph map: "p map N M", one "VAR FROM TO" line per arc, "t S T" (not in
-// all-pairs mode), "l L", and in all-pairs mode one "s VAR V" line per vertex.
+// The file's id of every vertex of a renumbered graph, one comment line each
+// ("c vertex V id X": map vertex V is the file's vertex X); nothing when the
+// file's numbers are the map's.
+inline void writeVertexIds(std::ostream& out, const Graph& g) {
+    for (size_t v = 0; v < g.ids.size(); v++) out << "c vertex " << v + 1 << " id " << g.ids[v] << "\n";
+}
+
+// Graph map: the comment lines, the vertex ids of a renumbered graph, "p map
+// N M", one "VAR FROM TO" line per arc, "t S T" (not in all-pairs mode),
+// "l L", and in all-pairs mode one "s VAR V" line per vertex.
 inline void writeMap(std::ostream& out, const Graph& g, const Encoding& enc, const EncodeSettings& set,
                      const std::vector<std::string>& comments) {
     for (const std::string& c : comments) out << "c " << c << "\n";
+    writeVertexIds(out, g);
     out << "p map " << g.nVertices << " " << g.arcs.size() << "\n";
     for (size_t i = 0; i < g.arcs.size(); i++)
         out << i + 1 << " " << g.arcs[i].from + 1 << " " << g.arcs[i].to + 1 << "\n";
