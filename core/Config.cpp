@@ -29,6 +29,10 @@ StringOption opt_mapout(cat, "mapout", "Outfile for map between the original inp
 StringOption opt_graphout(cat, "gout", "Outfile for graph.", "NULL");
 BoolOption opt_allpairs(cat, "allpairs", "Count paths of all pairs", false);
 BoolOption opt_progress(cat, "progress", "Progress bar for allpairs counting", false);
+StringOption opt_cube(cat, "cube", "Count only the paths that agree with these graph literals (e.g. 3,-7,12)");
+StringOption opt_cubes(cat, "cubes", "File of cubes, one per line (with -cube-index)");
+IntOption opt_cube_index(cat, "cube-index", "Count the cube on this line of the -cubes file (from 1)", 0,
+                         IntRange(0, INT32_MAX));
 
 StringOption opt_ppout(catpp, "ppout", "Outfile for Simplified CNF", "NULL");
 IntOption opt_varlimit(catpp, "varlim", "limit on #Vars in Preprocessing.", 200000, IntRange(0, INT32_MAX));
@@ -60,6 +64,9 @@ Configuration::Configuration() {
     graphOut = static_cast<const char*>(opt_graphout);
     allPairs = opt_allpairs;
     progress = opt_progress;
+    cube = opt_cube;
+    cubesFile = opt_cubes;
+    cubeIndex = opt_cube_index;
 
     varLimit = opt_varlimit;
     timeLimit = opt_pptimelim;
