@@ -59,6 +59,56 @@ std::string shown(const std::string& text) {
     return text.substr(0, limit) + "...";
 }
 
+// The counter counts a path when its walk from the source ends without a
+// conflict; it does not check that every arc the cube made true lies on the
+// walk, and with an arc required elsewhere propagation does not always
+// refute the walks that miss it (grid 5, cube "33": 2462 counted, 2006
+// paths). So the arcs a cube makes true must form a path from the source
+// (in all-pairs mode from the vertex the cube makes the source); arcs and
+// sources made false are free.
+std::string checkPrefix(const Instance& instance, const std::vector<int>& lits) {
+    std::vector<int> arcOf(static_cast<size_t>(instance.nVars) + 1, -1), vertexOf(arcOf.size(), -1);
+    for (size_t i = 0; i < instance.edges.size(); i++) arcOf[static_cast<size_t>(instance.edges[i].var) + 1] = static_cast<int>(i);
+    if (instance.allPairs)
+        for (size_t v = 0; v < instance.vertexVar.size(); v++)
+            vertexOf[static_cast<size_t>(instance.vertexVar[v]) + 1] = static_cast<int>(v);
+    std::vector<int> arcs;
+    int source = instance.allPairs ? -1 : instance.source, sources = 0;
+    for (int lit : lits) {
+        if (lit < 0) continue;
+        if (vertexOf[static_cast<size_t>(lit)] >= 0) {
+            source = vertexOf[static_cast<size_t>(lit)];
+            sources++;
+        } else {
+            arcs.push_back(arcOf[static_cast<size_t>(lit)]);
+        }
+    }
+    if (arcs.empty() || sources > 1) return "";  // two sources: the formula has no such path
+    auto arcName = [&](int i) {
+        const Edge& e = instance.edges[static_cast<size_t>(i)];
+        return "arc " + std::to_string(e.var + 1) + " (" + std::to_string(e.from + 1) + " to " +
+               std::to_string(e.to + 1) + ")";
+    };
+    if (source < 0)
+        return arcName(arcs[0]) + " is made true but no vertex is made the source; a cube's true arcs must " +
+               "form a path from its source";
+    std::vector<char> used(arcs.size(), 0);
+    int at = source;
+    for (size_t done = 0; done < arcs.size(); done++) {
+        size_t next = arcs.size();
+        for (size_t i = 0; i < arcs.size() && next == arcs.size(); i++)
+            if (!used[i] && instance.edges[static_cast<size_t>(arcs[i])].from == at) next = i;
+        if (next == arcs.size()) break;
+        used[next] = 1;
+        at = instance.edges[static_cast<size_t>(arcs[next])].to;
+    }
+    for (size_t i = 0; i < arcs.size(); i++)
+        if (!used[i])
+            return arcName(arcs[i]) + " is made true but does not continue the path of true arcs from vertex " +
+                   std::to_string(source + 1) + "; a cube's true arcs must form a path from the source";
+    return "";
+}
+
 }  // namespace
 
 std::string parseCube(const std::string& text, std::vector<int>& lits) {
@@ -109,7 +159,7 @@ std::string checkCube(const Instance& instance, const std::vector<int>& lits) {
             return "variable " + std::to_string(var) + " is not a graph variable (an arc" +
                    (instance.allPairs ? " or a vertex" : "") + " of the graph map)";
     }
-    return "";
+    return checkPrefix(instance, lits);
 }
 
 std::string cubeText(const std::vector<int>& lits, char sep) {

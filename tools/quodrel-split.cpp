@@ -15,11 +15,13 @@
 // (the paths) whatever the encoding is: a path that ends before the depth
 // reached elsewhere is simply a leaf whose end vertex has no arc left to
 // split on. A child whose propagation conflicts has no model and is
-// dropped; that is where the solver core earns its keep. Literals are only
-// ever decisions on unassigned variables, so a cube never repeats what
-// propagation already implies. The cubes keep the shape of a plain path
-// walk: true arcs form a path prefix from the source, the rest are arcs and
-// sources made false.
+// dropped (that is where the solver core earns its keep), and so is one
+// whose true arcs do not form a simple path (no path agrees with it). A cube
+// lists the node's path first, the source in all-pairs mode and every arc,
+// also those propagation implied (they change no model), then the arcs and
+// sources decided false: the true arcs of a cube form a path prefix from the
+// source, which quodrel requires, and the rest are arcs and sources made
+// false, so the formula stays a plain path encoding.
 //
 // Balance: the leaf with the largest estimate is split until there are as
 // many leaves as parts requested. The estimate is Knuth's random-walk
@@ -82,6 +84,7 @@ struct Node {
     double estimate = 0;
     bool terminal = false;  // nothing left to split on
     Sat::Lit branch = Sat::LitUndef;
+    std::vector<Sat::Lit> prefix;  // the source (all pairs) and the arcs of the path, implied ones too
 };
 
 class Splitter {
@@ -122,7 +125,7 @@ public:
             if (solver.value(p) == Sat::LUndef) solver.uncheckedEnqueue(p);
         }
         if (ok) ok = solver.propagate() == Sat::CRefUndef;
-        if (ok) describe(node);
+        if (ok) ok = describe(node);
         solver.cancelUntil(0);
         return ok;
     }
@@ -140,11 +143,14 @@ private:
     bool isTrue(int var) const { return solver.value(var) == Sat::LTrue; }
     bool isFalse(int var) const { return solver.value(var) == Sat::LFalse; }
 
-    // Follows the node's path and picks what to split on next.
-    void describe(Node& node) {
+    // Follows the node's path and picks what to split on next. False when
+    // the true arcs do not form a simple path from the source: no path
+    // agrees with the node.
+    bool describe(Node& node) {
         node.terminal = true;
         node.branch = Sat::LitUndef;
         node.estimate = 1;
+        node.prefix.clear();
         std::vector<int> path;
         int start = -1;
         if (in.allPairs) {
@@ -162,8 +168,9 @@ private:
                 }
                 node.terminal = node.branch == Sat::LitUndef;
                 node.estimate = std::max(total, 1.0);
-                return;
+                return true;
             }
+            node.prefix.push_back(Sat::makeLit(in.vertexVar[static_cast<size_t>(start)]));
         } else {
             start = in.source;
         }
@@ -187,14 +194,17 @@ private:
                 }
                 visited[static_cast<size_t>(next->to)] = 1;
                 path.push_back(next->to);
+                node.prefix.push_back(Sat::makeLit(next->var));
                 continue;
             }
             node.branch = open;
             break;
         }
         for (int v : path) visited[static_cast<size_t>(v)] = 0;
-        node.terminal = broken || node.branch == Sat::LitUndef;
+        if (broken) return false;
+        node.terminal = node.branch == Sat::LitUndef;
         if (!node.terminal) node.estimate = estimateFrom(path);
+        return true;
     }
 
     // Knuth's estimate of the number of nodes of the depth-first tree of
@@ -317,8 +327,14 @@ int main(int argc, char** argv) {
             out << "\n";
         }
         for (int id : parts) {
+            // The path first (with the arcs propagation implied, so that the
+            // cube shows the whole prefix), then the other decisions.
+            const Node& node = nodes[static_cast<size_t>(id)];
             std::vector<int> lits;
-            for (Sat::Lit p : nodes[static_cast<size_t>(id)].decisions) lits.push_back(dimacs(p));
+            for (Sat::Lit p : node.prefix) lits.push_back(dimacs(p));
+            for (Sat::Lit p : node.decisions)
+                if (std::find(node.prefix.begin(), node.prefix.end(), p) == node.prefix.end())
+                    lits.push_back(dimacs(p));
             out << cubeText(lits, ',') << "\n";
         }
         out.flush();
