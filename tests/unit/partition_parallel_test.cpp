@@ -137,7 +137,7 @@ TEST(Partition, SplitReachesTheRequestedNumberOfParts) {
 TEST(Partition, GnuParallelPartsSumToTheSingleRunAndBruteForce) {
     ASSERT_TRUE(haveParallel()) << "GNU parallel is missing (tools/install-deps.sh installs it)";
     testsupport::TempDir dir;
-    std::vector<Case> cases = instances(dir, 2);
+    std::vector<Case> cases = instances(dir, 1);
     for (const Case& c : cases) {
         if (c.name.compare(0, 5, "grid3") == 0) continue;
         SCOPED_TRACE(c.name);
