@@ -33,6 +33,10 @@ StringOption opt_key(cat, "key",
                      "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
                      "visited, or graph (you vouch that the CNF is a plain path encoding)",
                      "auto");
+StringOption opt_cube(cat, "cube", "Count only the paths that agree with these graph literals (e.g. 3,-7,12)");
+StringOption opt_cubes(cat, "cubes", "File of cubes, one per line (with -cube-index)");
+IntOption opt_cube_index(cat, "cube-index", "Count the cube on this line of the -cubes file (from 1)", 0,
+                         IntRange(0, INT32_MAX));
 
 StringOption opt_ppout(catpp, "ppout", "Outfile for Simplified CNF", "NULL");
 IntOption opt_varlimit(catpp, "varlim", "limit on #Vars in Preprocessing.", 200000, IntRange(0, INT32_MAX));
@@ -65,6 +69,9 @@ Configuration::Configuration() {
     allPairs = opt_allpairs;
     progress = opt_progress;
     keyMode = static_cast<const char*>(opt_key);
+    cube = opt_cube;
+    cubesFile = opt_cubes;
+    cubeIndex = opt_cube_index;
 
     varLimit = opt_varlimit;
     timeLimit = opt_pptimelim;

@@ -23,6 +23,9 @@ extern Sat::StringOption opt_graphout;
 extern Sat::BoolOption opt_allpairs;
 extern Sat::BoolOption opt_progress;
 extern Sat::StringOption opt_key;
+extern Sat::StringOption opt_cube;
+extern Sat::StringOption opt_cubes;
+extern Sat::IntOption opt_cube_index;
 extern Sat::StringOption opt_ppout;
 extern Sat::IntOption opt_varlimit;
 extern Sat::DoubleOption opt_pptimelim;
@@ -53,6 +56,9 @@ struct Configuration : public Vantrel::PreprocessorSettings {
     bool allPairs;
     bool progress;
     std::string keyMode;  // "auto", "visited" or "graph"
+    const char* cube;       // cube text, nullptr when not given (core/cube.h)
+    const char* cubesFile;  // cubes file, nullptr when not given
+    int cubeIndex;          // line of the cubes file, 0 when not given
 
     Configuration();  // from the current option values
     // Empty when every value is acceptable, else what is wrong.

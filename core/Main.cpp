@@ -16,6 +16,7 @@
 
 #include "core/Config.h"
 #include "core/Counter.h"
+#include "core/cube.h"
 #include "solver/SolverOptions.h"
 #include "utils/Options.h"
 #include "utils/SignalWrite.h"
@@ -73,7 +74,7 @@ static void setDoublePrecision() {
 
 static void printElapsed() { printf("c o Elapsed time %.2lf s\nc o\n", Sat::cpuTime()); }
 
-static void main_mc(Counter& cnt, std::string cnfPath, std::string mapPath) {
+static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPath, std::string mapPath) {
     printf("c o Reading from the files ...\n");
     fflush(stdout);
     {
@@ -87,6 +88,7 @@ static void main_mc(Counter& cnt, std::string cnfPath, std::string mapPath) {
         }
         cnt.load(cnf, map);
     }
+    applyCube(cnt.instance, config.cube, config.cubesFile, config.cubeIndex);
     printf("c o Reading finished.\n");
     printElapsed();
     fflush(stdout);
@@ -193,7 +195,7 @@ int main(int argc, char** argv) {
                     static_cast<const char*>(Sat::opt_certified_file));
             exit(1);
         }
-        main_mc(*cnt, cnfPath, mapPath);
+        main_mc(*cnt, config, cnfPath, mapPath);
 
         printf("c o \n");
         printf("c o CPU time    = %.2lf s\n", Sat::cpuTime());

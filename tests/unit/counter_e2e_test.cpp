@@ -109,7 +109,8 @@ TEST(CounterE2E, InterruptDuringCountingReportsAnIncompleteCount) {
     opt.signalWhenSeen = "c o Counting starts";
     opt.signalAfterSeconds = 0.3;
     opt.timeoutSeconds = 120;
-    auto r = runProgram(QUODREL_BIN, {dir.file("g7.cnf"), dir.file("g7.map")}, opt);
+    // The visited-set key: with the graph key the grid counts before the signal.
+    auto r = runProgram(QUODREL_BIN, {"-key=visited", dir.file("g7.cnf"), dir.file("g7.map")}, opt);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("c o *** INTERRUPTED by signal 2 ***\n"), std::string::npos);
     EXPECT_NE(r.out.find("c o !!! Interrupted !!!\n"), std::string::npos);
@@ -134,7 +135,7 @@ TEST(CounterE2E, InterruptDuringAllPairsCountingNamesTheSource) {
     opt.signalWhenSeen = "c o Counting starts";
     opt.signalAfterSeconds = 0.3;
     opt.timeoutSeconds = 120;
-    auto r = runProgram(QUODREL_BIN, {"-allpairs", dir.file("g6a.cnf"), dir.file("g6a.map")}, opt);
+    auto r = runProgram(QUODREL_BIN, {"-allpairs", "-key=visited", dir.file("g6a.cnf"), dir.file("g6a.map")}, opt);
     EXPECT_EQ(r.status, 0) << r.err;
     std::string line = lineStartingWith(r.out, "c o !!! Interrupted (");
     ASSERT_FALSE(line.empty()) << r.out;

@@ -87,6 +87,11 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 3, "  -mapout     = <string>",
      "Outfile for map between the original input and the preprocessed one."},
     {"Quodrel -- MAIN", 3, "  -gout       = <string>", "Outfile for graph."},
+    {"Quodrel -- MAIN", 2, "  -cube-index   = <int32>  [   0 .. imax] (default: 0)",
+     "Count the cube on this line of the -cubes file (from 1)"},
+    {"Quodrel -- MAIN", 3, "  -cube       = <string>",
+     "Count only the paths that agree with these graph literals (e.g. 3,-7,12)"},
+    {"Quodrel -- MAIN", 3, "  -cubes      = <string>", "File of cubes, one per line (with -cube-index)"},
     // program: preprocessor
     {"Quodrel -- Preprocessor", 0, "  -pp_ee, -no-pp_ee                       (default: on)",
      "Use equivalent literal elimination."},

@@ -1,0 +1,209 @@
+// quodrel-sum: adds up the counts of the parts of a split count.
+//
+// Reads the cubes file that quodrel-split wrote and the outputs of the
+// quodrel runs of its cubes, and prints the exact total (GMP). Outputs are
+// files or folders (searched recursively, as GNU parallel's --results folders
+// or a Slurm output folder); a file may also hold several runs one after the
+// other (the grouped standard output of GNU parallel). Each run is matched to
+// its cube by the line "c o Cube: ..." that quodrel prints for a cube run, so
+// file names do not matter.
+//
+// The total is "complete" only when every cube has a run that printed
+// "c complete path count N". A run that was interrupted prints
+// "c incomplete path count N" and a killed one no result line at all; such a
+// cube is named on standard error with its line number, the total is printed
+// as incomplete (a lower bound: the complete parts plus what the interrupted
+// ones counted) and the exit status is 2. Input that does not fit (a bad
+// cubes file, an output of a cube that is not in it, two complete runs of a
+// cube that disagree) ends with status 1.
+#include <gmpxx.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cube.h"
+
+namespace fs = std::filesystem;
+using namespace Quodrel;
+
+namespace {
+
+const char* kUsage =
+    "USAGE: %s <cubes-file> <output-file-or-folder>...\n"
+    "\n"
+    "Sums the counts of the quodrel runs of the cubes of <cubes-file> (one cube per line,\n"
+    "as quodrel-split writes them). Outputs are files or folders searched recursively; a\n"
+    "file may hold several runs. Prints 'c complete path count N' and exits 0 when every\n"
+    "cube has a complete count; otherwise names the cubes without one on standard error,\n"
+    "prints 'c o redo: <line numbers>' and 'c incomplete path count N' (a lower bound),\n"
+    "and exits 2. Exits 1 on unusable input.\n";
+
+enum class Status { Missing, Incomplete, Complete };
+
+struct Part {
+    std::string text;  // the cube as written in the cubes file
+    Status status = Status::Missing;
+    mpz_class count;      // complete, or counted so far when incomplete
+    std::string source;   // "FILE:LINE" of the result taken
+};
+
+struct Fail {
+    std::string message;
+};
+
+std::vector<int> key(std::vector<int> lits) {
+    std::sort(lits.begin(), lits.end());
+    return lits;
+}
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+class Summer {
+public:
+    std::vector<Part> parts;
+    std::map<std::vector<int>, size_t> index;  // sorted literals -> part
+
+    void readCubes(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.is_open()) throw Fail{file + ": cannot open"};
+        std::string line;
+        long n = 0;
+        while (std::getline(in, line)) {
+            n++;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<int> lits;
+            std::string problem = parseCube(line, lits);
+            if (!problem.empty()) throw Fail{file + ":" + std::to_string(n) + ": " + problem};
+            auto k = key(lits);
+            if (index.count(k))
+                throw Fail{file + ":" + std::to_string(n) + ": the same cube as line " +
+                           std::to_string(index[k] + 1) + "; the cubes do not partition the paths"};
+            index[k] = parts.size();
+            parts.push_back(Part{line, Status::Missing, 0, ""});
+        }
+        if (parts.empty()) throw Fail{file + ": no cubes"};
+        cubesFile = file;
+    }
+
+    // Reads the runs in one output file. Returns the number of runs found.
+    int readOutput(const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in.is_open()) throw Fail{file + ": cannot open"};
+        std::string line;
+        long n = 0;
+        long runLine = 0;
+        size_t run = SIZE_MAX;  // part of the current run
+        int runs = 0;
+        const std::string cubePrefix = kCubeLinePrefix;
+        const std::string complete = "c complete path count ", incomplete = "c incomplete path count ";
+        while (std::getline(in, line)) {
+            n++;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (startsWith(line, cubePrefix)) {
+                std::vector<int> lits;
+                std::string where = file + ":" + std::to_string(n) + ": ";
+                std::string problem = parseCube(line.substr(cubePrefix.size()), lits);
+                if (!problem.empty()) throw Fail{where + problem};
+                auto it = index.find(key(lits));
+                if (it == index.end())
+                    throw Fail{where + "cube " + cubeText(lits, ',') + " is not in " + cubesFile +
+                               " (outputs of another split?)"};
+                run = it->second;
+                runLine = n;
+                runs++;
+            } else if (run != SIZE_MAX && (startsWith(line, complete) || startsWith(line, incomplete))) {
+                bool done = startsWith(line, complete);
+                std::string digits = line.substr(done ? complete.size() : incomplete.size());
+                mpz_class c;
+                if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
+                    c.set_str(digits, 10) != 0)
+                    throw Fail{file + ":" + std::to_string(n) + ": '" + digits + "' is not a count"};
+                record(run, done ? Status::Complete : Status::Incomplete, c,
+                       file + ":" + std::to_string(runLine));
+                run = SIZE_MAX;  // one result per run
+            }
+        }
+        return runs;
+    }
+
+    void record(size_t p, Status s, const mpz_class& c, const std::string& where) {
+        Part& part = parts[p];
+        if (s == Status::Complete && part.status == Status::Complete) {
+            if (part.count != c)
+                throw Fail{where + ": cube " + part.text + " counted " + c.get_str() + ", but " + part.source +
+                           " counted " + part.count.get_str()};
+            return;
+        }
+        if (s > part.status || (s == Status::Incomplete && part.status == Status::Incomplete && c > part.count)) {
+            part.status = s;
+            part.count = c;
+            part.source = where;
+        }
+    }
+
+private:
+    std::string cubesFile;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        fprintf(stderr, kUsage, argv[0]);
+        return 1;
+    }
+    Summer sum;
+    try {
+        sum.readCubes(argv[1]);
+        for (int i = 2; i < argc; i++) {
+            std::error_code ec;
+            if (fs::is_directory(argv[i], ec)) {
+                std::vector<std::string> files;
+                for (auto it = fs::recursive_directory_iterator(argv[i], ec); !ec && it != fs::end(it);
+                     it.increment(ec))
+                    if (it->is_regular_file(ec)) files.push_back(it->path().string());
+                if (ec) throw Fail{std::string(argv[i]) + ": cannot read the folder: " + ec.message()};
+                std::sort(files.begin(), files.end());
+                for (const std::string& f : files) sum.readOutput(f);
+            } else if (sum.readOutput(argv[i]) == 0) {
+                fprintf(stderr, "quodrel-sum: %s: no cube run in this file\n", argv[i]);
+            }
+        }
+    } catch (const Fail& f) {
+        fprintf(stderr, "quodrel-sum: %s\n", f.message.c_str());
+        return 1;
+    }
+
+    mpz_class total = 0;
+    size_t complete = 0, incomplete = 0, missing = 0;
+    std::string redo;
+    for (size_t i = 0; i < sum.parts.size(); i++) {
+        const Part& p = sum.parts[i];
+        total += p.count;
+        std::string cube = p.text.empty() ? "(the empty cube)" : p.text;
+        if (p.status == Status::Complete) {
+            complete++;
+            continue;
+        }
+        if (p.status == Status::Incomplete) {
+            incomplete++;
+            fprintf(stderr, "quodrel-sum: %s:%zu: cube %s: interrupted run (%s counted %s so far)\n", argv[1], i + 1,
+                    cube.c_str(), p.source.c_str(), p.count.get_str().c_str());
+        } else {
+            missing++;
+            fprintf(stderr, "quodrel-sum: %s:%zu: cube %s: no result (not run, failed or killed)\n", argv[1], i + 1,
+                    cube.c_str());
+        }
+        redo += (redo.empty() ? "" : ",") + std::to_string(i + 1);
+    }
+    printf("c o parts %zu: %zu complete, %zu incomplete, %zu without result\n", sum.parts.size(), complete,
+           incomplete, missing);
+    if (!redo.empty()) printf("c o redo: %s\n", redo.c_str());
+    gmp_printf("c %s path count %Zd\n", redo.empty() ? "complete" : "incomplete", total.get_mpz_t());
+    return redo.empty() ? 0 : 2;
+}
