@@ -6,6 +6,14 @@
 # Prints one row per instance: both counts, the median user CPU time of each
 # over RUNS runs, the ratio quodrel/DFS and the peak resident memory.
 #
+# Rows named "...-visited" count with the visited-set key (-key=visited), the
+# others with the default key (the graph key on these plain encodings). Rows
+# named "forbid..." append forbidden vertex pairs to the plain encoding
+# (bench/count/forbid.py): a formula with side constraints, which keeps the
+# visited key; their peer is bench/count/dfs-cut.cpp, a DFS with a
+# reachability cut that checks the same pairs. "diamonds-K" is a chain of K
+# diamonds (2^K paths), made as an edge list.
+#
 #   bench/count/run.sh [SEED] [RUNS] [TIMEOUT-SECONDS] [ONLY-REGEX]
 #
 # SEED (default 1) picks the random graphs; RUNS (default 3) runs per program
@@ -25,6 +33,7 @@ cmake --build "$BUILD" -j2 --target quodrel quodrel-encode > /dev/null
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 g++ -O3 -march=native -o "$WORK/dfs" "$ROOT/bench/count/dfs.cpp"
+g++ -O3 -march=native -o "$WORK/dfs-cut" "$ROOT/bench/count/dfs-cut.cpp"
 QUODREL="$BUILD/quodrel"
 ENCODE="$BUILD/tools/quodrel-encode"
 
@@ -33,15 +42,35 @@ INSTANCES=(
   "grid5|-grid=5|"
   "grid6|-grid=6|"
   "grid7|-grid=7|"
+  "grid7-visited|-grid=7|-key=visited"
+  "grid8|-grid=8|"
+  "grid8-visited|-grid=8|-key=visited"
+  "grid9|-grid=9|"
+  "grid9-visited|-grid=9|-key=visited"
+  "grid7-maxlen30|-grid=7 -maxlen=30|"
+  "grid7-maxlen30-visited|-grid=7 -maxlen=30|-key=visited"
   "rand-n20-m40|-random-n=20 -random-m=40 -undirected -seed=$SEED|"
   "rand-n25-m50|-random-n=25 -random-m=50 -undirected -seed=$SEED|"
   "rand-n30-m60|-random-n=30 -random-m=60 -undirected -seed=$SEED|"
   "rand-n35-m70|-random-n=35 -random-m=70 -undirected -seed=$SEED|"
   "rand-n40-m60|-random-n=40 -random-m=60 -undirected -seed=$SEED|"
+  "rand-n40-m80-s$SEED|-random-n=40 -random-m=80 -undirected -seed=$SEED|"
+  "rand-n40-m80-s$((SEED + 1))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 1))|"
+  "rand-n40-m80-s$((SEED + 2))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 2))|"
+  "rand-n40-m80-s$SEED-visited|-random-n=40 -random-m=80 -undirected -seed=$SEED|-key=visited"
+  "diamonds-60|diamonds:60|"
+  "diamonds-60-visited|diamonds:60|-key=visited"
   "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-rand-n18-m36|-random-n=18 -random-m=36 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-grid4|-grid=4 -allpairs|-allpairs"
   "allpairs-grid5|-grid=5 -allpairs|-allpairs"
+  "allpairs-grid6|-grid=6 -allpairs|-allpairs"
+  "allpairs-grid6-visited|-grid=6 -allpairs|-allpairs -key=visited"
+  "forbid20-rand-n40-m80-s$SEED|-random-n=40 -random-m=80 -undirected -seed=$SEED|"
+  "forbid20-rand-n40-m80-s$((SEED + 1))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 1))|"
+  "forbid20-rand-n40-m80-s$((SEED + 2))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 2))|"
+  "forbid3-grid6|-grid=6|"
+  "forbid3-grid7|-grid=7|"
 )
 
 # Runs a command RUNS times; prints "count median-user-seconds peak-KB", or
@@ -70,17 +99,46 @@ measure() {
   echo "$count $median $peak"
 }
 
+declare -A peerResult
 printf "seed %s, %s run(s) each, median user CPU seconds, peak RSS\n" "$SEED" "$RUNS"
 printf "%-24s %14s %14s %9s %9s %8s %10s %10s\n" instance quodrel-count dfs-count quodrel-s dfs-s ratio quodrel-MB dfs-MB
 for row in "${INSTANCES[@]}"; do
   IFS='|' read -r name encargs extra <<< "$row"
   [[ "$name" =~ $ONLY ]] || continue
-  # shellcheck disable=SC2086
-  "$ENCODE" $encargs "$WORK/$name" > /dev/null
+  if [[ "$encargs" == diamonds:* ]]; then
+    k=${encargs#diamonds:}
+    # Diamond i joins vertex 3i+1 to 3i+4 through 3i+2 and 3i+3.
+    for ((i = 0; i < k; i++)); do
+      a=$((3 * i + 1))
+      printf '%d %d\n%d %d\n%d %d\n%d %d\n' $a $((a + 1)) $a $((a + 2)) $((a + 1)) $((a + 3)) $((a + 2)) $((a + 3))
+    done > "$WORK/$name.txt"
+    "$ENCODE" -undirected -source=1 -target=$((3 * k + 1)) "$WORK/$name.txt" "$WORK/$name" > /dev/null
+  else
+    # shellcheck disable=SC2086
+    "$ENCODE" $encargs "$WORK/$name" > /dev/null
+  fi
+  # The DFS reads the map's bound from -maxlen (it ignores the "l" line).
+  dfsextra=""
+  [[ "$encargs" =~ -maxlen=([0-9]+) ]] && dfsextra="-maxlen=${BASH_REMATCH[1]}"
+  [[ "$extra" == *-allpairs* ]] && dfsextra="$dfsextra -allpairs"
+  if [[ "$name" =~ ^forbid([0-9]+)- ]]; then
+    python3 "$ROOT/bench/count/forbid.py" "$WORK/$name.cnf" "$WORK/$name.map" "${BASH_REMATCH[1]}" "$SEED" \
+      "$WORK/$name.pairs"
+    peer=("$WORK/dfs-cut" "$WORK/$name.map" "$WORK/$name.pairs")
+  else
+    # shellcheck disable=SC2206
+    peer=("$WORK/dfs" $dfsextra "$WORK/$name.map")
+  fi
   # shellcheck disable=SC2086
   read -r qc qt qm <<< "$(measure "$QUODREL" $extra "$WORK/$name.cnf" "$WORK/$name.map")"
-  # shellcheck disable=SC2086
-  read -r dc dt dm <<< "$(measure "$WORK/dfs" $extra "$WORK/$name.map")"
+  # A "-visited" row shares its peer's figures with the row of the same instance.
+  base=${name%-visited}
+  if [[ -n "${peerResult[$base]:-}" ]]; then
+    read -r dc dt dm <<< "${peerResult[$base]}"
+  else
+    read -r dc dt dm <<< "$(measure "${peer[@]}")"
+    peerResult[$base]="$dc $dt $dm"
+  fi
   ratio="-"
   if [[ "$qt" != "-" && "$dt" != "-" ]]; then
     ratio=$(awk -v a="$qt" -v b="$dt" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "inf" }')
