@@ -31,6 +31,18 @@ void writeOutput(const std::string& name, const char* what, Writer write) {
 }  // namespace
 
 bool Counter::preprocess() {
+    // The graph key counts on the graph as the map states it: simplifying
+    // the formula would be work thrown away, unless its outputs are asked for.
+    if (config.ppOut == "NULL" && config.graphOut == "NULL" && config.mapOut == "NULL" && !instance.unsat) {
+        chooseKey();
+        if (keyKind == KeyKind::Graph) {
+            printf("c o Simplification skipped: the graph key counts on the graph itself.\n");
+            satisfiable = true;
+            state = 2;
+            instance.printGraphStats("simplied");
+            return false;
+        }
+    }
     satisfiable = preprocessor.Simplify(&instance) && !instance.unsat;
     if (instance.unsat) {
         count = 0;

@@ -331,3 +331,21 @@ TEST(CacheKeyChoice, ALeafAtTheBoundCountsOnlyWhereThePathMayEnd) {
         }
     }
 }
+
+// With the graph key nothing is simplified, unless an output of the
+// simplification is asked for; the count is the same either way.
+TEST(CacheKeyChoice, TheGraphKeySkipsSimplificationUnlessItsOutputsAreWanted) {
+    TempDir dir;
+    const std::string cnf = kExamples + "grid5.cnf", map = kExamples + "grid5.map";
+    auto plain = runProgram(QUODREL_BIN, {cnf, map});
+    EXPECT_NE(plain.out.find("c o Simplification skipped: the graph key counts on the graph itself.\n"),
+              std::string::npos);
+    EXPECT_EQ(countOf(plain.out), "8512");
+    auto withOut = runProgram(QUODREL_BIN, {"-ppout=" + dir.file("pp.cnf"), cnf, map});
+    EXPECT_EQ(withOut.out.find("Simplification skipped"), std::string::npos);
+    EXPECT_NE(lineStartingWith(withOut.out, "c o cache key: graph"), "");
+    EXPECT_EQ(countOf(withOut.out), "8512");
+    EXPECT_FALSE(readFile(dir.file("pp.cnf")).empty());
+    auto visited = runProgram(QUODREL_BIN, {"-key=visited", cnf, map});
+    EXPECT_EQ(visited.out.find("Simplification skipped"), std::string::npos);
+}

@@ -263,3 +263,26 @@ TEST(GraphKeyDifferential, InterruptionGivesALowerBound) {
     EXPECT_LE(r, mpz_class("575780564"));
     EXPECT_LT(g.steps, 2048u);  // stopped at the first poll, within 1024 steps
 }
+
+// The graph key's cache: values below and above 2^63 read back exactly, and
+// a small budget bounds the table (it empties itself instead of growing).
+TEST(GraphCache, ValuesRoundTripAndTheBudgetBoundsTheTable) {
+    Quodrel::GraphCache c;
+    const uint64_t budget = 64 * 1024;
+    c.init(2, budget);
+    mpz_class big("123456789012345678901234567890");
+    mpz_class out;
+    for (uint64_t i = 0; i < 20000; i++) {
+        uint64_t key[2] = {i, i * 7};
+        ASSERT_EQ(c.find(key), nullptr);
+        mpz_class v = i % 3 == 0 ? big + i : mpz_class(static_cast<unsigned long>(i));
+        c.store(key, v);
+        const uint64_t* w = c.find(key);
+        ASSERT_NE(w, nullptr);
+        c.value(*w, out);
+        ASSERT_EQ(out, v) << i;
+        ASSERT_LE(c.bytes(), budget + 20000 * 64) << i;  // the table, plus the few big values
+    }
+    EXPECT_GT(c.reductions, 0u);
+    EXPECT_LE(c.entries(), budget / 24);
+}
