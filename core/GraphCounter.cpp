@@ -123,10 +123,45 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     fieldBits = 1;
     while ((1ll << fieldBits) - 1 <= n) fieldBits++;
     keyWords = (3 * fieldBits + n + 63) / 64;
-    key.assign(static_cast<size_t>(keyWords) + 1, 0);
+    key.assign(static_cast<size_t>(keyWords) + 1 + static_cast<size_t>((p.sideClauses.size() + 63) / 64), 0);
     sets.resize(static_cast<size_t>(W) * 64);
     ints.resize(nn + 64);
-    cache.init(keyWords, cacheBudgetBytes);
+    // Side constraints: clause lists, and for every arc the clauses in which
+    // it is positive; arcs of each vertex one by one (a clause may name one
+    // of two parallel arcs).
+    nClauses = static_cast<int>(p.sideClauses.size());
+    CW = (nClauses + 63) / 64;
+    if (nClauses > 0) {
+        size_t m = p.arcFrom.size();
+        clauseStart.push_back(0);
+        std::vector<std::vector<int>> pos(m);
+        for (int c = 0; c < nClauses; c++) {
+            for (int l : p.sideClauses[static_cast<size_t>(c)]) {
+                clauseLits.push_back(l);
+                if (l > 0) pos[static_cast<size_t>(l - 1)].push_back(c);
+            }
+            clauseStart.push_back(static_cast<int>(clauseLits.size()));
+        }
+        posStart.push_back(0);
+        for (size_t a = 0; a < m; a++) {
+            posClause.insert(posClause.end(), pos[a].begin(), pos[a].end());
+            posStart.push_back(static_cast<int>(posClause.size()));
+        }
+        arcOnPath.assign(m, 0);
+        std::vector<std::vector<int>> outArcs(static_cast<size_t>(n));
+        for (size_t a = 0; a < m; a++) {
+            if (!p.arcRemoved.empty() && p.arcRemoved[a]) continue;
+            if (p.arcFrom[a] == p.arcTo[a]) continue;
+            outArcs[static_cast<size_t>(p.arcFrom[a])].push_back(static_cast<int>(a));
+        }
+        arcOutStart.push_back(0);
+        for (int u = 0; u < n; u++) {
+            arcOutId.insert(arcOutId.end(), outArcs[static_cast<size_t>(u)].begin(),
+                            outArcs[static_cast<size_t>(u)].end());
+            arcOutStart.push_back(static_cast<int>(arcOutId.size()));
+        }
+    }
+    cache.init(keyWords + CW, cacheBudgetBytes);
 }
 
 size_t GraphCounter::allocSet() {
@@ -260,7 +295,23 @@ bool GraphCounter::count(mpz_class& result) {
     }
     uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
 
-    if (!prob.allPairs) {
+    if (!prob.allPairs && nClauses > 0) {
+        // The prefix's arcs satisfy the clauses that name them positively.
+        size_t sat = allocClauseSet();
+        for (size_t i = 0; i + 1 < pre.size(); i++) {
+            int arc = -1;
+            for (int j = arcOutStart[static_cast<size_t>(pre[i])]; j < arcOutStart[static_cast<size_t>(pre[i]) + 1]; j++)
+                if (prob.arcTo[static_cast<size_t>(arcOutId[static_cast<size_t>(j)])] == pre[i + 1])
+                    arc = arcOutId[static_cast<size_t>(j)];
+            if (arc < 0) return true;  // not a path of the graph
+            arcOnPath[static_cast<size_t>(arc)] = 1;
+            for (int k = posStart[static_cast<size_t>(arc)]; k < posStart[static_cast<size_t>(arc) + 1]; k++) {
+                int c = posClause[static_cast<size_t>(k)];
+                S(sat)[c >> 6] |= 1ull << (c & 63);
+            }
+        }
+        sideFrom(start, prob.target, all, rem, sat, 0, result);
+    } else if (!prob.allPairs) {
         countFrom(start, prob.target, all, rem, 0, result);
     } else if (start >= 0) {
         countAnyFrom(start, all, rem, 0, result);
@@ -674,6 +725,190 @@ void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class&
         makeKey(a, kNoTarget, rem, X);
         cache.store(key.data(), result);
     }
+}
+
+// ---------------------------------------------------------------- Side constraints
+//
+// Clauses over arcs added to a plain path formula (forbidden pairs,
+// must-visit vertices, arcs made false) change the count without changing
+// the graph, so the usable part alone is no longer a key. It is again with
+// the state of the clauses: at a situation (end vertex a, usable set X), an
+// arc can still join the path only if both its ends lie in X (and it does
+// not enter a), so every literal of a clause is settled (its arc is on the
+// path, or can no longer be) or still open, as a function of (a, X). A
+// clause is satisfied by a settled literal or stays open; the count of the
+// situation is the number of paths inside X that satisfy every open clause,
+// a function of (a, target, remaining length, X, set of satisfied clauses):
+// the key. A clause left without an open literal ends the branch. Products
+// across cut vertices are not used here: a clause may tie two blocks.
+
+size_t GraphCounter::allocClauseSet() {
+    size_t off = setsTop;
+    setsTop += static_cast<size_t>(CW);
+    if (setsTop > sets.size()) sets.resize(std::max(setsTop, sets.size() * 2));
+    for (int i = 0; i < CW; i++) sets[off + static_cast<size_t>(i)] = 0;
+    return off;
+}
+
+// Adds to `sat` the clauses that a settled literal satisfies at (a, X);
+// false when an unsatisfied clause has no open literal left.
+bool GraphCounter::residualOk(int a, size_t X, size_t sat) {
+    for (int c = 0; c < nClauses; c++) {
+        if ((sets[sat + static_cast<size_t>(c >> 6)] >> (c & 63)) & 1) continue;
+        bool open = false, satisfied = false;
+        for (int k = clauseStart[static_cast<size_t>(c)]; k < clauseStart[static_cast<size_t>(c) + 1]; k++) {
+            int l = clauseLits[static_cast<size_t>(k)];
+            size_t arc = static_cast<size_t>((l > 0 ? l : -l) - 1);
+            int u = prob.arcFrom[arc], w = prob.arcTo[arc];
+            bool usable = (prob.arcRemoved.empty() || !prob.arcRemoved[arc]) && u != w && in(X, u) && in(X, w) &&
+                          w != a;
+            if (l > 0) {
+                if (arcOnPath[arc]) satisfied = true;  // kept in `sat` already; defensive
+                else if (usable) open = true;
+            } else {
+                if (arcOnPath[arc]) continue;  // a false literal
+                if (usable)
+                    open = true;
+                else
+                    satisfied = true;  // the arc can no longer join the path
+            }
+            if (satisfied) break;
+        }
+        if (satisfied) {
+            sets[sat + static_cast<size_t>(c >> 6)] |= 1ull << (c & 63);
+        } else if (!open) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The vertices of the blocks on the way from w to b inside Y, into X.
+// Returns their number, 0 when b is out of reach.
+int GraphCounter::trimUnbounded(int w, int b, size_t Y, size_t X) {
+    for (int i = 0; i < W; i++) S(X)[i] = 0;
+    undirectedDfs(w, Y);
+    if (mark[static_cast<size_t>(b)] != epoch) return 0;
+    int nBlocks = 0;
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        int y = parent[static_cast<size_t>(z)];
+        if (y == w || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)])
+            blockId[static_cast<size_t>(z)] = nBlocks++;
+        else
+            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
+    }
+    for (int i = 0; i < nBlocks; i++) chainOf[static_cast<size_t>(i)] = -1;
+    for (int z = b; z != w; z = parent[static_cast<size_t>(z)]) chainOf[static_cast<size_t>(blockId[static_cast<size_t>(z)])] = 1;
+    int size = 1;
+    S(X)[w >> 6] |= 1ull << (w & 63);
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        if (chainOf[static_cast<size_t>(blockId[static_cast<size_t>(z)])] < 0) continue;
+        S(X)[z >> 6] |= 1ull << (z & 63);
+        size++;
+    }
+    return size;
+}
+
+// The vertices x of Y with dist(w, x) + dist(x, b) <= rem, into X. Returns
+// their number, 0 when b is out of reach.
+int GraphCounter::trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+    for (int i = 0; i < W; i++) S(X)[i] = 0;
+    nextEpoch();
+    reachWithin(w, Y, rem, true, dist1);
+    if (mark[static_cast<size_t>(b)] != epoch) return 0;
+    size_t first = allocInts(queue.size());
+    size_t count = queue.size();
+    std::copy(queue.begin(), queue.end(), ints.begin() + static_cast<std::ptrdiff_t>(first));
+    reachWithin(b, Y, rem, false, dist2);
+    int size = 0;
+    for (size_t i = 0; i < count; i++) {
+        int v = ints[first + i];
+        if (mark2[static_cast<size_t>(v)] != epoch) continue;
+        if (static_cast<uint32_t>(dist1[static_cast<size_t>(v)] + dist2[static_cast<size_t>(v)]) > rem) continue;
+        S(X)[v >> 6] |= 1ull << (v & 63);
+        size++;
+    }
+    intsTop = first;
+    return size;
+}
+
+// Paths from w to b inside Y (w the path's new end) that satisfy the open
+// clauses, of at most `rem` arcs.
+void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, int depth, mpz_class& result) {
+    result = 0;
+    size_t X = allocSet();
+    int size = rem == kUnbounded ? trimUnbounded(w, b, Y, X) : trimBounded(w, b, Y, rem, X);
+    if (size > 0) sideBlock(w, b, X, rem, sat, depth + 1, result);
+    setsTop = X;
+}
+
+void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result) {
+    result = 0;
+    if (stopped) return;
+    size_t mySat = allocClauseSet();
+    memcpy(S(mySat), S(sat), static_cast<size_t>(CW) * sizeof(uint64_t));
+    if (a == b) {
+        // The path ends: every arc not on it is false.
+        X = allocSet();
+        for (int i = 0; i < W; i++) S(X)[i] = 0;
+        if (residualOk(-1, X, mySat)) result = 1;
+        setsTop = mySat;
+        return;
+    }
+    int size = popcount(X);
+    if (rem != kUnbounded) {
+        if (rem >= static_cast<uint32_t>(size - 1)) rem = kUnbounded;
+        if (rem == 0) {
+            setsTop = mySat;
+            return;
+        }
+    }
+    if (!residualOk(a, X, mySat)) {
+        setsTop = mySat;
+        return;
+    }
+    const bool cached = cacheOn;
+    if (cached) {
+        makeKey(a, static_cast<uint32_t>(b), rem, X);
+        memcpy(key.data() + keyWords, S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
+        const uint64_t* hit = cache.find(key.data());
+        if (hit != nullptr) {
+            cache.value(*hit, result);
+            setsTop = mySat;
+            return;
+        }
+    }
+    size_t Y = allocSet();
+    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
+    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    size_t next = allocClauseSet();
+    uint32_t nextRem = rem == kUnbounded ? kUnbounded : rem - 1;
+    mpz_class& t = temp[static_cast<size_t>(depth)];
+    for (int j = arcOutStart[static_cast<size_t>(a)]; j < arcOutStart[static_cast<size_t>(a) + 1]; j++) {
+        int arc = arcOutId[static_cast<size_t>(j)];
+        int w = prob.arcTo[static_cast<size_t>(arc)];
+        if (!in(Y, w)) continue;
+        steps++;
+        pollInterrupt();
+        memcpy(S(next), S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
+        for (int k = posStart[static_cast<size_t>(arc)]; k < posStart[static_cast<size_t>(arc) + 1]; k++) {
+            int c = posClause[static_cast<size_t>(k)];
+            S(next)[c >> 6] |= 1ull << (c & 63);
+        }
+        arcOnPath[static_cast<size_t>(arc)] = 1;
+        sideFrom(w, b, Y, nextRem, next, depth + 1, t);
+        arcOnPath[static_cast<size_t>(arc)] = 0;
+        result += t;
+        if (stopped) break;
+    }
+    if (cached && !stopped) {
+        makeKey(a, static_cast<uint32_t>(b), rem, X);
+        memcpy(key.data() + keyWords, S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
+        cache.store(key.data(), result);
+    }
+    setsTop = mySat;
 }
 
 }  // namespace Quodrel

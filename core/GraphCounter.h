@@ -27,6 +27,9 @@ struct PathProblem {
     int maxLen = 0;                   // at most this many arcs
     std::vector<int> prefix;          // vertices of a forced path prefix, from its start; may be empty
     std::vector<char> sourceAllowed;  // all-pairs: per vertex; empty: every vertex
+    // Side constraints over arcs (single source only): clauses whose
+    // literals are +(arc + 1) ("the path uses the arc") or -(arc + 1).
+    std::vector<std::vector<int>> sideClauses;
 };
 
 class GraphCounter {
@@ -108,6 +111,20 @@ private:
     void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
     void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
     int reachWithin(int from, size_t Y, uint32_t rem, bool forward, std::vector<int>& dist);
+
+    // Side constraints (core/GraphCounter.cpp, "Side constraints").
+    int nClauses = 0;
+    int CW = 0;                                    // words of a clause set
+    std::vector<int> clauseStart, clauseLits;      // the clauses, compressed rows
+    std::vector<int> posStart, posClause;          // per arc: clauses with it positive
+    std::vector<char> arcOnPath;
+    std::vector<int> arcOutStart, arcOutId;        // per vertex: its arcs (ids), parallel ones apart
+    size_t allocClauseSet();
+    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, int depth, mpz_class& result);
+    void sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result);
+    bool residualOk(int a, size_t X, size_t sat);
+    int trimUnbounded(int w, int b, size_t Y, size_t X);
+    int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int arcMultiplicity(int a, int b) const;
 };
 
