@@ -113,9 +113,11 @@ void Tokens(const std::string& line, std::vector<std::string>& tokens) {
 
 Instance::Instance()
     : nVars(0),
+      nDeclaredVars(0),
       nPVars(0),
       nFreeVars(0),
       nVertices(0),
+      nDeclaredVertices(0),
       nEdges(0),
       source(0),
       target(0),
@@ -133,6 +135,15 @@ void Instance::loadCNF(std::istream& in) {
     bool headerSeen = false;
     int maxVarRead = 0;  // largest variable (1-based) read so far
     long maxVarLine = 0;
+    long literalsRead = 0;
+
+    // Every finished clause, whether closed by a 0 or left open at the end
+    // of the file, is handed on here and only here.
+    auto finishClause = [&]() -> bool {
+        bool ok = addClause(buffer);
+        buffer.clear();
+        return ok;
+    };
 
     while (at.nextTokens(in, tokens)) {
 
@@ -143,8 +154,11 @@ void Instance::loadCNF(std::istream& in) {
                 if (n < maxVarRead)
                     at.fail("header declares " + std::to_string(n) + " variables but line " +
                             std::to_string(maxVarLine) + " already uses variable " + std::to_string(maxVarRead));
-                nVars = n;
-                assigns.resize(static_cast<size_t>(n), Sat::LUndef);
+                nDeclaredVars = n;
+                // A count beyond kDenseLimit only sizes the tables as far as
+                // the variables that are used.
+                nVars = n <= kDenseLimit ? n : maxVarRead;
+                assigns.resize(static_cast<size_t>(nVars), Sat::LUndef);
                 headerSeen = true;
             } else {
                 fprintf(stderr, "c c Header Error!\n");
@@ -158,28 +172,38 @@ void Instance::loadCNF(std::istream& in) {
             int v = at.readNumber(t);
             if (v == 0) {
                 closed = true;
-                break;
+                if (!finishClause()) return;
+                continue;
             }
-            // v < -nVars also catches INT_MIN, whose magnitude has no int.
-            if (v > nVars || v < -nVars) {
+            closed = false;
+            // v < -nDeclaredVars also catches INT_MIN, whose magnitude has no int.
+            if (v > nDeclaredVars || v < -nDeclaredVars) {
                 if (!headerSeen) at.fail("literal " + std::to_string(v) + " comes before the \"p cnf\" header");
-                at.fail("literal " + std::to_string(v) + " outside the " + std::to_string(nVars) +
+                at.fail("literal " + std::to_string(v) + " outside the " + std::to_string(nDeclaredVars) +
                         " variables of the header");
             }
             int x = v < 0 ? -v : v;
+            literalsRead++;
             if (x > maxVarRead) {
                 maxVarRead = x;
                 maxVarLine = at.number;
             }
+            if (x > nVars) useVariable(x, literalsRead, "literals", at);
             buffer.push_back(Sat::makeLit(x - 1, v < 0));
         }
-        if (!closed) {
-            fprintf(stderr, "c c invalid Clause!\n");
-            continue;
-        }
-        if (!addClause(buffer)) return;
-        buffer.clear();
+        if (!closed) fprintf(stderr, "c c invalid Clause!\n");
     }
+    // A last clause without its 0 (already reported above) is still a clause.
+    if (!buffer.empty()) finishClause();
+}
+
+void Instance::useVariable(int x, long readSoFar, const char* unit, const InputLine& at) {
+    if (x > kDenseLimit && static_cast<long long>(x) > kDenseLimit + kDenseSlack * static_cast<long long>(readSoFar))
+        at.fail("variable " + std::to_string(x) + " lies far beyond the " + std::to_string(readSoFar) + " " +
+                unit + " read so far; variable numbers above " +
+                std::to_string(kDenseLimit) + " must be dense");
+    nVars = x;
+    assigns.resize(static_cast<size_t>(x), Sat::LUndef);
 }
 
 bool Instance::addClause(std::vector<Sat::Lit>& lits) {

@@ -40,12 +40,23 @@ public:
     explicit InputError(const std::string& what) : std::runtime_error(what) {}
 };
 
+struct InputLine;
+
 class Instance {
 public:
+    // Header counts up to this many variables or vertices size the tables as
+    // written. A larger count sizes them only as far as the largest number
+    // the files use, and a number above the limit is taken only when the
+    // file has already read at least 1/kDenseSlack of that many literals
+    // (CNF) or lines (map): a few bytes never cost gigabytes.
+    static const int kDenseLimit = 1 << 20;
+    static const int kDenseSlack = 64;
+
     Instance();
 
     // ---- formula
     int nVars;
+    int nDeclaredVars;  // the variable count of the last "p cnf" header
     ClauseList clauses;
     ClauseList learnts;
     int nPVars;
@@ -57,6 +68,7 @@ public:
 
     // ---- graph
     int nVertices;
+    int nDeclaredVertices;  // the vertex count of the last "p map" header
     int nEdges;
     std::vector<Edge> edges;
     std::vector<int> edgeHead;
@@ -82,6 +94,13 @@ public:
     void writeGraph(std::ostream& out) const;
     void printGraphStats(const char* name) const;
     void toDimacs(std::ostream& out) const;
+
+private:
+    // Grow nVars (and `assigns`) or nVertices (and `vertexVar`) to take the
+    // number x, read after `readSoFar` literals or lines; fails at `at` when
+    // x lies far beyond what the file holds.
+    void useVariable(int x, long readSoFar, const char* unit, const InputLine& at);
+    void useVertex(int x, long linesRead, const InputLine& at);
 };
 
 // Appends the blank-separated tokens of `line` to `tokens`.

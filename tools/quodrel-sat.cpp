@@ -174,18 +174,23 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quodrel-sat: out of memory\n");
         return 1;
     }
+    int status = 0;
     if (result == Sat::LTrue) {
         printf("s SATISFIABLE\n");
         printModel(S);
-        fflush(stdout);
-        return 10;
-    }
-    if (result == Sat::LFalse) {
+        status = 10;
+    } else if (result == Sat::LFalse) {
         printf("s UNSATISFIABLE\n");
-        fflush(stdout);
-        return 20;
+        status = 20;
+    } else {
+        printf("s UNKNOWN\n");
     }
-    printf("s UNKNOWN\n");
     fflush(stdout);
-    return 0;
+    // The answer stands, but a proof that was asked for and lost fails the run.
+    if (!S.closeProof(false)) {
+        fprintf(stderr, "quodrel-sat: %s: %s\n", static_cast<const char*>(Sat::opt_certified_file),
+                strerror(S.proofError));
+        return 1;
+    }
+    return status;
 }

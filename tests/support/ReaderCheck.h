@@ -148,8 +148,8 @@ inline std::vector<std::string> words(const std::string& line) {
 
 // The complete clauses of a CNF text as written (before any normalisation),
 // read independently of the reader under test: comments and headers
-// skipped, a clause line without 0 continuing on the next line, the
-// literals after a 0 ignored, an unfinished last clause dropped.
+// skipped, every clause of a line taken, a clause line without 0
+// continuing on the next line, an unfinished last clause kept.
 inline std::vector<std::vector<long>> rawClauses(const std::string& text) {
     std::vector<std::vector<long>> out;
     std::vector<long> cur;
@@ -161,11 +161,12 @@ inline std::vector<std::vector<long>> rawClauses(const std::string& text) {
             if (v == 0) {
                 out.push_back(cur);
                 cur.clear();
-                break;
+                continue;
             }
             cur.push_back(v);
         }
     }
+    if (!cur.empty()) out.push_back(cur);
     return out;
 }
 
