@@ -117,12 +117,15 @@ inline std::string graphProblems(const Quodrel::Instance& in) {
             why << "edge outside the sizes; ";
             return why.str();
         }
-        graphVars.insert(e.var);
+        if (!graphVars.insert(e.var).second) why << "variable of two edges; ";
     }
     if (in.allPairs) {
         if (static_cast<long>(in.vertexVar.size()) != in.nVertices) why << "vertexVar size differs; ";
-        for (int v : in.vertexVar)
+        std::set<int> vertexVars;
+        for (int v : in.vertexVar) {
             if (v < 0 || (v >= in.nVars && in.nVars > 0)) why << "vertex variable outside the variables; ";
+            if (graphVars.count(v) || !vertexVars.insert(v).second) why << "vertex variable used twice; ";
+        }
     }
     for (int v = 0; v < static_cast<int>(in.isGraphVar.size()); v++)
         if (in.isGraphVar[v] && !graphVars.count(v) && !in.allPairs) why << "graph variable without an edge; ";
