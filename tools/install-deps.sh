@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build dependencies a fresh Debian machine may lack (compiler,
-# CMake, GMP with its C++ interface, GoogleTest). Does nothing when all are
+# CMake, GMP with its C++ interface, GoogleTest, and clang with its libFuzzer
+# runtime for the fuzz targets of tools/fuzz.sh). Does nothing when all are
 # present.
 set -euo pipefail
 SUDO=""
@@ -11,6 +12,12 @@ command -v g++ >/dev/null 2>&1 || need="$need g++"
 command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gmpxx.h ] || need="$need libgmp-dev"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
+command -v clang++ >/dev/null 2>&1 || need="$need clang"
+# The libFuzzer runtime comes apart from the compiler.
+if ! command -v clang++ >/dev/null 2>&1 ||
+   [ ! -f "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
+  need="$need libclang-rt-dev"
+fi
 if [ -n "$need" ]; then
   $SUDO apt-get update
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $need
