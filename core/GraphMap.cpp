@@ -5,10 +5,12 @@
 // edge from vertex A to vertex B stands for variable V), the source and the
 // target ("t S D"), the bound on path length ("l L") and, in all-pairs mode,
 // the variable of each vertex ("s V N"). Everything is 1-based in the file
-// and stored 0-based, except the length bound.
+// and stored 0-based, except the length bound. Without an "l" line the
+// length is not bounded: a path has at most nVertices - 1 edges, and that
+// bound is stored (and shown by the statistics line).
 //
 // The header sizes the tables that edge and vertex lines write into, so
-// every variable and vertex is checked against the sizes before it is
+// every variable and vertex is checked against the header before it is
 // stored: an edge or vertex line before the header, a variable outside the
 // CNF file's variables, a vertex outside the header's count, a line short of
 // the tokens it needs, a negative count or bound, or a source or target that
@@ -17,6 +19,14 @@
 // off (ignored, its variable would count as a free graph variable and double
 // the result), and in all-pairs mode a vertex without a vertex line (its
 // variable would default to variable 0, which stands for something else).
+// A graph variable stands for one edge or one vertex: a second edge or "s"
+// line with the same variable, or a second "s" line for one vertex, would
+// make the count meaningless and is refused too.
+//
+// As in the CNF reader, a vertex count beyond kDenseLimit sizes the tables
+// only up to the largest vertex the map uses (isolated vertices beyond it
+// are on no path), and an edge variable that the CNF file declares but no
+// clause uses grows the variable tables to it: it is a free edge.
 #include <cstdio>
 #include <string>
 #include <unordered_map>

@@ -1,21 +1,31 @@
 // The problem instance and the DIMACS CNF reader.
 //
-// loadCNF reads a CNF file line by line. A "p cnf" header sizes the value
-// table `assigns`; lines whose first token starts with "c" are comments; any
-// other line is a clause line whose literals accumulate in one buffer until
-// a 0 closes the clause. A clause line without 0 is reported and its
-// literals join the next line's clause. Each finished clause goes through
-// addClause, which sorts it, drops duplicate and false literals, skips
-// satisfied clauses and tautologies, fixes units in `assigns` and otherwise
-// stores the clause. Once the formula is known to be unsatisfiable the rest
-// of the file is not read: nothing in it can change a count of zero.
+// loadCNF reads a CNF file line by line. A "p cnf" header sets the variable
+// count; lines whose first token starts with "c" are comments; any other
+// line is a clause line whose literals accumulate in one buffer, and each 0
+// closes a clause, so a line may hold several clauses (many tools write a
+// whole formula on a few lines). A clause line that ends inside a clause is
+// reported and its literals join the next line's clause; a last clause left
+// open at the end of the file is still a clause. Each finished clause goes
+// through addClause, which sorts it, drops duplicate and false literals,
+// skips satisfied clauses and tautologies, fixes units in `assigns` and
+// otherwise stores the clause. Once the formula is known to be
+// unsatisfiable the rest of the file is not read: nothing in it can change a
+// count of zero.
+//
+// Tables follow what the file uses, not what its header claims: a header
+// count up to kDenseLimit sizes `assigns` as written (variables in no clause
+// are legal and common, and change no count), a larger one only up to the
+// largest variable read, and a variable number above the limit must not lie
+// far beyond the literals read so far (a tiny file must not cost gigabytes).
 //
 // Input that the data model cannot hold is rejected with an InputError
 // naming the line: a literal whose variable lies outside the header's
 // variable count (or comes before any header), a negative variable count, a
 // header that shrinks the variable count below a variable already read (the
-// clauses and units read so far would point past `assigns`), and numbers
-// beyond 32 bits. A token that is not a number at all is an InvalidArgument.
+// clauses and units read so far would point past `assigns`), a sparse
+// variable number as above, and numbers beyond 32 bits. A token that is not
+// a number at all is an InvalidArgument.
 #include "core/Instance.h"
 
 #include <algorithm>
