@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/OutputFile.h"
-
 #include <fstream>
 #include <sstream>
 
