@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace Quodrel {
 
@@ -51,8 +54,29 @@ Counter::Counter(Configuration& c)
 Counter::~Counter() { free(cacheKey.bits); }
 
 void Counter::load(std::istream& cnf, std::istream& map) {
+    // The map is read after the CNF, but a plain-path declaration in it says
+    // from which clause on the CNF's clauses are side constraints, which the
+    // graph key keeps as read: look for it first.
+    std::stringstream mapText;
+    mapText << map.rdbuf();
+    {
+        std::string line;
+        std::vector<std::string> tokens;
+        long number = 0;
+        PlainPath::Declaration d;
+        while (std::getline(mapText, line)) {
+            number++;
+            if (line.empty() || line[0] != 'c') continue;
+            tokens.clear();
+            Tokens(line, tokens);
+            PlainPath::parseDeclaration(tokens, number, d);
+        }
+        instance.keepRawFrom = d.wellFormed ? d.clauses : -1;
+        mapText.clear();
+        mapText.seekg(0);
+    }
     instance.loadCNF(cnf);
-    instance.loadGraph(map, config.allPairs);
+    instance.loadGraph(mapText, config.allPairs);
     saveOriginalGraph();
     instance.printGraphStats("original");
     state = 1;

@@ -172,6 +172,7 @@ public:
     PathProblem graphProblem;              // what the graph engine counts (cube applied)
     KeyKind keyKind = KeyKind::Visited;
     bool targetCut = false;                // close branches whose end cannot reach the target
+    bool leafCheck = false;                // a leaf counts only if every other graph variable can be false
     std::string keyReason;
     std::unique_ptr<GraphCounter> graphCounter;
     uint64_t targetCuts = 0;               // branches closed by the target cut
@@ -237,6 +238,9 @@ private:
     // At the length bound: may the path end here? Makes the end vertex's
     // unassigned out-edges false, propagates and undoes.
     bool mayEndHere();
+    // At a leaf: can every unassigned graph variable be false (the path's
+    // model)? Assigns them, propagates and undoes.
+    bool offPathCanBeFalse();
     std::vector<int> cutMark, cutQueue, cutDist;
     int cutEpoch = 0;
 

@@ -123,7 +123,9 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     fieldBits = 1;
     while ((1ll << fieldBits) - 1 <= n) fieldBits++;
     keyWords = (3 * fieldBits + n + 63) / 64;
-    key.assign(static_cast<size_t>(keyWords) + 1 + static_cast<size_t>((p.sideClauses.size() + 63) / 64), 0);
+    key.assign(static_cast<size_t>(keyWords) + 1 + static_cast<size_t>((p.sideClauses.size() + 63) / 64) +
+                   (p.sideClauses.empty() ? 0 : (p.arcFrom.size() + 63) / 64),
+               0);
     sets.resize(static_cast<size_t>(W) * 64);
     ints.resize(nn + 64);
     // Side constraints: clause lists, and for every arc the clauses in which
@@ -148,6 +150,8 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
             posStart.push_back(static_cast<int>(posClause.size()));
         }
         arcOnPath.assign(m, 0);
+        arcBanned.assign(m, 0);
+        BW = static_cast<int>((m + 63) / 64);
         std::vector<std::vector<int>> outArcs(static_cast<size_t>(n));
         for (size_t a = 0; a < m; a++) {
             if (!p.arcRemoved.empty() && p.arcRemoved[a]) continue;
@@ -161,7 +165,7 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
             arcOutStart.push_back(static_cast<int>(arcOutId.size()));
         }
     }
-    cache.init(keyWords + CW, cacheBudgetBytes);
+    cache.init(keyWords + CW + BW, cacheBudgetBytes);
 }
 
 size_t GraphCounter::allocSet() {
@@ -305,10 +309,6 @@ bool GraphCounter::count(mpz_class& result) {
                     arc = arcOutId[static_cast<size_t>(j)];
             if (arc < 0) return true;  // not a path of the graph
             arcOnPath[static_cast<size_t>(arc)] = 1;
-            for (int k = posStart[static_cast<size_t>(arc)]; k < posStart[static_cast<size_t>(arc) + 1]; k++) {
-                int c = posClause[static_cast<size_t>(k)];
-                S(sat)[c >> 6] |= 1ull << (c & 63);
-            }
         }
         sideFrom(start, prob.target, all, rem, sat, 0, result);
     } else if (!prob.allPairs) {
@@ -750,35 +750,58 @@ size_t GraphCounter::allocClauseSet() {
     return off;
 }
 
-// Adds to `sat` the clauses that a settled literal satisfies at (a, X);
-// false when an unsatisfied clause has no open literal left.
-bool GraphCounter::residualOk(int a, size_t X, size_t sat) {
-    for (int c = 0; c < nClauses; c++) {
-        if ((sets[sat + static_cast<size_t>(c >> 6)] >> (c & 63)) & 1) continue;
-        bool open = false, satisfied = false;
-        for (int k = clauseStart[static_cast<size_t>(c)]; k < clauseStart[static_cast<size_t>(c) + 1]; k++) {
-            int l = clauseLits[static_cast<size_t>(k)];
-            size_t arc = static_cast<size_t>((l > 0 ? l : -l) - 1);
-            int u = prob.arcFrom[arc], w = prob.arcTo[arc];
-            bool usable = (prob.arcRemoved.empty() || !prob.arcRemoved[arc]) && u != w && in(X, u) && in(X, w) &&
-                          w != a;
-            if (l > 0) {
-                if (arcOnPath[arc]) satisfied = true;  // kept in `sat` already; defensive
-                else if (usable) open = true;
-            } else {
-                if (arcOnPath[arc]) continue;  // a false literal
-                if (usable)
-                    open = true;
-                else
+// The clauses' state at (a, X): every literal is true, false or open (its
+// arc can still join the path: both ends in X, not entering a, not banned).
+// A clause left with one open literal, a negative one, bans its arc (the
+// path must not take it), which may settle more literals: repeated until
+// nothing changes. Fills `touched` with the clauses that are not satisfied
+// but have a false literal, and `banned` with the banned arcs that could
+// otherwise join the path; with (a, X) they determine every clause's
+// residual. New bans are pushed on `bans` (undone by the caller). False when
+// a clause has no true and no open literal.
+bool GraphCounter::residualOk(int a, size_t X, size_t touched, size_t banned) {
+    for (;;) {
+        bool newBan = false;
+        for (int i = 0; i < CW; i++) sets[touched + static_cast<size_t>(i)] = 0;
+        for (int c = 0; c < nClauses; c++) {
+            int open = 0, lastOpen = 0;
+            bool satisfied = false, falseLit = false;
+            for (int k = clauseStart[static_cast<size_t>(c)]; k < clauseStart[static_cast<size_t>(c) + 1]; k++) {
+                int l = clauseLits[static_cast<size_t>(k)];
+                size_t arc = static_cast<size_t>((l > 0 ? l : -l) - 1);
+                int u = prob.arcFrom[arc], w = prob.arcTo[arc];
+                bool possible = !arcBanned[arc] && (prob.arcRemoved.empty() || !prob.arcRemoved[arc]) && u != w &&
+                                a >= 0 && in(X, u) && in(X, w) && w != a;
+                if (arcOnPath[arc]) {
+                    if (l > 0) satisfied = true; else falseLit = true;
+                } else if (possible) {
+                    open++;
+                    lastOpen = l;
+                } else if (l < 0) {
                     satisfied = true;  // the arc can no longer join the path
+                } else {
+                    falseLit = true;
+                }
+                if (satisfied) break;
             }
-            if (satisfied) break;
+            if (satisfied) continue;
+            if (open == 0) return false;
+            if (open == 1 && lastOpen < 0) {
+                size_t arc = static_cast<size_t>(-lastOpen - 1);
+                arcBanned[arc] = 1;
+                bans.push_back(static_cast<int>(arc));
+                newBan = true;
+                continue;  // satisfied by the ban
+            }
+            if (falseLit) sets[touched + static_cast<size_t>(c >> 6)] |= 1ull << (c & 63);
         }
-        if (satisfied) {
-            sets[sat + static_cast<size_t>(c >> 6)] |= 1ull << (c & 63);
-        } else if (!open) {
-            return false;
-        }
+        if (!newBan) break;
+    }
+    for (int i = 0; i < BW; i++) sets[banned + static_cast<size_t>(i)] = 0;
+    for (int arc : bans) {
+        int u = prob.arcFrom[static_cast<size_t>(arc)], w = prob.arcTo[static_cast<size_t>(arc)];
+        if (a >= 0 && in(X, u) && in(X, w) && w != a)
+            sets[banned + static_cast<size_t>(arc >> 6)] |= 1ull << (arc & 63);
     }
     return true;
 }
@@ -845,70 +868,76 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, in
 }
 
 void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result) {
+    (void)sat;
     result = 0;
     if (stopped) return;
-    size_t mySat = allocClauseSet();
-    memcpy(S(mySat), S(sat), static_cast<size_t>(CW) * sizeof(uint64_t));
+    const size_t bansMark = bans.size();
+    size_t touched = allocClauseSet();
+    size_t banned = setsTop;
+    setsTop += static_cast<size_t>(BW);
+    if (setsTop > sets.size()) sets.resize(std::max(setsTop, sets.size() * 2));
+    auto done = [&]() {
+        while (bans.size() > bansMark) {
+            arcBanned[static_cast<size_t>(bans.back())] = 0;
+            bans.pop_back();
+        }
+        setsTop = touched;
+    };
     if (a == b) {
         // The path ends: every arc not on it is false.
-        X = allocSet();
-        for (int i = 0; i < W; i++) S(X)[i] = 0;
-        if (residualOk(-1, X, mySat)) result = 1;
-        setsTop = mySat;
+        if (residualOk(-1, X, touched, banned)) result = 1;
+        done();
         return;
     }
     int size = popcount(X);
     if (rem != kUnbounded) {
         if (rem >= static_cast<uint32_t>(size - 1)) rem = kUnbounded;
         if (rem == 0) {
-            setsTop = mySat;
+            done();
             return;
         }
     }
-    if (!residualOk(a, X, mySat)) {
-        setsTop = mySat;
+    if (!residualOk(a, X, touched, banned)) {
+        done();
         return;
     }
     const bool cached = cacheOn;
-    if (cached) {
+    auto sideKey = [&]() {
         makeKey(a, static_cast<uint32_t>(b), rem, X);
-        memcpy(key.data() + keyWords, S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
+        memcpy(key.data() + keyWords, S(touched), static_cast<size_t>(CW) * sizeof(uint64_t));
+        memcpy(key.data() + keyWords + CW, S(banned), static_cast<size_t>(BW) * sizeof(uint64_t));
+    };
+    if (cached) {
+        sideKey();
         const uint64_t* hit = cache.find(key.data());
         if (hit != nullptr) {
             cache.value(*hit, result);
-            setsTop = mySat;
+            done();
             return;
         }
     }
     size_t Y = allocSet();
     memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
     S(Y)[a >> 6] &= ~(1ull << (a & 63));
-    size_t next = allocClauseSet();
     uint32_t nextRem = rem == kUnbounded ? kUnbounded : rem - 1;
     mpz_class& t = temp[static_cast<size_t>(depth)];
     for (int j = arcOutStart[static_cast<size_t>(a)]; j < arcOutStart[static_cast<size_t>(a) + 1]; j++) {
         int arc = arcOutId[static_cast<size_t>(j)];
         int w = prob.arcTo[static_cast<size_t>(arc)];
-        if (!in(Y, w)) continue;
+        if (!in(Y, w) || arcBanned[static_cast<size_t>(arc)]) continue;
         steps++;
         pollInterrupt();
-        memcpy(S(next), S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
-        for (int k = posStart[static_cast<size_t>(arc)]; k < posStart[static_cast<size_t>(arc) + 1]; k++) {
-            int c = posClause[static_cast<size_t>(k)];
-            S(next)[c >> 6] |= 1ull << (c & 63);
-        }
         arcOnPath[static_cast<size_t>(arc)] = 1;
-        sideFrom(w, b, Y, nextRem, next, depth + 1, t);
+        sideFrom(w, b, Y, nextRem, 0, depth + 1, t);
         arcOnPath[static_cast<size_t>(arc)] = 0;
         result += t;
         if (stopped) break;
     }
     if (cached && !stopped) {
-        makeKey(a, static_cast<uint32_t>(b), rem, X);
-        memcpy(key.data() + keyWords, S(mySat), static_cast<size_t>(CW) * sizeof(uint64_t));
+        sideKey();
         cache.store(key.data(), result);
     }
-    setsTop = mySat;
+    done();
 }
 
 }  // namespace Quodrel

@@ -118,11 +118,14 @@ private:
     std::vector<int> clauseStart, clauseLits;      // the clauses, compressed rows
     std::vector<int> posStart, posClause;          // per arc: clauses with it positive
     std::vector<char> arcOnPath;
+    std::vector<char> arcBanned;                   // arcs the clauses forbid from here on
+    std::vector<int> bans;                         // banned arcs, in order (undone per frame)
+    int BW = 0;                                    // words of an arc set
     std::vector<int> arcOutStart, arcOutId;        // per vertex: its arcs (ids), parallel ones apart
     size_t allocClauseSet();
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, int depth, mpz_class& result);
     void sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result);
-    bool residualOk(int a, size_t X, size_t sat);
+    bool residualOk(int a, size_t X, size_t touched, size_t banned);
     int trimUnbounded(int w, int b, size_t Y, size_t X);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int arcMultiplicity(int a, int b) const;

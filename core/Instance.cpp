@@ -1,21 +1,31 @@
 // The problem instance and the DIMACS CNF reader.
 //
-// loadCNF reads a CNF file line by line. A "p cnf" header sizes the value
-// table `assigns`; lines whose first token starts with "c" are comments; any
-// other line is a clause line whose literals accumulate in one buffer until
-// a 0 closes the clause. A clause line without 0 is reported and its
-// literals join the next line's clause. Each finished clause goes through
-// addClause, which sorts it, drops duplicate and false literals, skips
-// satisfied clauses and tautologies, fixes units in `assigns` and otherwise
-// stores the clause. Once the formula is known to be unsatisfiable the rest
-// of the file is not read: nothing in it can change a count of zero.
+// loadCNF reads a CNF file line by line. A "p cnf" header sets the variable
+// count; lines whose first token starts with "c" are comments; any other
+// line is a clause line whose literals accumulate in one buffer, and each 0
+// closes a clause, so a line may hold several clauses (many tools write a
+// whole formula on a few lines). A clause line that ends inside a clause is
+// reported and its literals join the next line's clause; a last clause left
+// open at the end of the file is still a clause. Each finished clause goes
+// through addClause, which sorts it, drops duplicate and false literals,
+// skips satisfied clauses and tautologies, fixes units in `assigns` and
+// otherwise stores the clause. Once the formula is known to be
+// unsatisfiable the rest of the file is not read: nothing in it can change a
+// count of zero.
+//
+// Tables follow what the file uses, not what its header claims: a header
+// count up to kDenseLimit sizes `assigns` as written (variables in no clause
+// are legal and common, and change no count), a larger one only up to the
+// largest variable read, and a variable number above the limit must not lie
+// far beyond the literals read so far (a tiny file must not cost gigabytes).
 //
 // Input that the data model cannot hold is rejected with an InputError
 // naming the line: a literal whose variable lies outside the header's
 // variable count (or comes before any header), a negative variable count, a
 // header that shrinks the variable count below a variable already read (the
-// clauses and units read so far would point past `assigns`), and numbers
-// beyond 32 bits. A token that is not a number at all is an InvalidArgument.
+// clauses and units read so far would point past `assigns`), a sparse
+// variable number as above, and numbers beyond 32 bits. A token that is not
+// a number at all is an InvalidArgument.
 #include "core/Instance.h"
 
 #include <algorithm>
@@ -113,9 +123,11 @@ void Tokens(const std::string& line, std::vector<std::string>& tokens) {
 
 Instance::Instance()
     : nVars(0),
+      nDeclaredVars(0),
       nPVars(0),
       nFreeVars(0),
       nVertices(0),
+      nDeclaredVertices(0),
       nEdges(0),
       source(0),
       target(0),
@@ -128,6 +140,9 @@ void Instance::loadCNF(std::istream& in) {
     units.clear();
     learnts.clear();
     clausePrefixHash.clear();
+    rawTail.clear();
+    rawTailLiterals = 0;
+    rawTailTruncated = false;
     PlainPath::ClauseHasher hasher;
 
     InputLine at("CNF file");
@@ -136,6 +151,30 @@ void Instance::loadCNF(std::istream& in) {
     bool headerSeen = false;
     int maxVarRead = 0;  // largest variable (1-based) read so far
     long maxVarLine = 0;
+    long literalsRead = 0;
+
+    // Every finished clause, whether closed by a 0 or left open at the end
+    // of the file, is handed on here and only here.
+    auto finishClause = [&]() -> bool {
+        long long index = static_cast<long long>(clausePrefixHash.size());
+        for (Sat::Lit p : buffer) hasher.literal(Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) + 1);
+        clausePrefixHash.push_back(hasher.endClause());
+        // Clauses after a plain path encoding's declared ones, kept as read
+        // (bounded: a huge tail is not worth a copy).
+        if (keepRawFrom >= 0 && index >= keepRawFrom && !rawTailTruncated) {
+            if (rawTailLiterals + buffer.size() > kRawTailLimit) {
+                rawTailTruncated = true;
+                std::vector<std::vector<int>>().swap(rawTail);
+            } else {
+                rawTail.emplace_back();
+                for (Sat::Lit p : buffer) rawTail.back().push_back(Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) + 1);
+                rawTailLiterals += buffer.size();
+            }
+        }
+        bool ok = addClause(buffer);
+        buffer.clear();
+        return ok;
+    };
 
     while (at.nextTokens(in, tokens)) {
 
@@ -146,8 +185,11 @@ void Instance::loadCNF(std::istream& in) {
                 if (n < maxVarRead)
                     at.fail("header declares " + std::to_string(n) + " variables but line " +
                             std::to_string(maxVarLine) + " already uses variable " + std::to_string(maxVarRead));
-                nVars = n;
-                assigns.resize(static_cast<size_t>(n), Sat::LUndef);
+                nDeclaredVars = n;
+                // A count beyond kDenseLimit only sizes the tables as far as
+                // the variables that are used.
+                nVars = n <= kDenseLimit ? n : maxVarRead;
+                assigns.resize(static_cast<size_t>(nVars), Sat::LUndef);
                 headerSeen = true;
             } else {
                 fprintf(stderr, "c c Header Error!\n");
@@ -161,30 +203,38 @@ void Instance::loadCNF(std::istream& in) {
             int v = at.readNumber(t);
             if (v == 0) {
                 closed = true;
-                break;
+                if (!finishClause()) return;
+                continue;
             }
-            // v < -nVars also catches INT_MIN, whose magnitude has no int.
-            if (v > nVars || v < -nVars) {
+            closed = false;
+            // v < -nDeclaredVars also catches INT_MIN, whose magnitude has no int.
+            if (v > nDeclaredVars || v < -nDeclaredVars) {
                 if (!headerSeen) at.fail("literal " + std::to_string(v) + " comes before the \"p cnf\" header");
-                at.fail("literal " + std::to_string(v) + " outside the " + std::to_string(nVars) +
+                at.fail("literal " + std::to_string(v) + " outside the " + std::to_string(nDeclaredVars) +
                         " variables of the header");
             }
             int x = v < 0 ? -v : v;
+            literalsRead++;
             if (x > maxVarRead) {
                 maxVarRead = x;
                 maxVarLine = at.number;
             }
+            if (x > nVars) useVariable(x, literalsRead, "literals", at);
             buffer.push_back(Sat::makeLit(x - 1, v < 0));
         }
-        if (!closed) {
-            fprintf(stderr, "c c invalid Clause!\n");
-            continue;
-        }
-        for (Sat::Lit p : buffer) hasher.literal(Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) + 1);
-        clausePrefixHash.push_back(hasher.endClause());
-        if (!addClause(buffer)) return;
-        buffer.clear();
+        if (!closed) fprintf(stderr, "c c invalid Clause!\n");
     }
+    // A last clause without its 0 (already reported above) is still a clause.
+    if (!buffer.empty()) finishClause();
+}
+
+void Instance::useVariable(int x, long readSoFar, const char* unit, const InputLine& at) {
+    if (x > kDenseLimit && static_cast<long long>(x) > kDenseLimit + kDenseSlack * static_cast<long long>(readSoFar))
+        at.fail("variable " + std::to_string(x) + " lies far beyond the " + std::to_string(readSoFar) + " " +
+                unit + " read so far; variable numbers above " +
+                std::to_string(kDenseLimit) + " must be dense");
+    nVars = x;
+    assigns.resize(static_cast<size_t>(x), Sat::LUndef);
 }
 
 bool Instance::addClause(std::vector<Sat::Lit>& lits) {

@@ -41,12 +41,23 @@ public:
     explicit InputError(const std::string& what) : std::runtime_error(what) {}
 };
 
+struct InputLine;
+
 class Instance {
 public:
+    // Header counts up to this many variables or vertices size the tables as
+    // written. A larger count sizes them only as far as the largest number
+    // the files use, and a number above the limit is taken only when the
+    // file has already read at least 1/kDenseSlack of that many literals
+    // (CNF) or lines (map): a few bytes never cost gigabytes.
+    static const int kDenseLimit = 1 << 20;
+    static const int kDenseSlack = 64;
+
     Instance();
 
     // ---- formula
     int nVars;
+    int nDeclaredVars;  // the variable count of the last "p cnf" header
     ClauseList clauses;
     ClauseList learnts;
     int nPVars;
@@ -58,6 +69,7 @@ public:
 
     // ---- graph
     int nVertices;
+    int nDeclaredVertices;  // the vertex count of the last "p map" header
     int nEdges;
     std::vector<Edge> edges;
     std::vector<int> edgeHead;
@@ -82,6 +94,14 @@ public:
     // The map's declaration line, if any, and the hash of the graph it read.
     PlainPath::Declaration declaration;
     uint64_t graphHash;
+    // Set before loadCNF to the declared clause count: the clauses from that
+    // index on are also kept as read (DIMACS literals) in `rawTail`, up to
+    // kRawTailLimit literals (beyond, `rawTailTruncated` and none kept).
+    long long keepRawFrom = -1;
+    std::vector<std::vector<int>> rawTail;
+    size_t rawTailLiterals = 0;
+    bool rawTailTruncated = false;
+    static constexpr size_t kRawTailLimit = 1u << 22;
 
     bool unsat;
 
@@ -92,6 +112,13 @@ public:
     void writeGraph(std::ostream& out) const;
     void printGraphStats(const char* name) const;
     void toDimacs(std::ostream& out) const;
+
+private:
+    // Grow nVars (and `assigns`) or nVertices (and `vertexVar`) to take the
+    // number x, read after `readSoFar` literals or lines; fails at `at` when
+    // x lies far beyond what the file holds.
+    void useVariable(int x, long readSoFar, const char* unit, const InputLine& at);
+    void useVertex(int x, long linesRead, const InputLine& at);
 };
 
 // Appends the blank-separated tokens of `line` to `tokens`.

@@ -8,6 +8,7 @@
 #include <fpu_control.h>
 #endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "core/Config.h"
 #include "core/Counter.h"
 #include "core/cube.h"
+#include "core/OutputFile.h"
 #include "solver/SolverOptions.h"
 #include "utils/Options.h"
 #include "utils/SignalWrite.h"
@@ -78,11 +80,18 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     printf("c o Reading from the files ...\n");
     fflush(stdout);
     {
+        errno = 0;
         std::ifstream cnf(cnfPath);
         std::ifstream map;
-        if (cnf.is_open()) map.open(mapPath);
+        int err = errno;
+        if (cnf.is_open()) {
+            errno = 0;
+            map.open(mapPath);
+            err = errno;
+        }
         if (!cnf.is_open() || !map.is_open()) {
             fprintf(stderr, "Cannot open files.\n");
+            fprintf(stderr, "%s\n", OutputFile::message(cnf.is_open() ? mapPath : cnfPath, err, "cannot open the file").c_str());
             fflush(stderr);
             exit(1);
         }
@@ -196,6 +205,13 @@ int main(int argc, char** argv) {
             exit(1);
         }
         main_mc(*cnt, config, cnfPath, mapPath);
+        // The count stands, but a proof that was asked for and lost fails the run.
+        if (!cnt->closeProof(false)) {
+            fflush(stdout);
+            fprintf(stderr, "%s\n",
+                    OutputFile::message(static_cast<const char*>(Sat::opt_certified_file), cnt->proofError, "").c_str());
+            exit(1);
+        }
 
         printf("c o \n");
         printf("c o CPU time    = %.2lf s\n", Sat::cpuTime());
@@ -208,8 +224,15 @@ int main(int argc, char** argv) {
         fflush(stdout);
         fprintf(stderr, "%s\n", e.what());
         exit(1);
-    } catch (const std::invalid_argument&) {
+    } catch (const OutputError& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s\n", e.what());
+        exit(1);
+    } catch (const std::invalid_argument& e) {
         printf("c o Invalid argument\n");
+        fflush(stdout);
+        // The reader's own message names the file, the line and the token.
+        if (dynamic_cast<const InvalidArgument*>(&e) != nullptr) fprintf(stderr, "%s\n", e.what());
         exit(1);
     } catch (const Sat::OutOfMemoryException&) {
         printf("c o INDETERMINATE (out of memory)\n");

@@ -117,9 +117,26 @@ static bool plainCube(const Instance& in, const std::vector<int>& edgeVar, const
     return true;
 }
 
+// Does the map declare a plain path encoding that the CNF starts with, and
+// how many clauses follow it?
+static bool declaredPrefix(const Instance& in, long long& extra) {
+    const PlainPath::Declaration& d = in.declaration;
+    if (!d.present || !d.wellFormed || d.graphHash != in.graphHash) return false;
+    long long read = static_cast<long long>(in.clausePrefixHash.size());
+    uint64_t expected = PlainPath::ClauseHasher().value();
+    if (d.clauses > 0 && d.clauses <= read) expected = in.clausePrefixHash[static_cast<size_t>(d.clauses - 1)];
+    if (d.clauses > read || expected != d.cnfHash) return false;
+    extra = read - d.clauses;
+    return true;
+}
+
 void Counter::chooseKey() {
     keyKind = KeyKind::Visited;
     targetCut = false;
+    // Side constraints need not propagate at a leaf (a must-visit clause is
+    // only falsified once every other arc is false), whatever the key.
+    long long sideClauses = 0;
+    leafCheck = declaredPrefix(instance, sideClauses) && sideClauses > 0;
     const std::string& mode = config.keyMode;
     if (mode == "visited") {
         keyReason = "option -key=visited";
@@ -162,6 +179,34 @@ void Counter::chooseKey() {
         keyKind = KeyKind::Graph;
         keyReason = "the map declares a plain path encoding of this CNF";
         return;
+    }
+    // Side constraints over arcs only, from a single source: the graph key
+    // with the clauses' state (core/GraphCounter.cpp) counts them.
+    if (extra > 0 && plain && !instance.allPairs && !instance.rawTailTruncated &&
+        static_cast<long long>(instance.rawTail.size()) == extra) {
+        std::map<int, int> arcOf;
+        for (size_t i = 0; i < originalEdgeVar.size(); i++) arcOf.emplace(originalEdgeVar[i], static_cast<int>(i));
+        std::vector<std::vector<int>> side;
+        bool arcsOnly = arcOf.size() == originalEdgeVar.size();
+        for (const std::vector<int>& c : instance.rawTail) {
+            if (!arcsOnly) break;
+            side.emplace_back();
+            for (int l : c) {
+                auto a = arcOf.find((l > 0 ? l : -l) - 1);
+                if (a == arcOf.end()) {
+                    arcsOnly = false;
+                    break;
+                }
+                side.back().push_back(l > 0 ? a->second + 1 : -(a->second + 1));
+            }
+        }
+        if (arcsOnly) {
+            graphProblem.sideClauses.swap(side);
+            keyKind = KeyKind::Graph;
+            keyReason = "the CNF adds " + std::to_string(extra) + " clause" + (extra == 1 ? "" : "s") +
+                        " over arcs to its declared plain path encoding; the key holds which are satisfied";
+            return;
+        }
     }
     targetCut = !instance.allPairs;
     if (extra > 0)

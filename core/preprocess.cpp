@@ -2,28 +2,30 @@
 // that simplification decides (unsatisfiable, or no variable left), write the
 // optional simplified formula and graph.
 #include <cstdio>
-#include <fstream>
 
 #include "core/Counter.h"
+#include "core/OutputFile.h"
 
 namespace Quodrel {
 
 namespace {
 
-// Writes one optional output file; an unopenable file is reported and skipped.
+// Writes one optional output file. A file that cannot be opened, written or
+// closed ends the run through an OutputError naming it (core/OutputFile.h).
 template <class Writer>
 void writeOutput(const std::string& name, const char* what, Writer write) {
     if (name == "NULL") return;
+    OutputFile out(name);
     printf("c o outputing simplified %s...", what);
     fflush(stdout);
-    std::ofstream out(name, std::ios::out | std::ios::trunc);
-    if (!out) {
-        fprintf(stderr, "Cannot open file:%s\n", name.c_str());
-        fflush(stderr);
-        return;
+    try {
+        write(out.stream());
+        out.close();
+    } catch (const OutputError&) {
+        printf("failed\n");
+        fflush(stdout);
+        throw;
     }
-    write(out);
-    out.close();
     printf("done\n");
     fflush(stdout);
 }

@@ -160,6 +160,17 @@ bool Counter::mayEndHere() {
     return ok;
 }
 
+bool Counter::offPathCanBeFalse() {
+    newDecisionLevel();
+    const Var n = std::min(nVars(), static_cast<Var>(instance.isGraphVar.size()));
+    for (Var x = 0; x < n; x++)
+        if (instance.isGraphVar[static_cast<size_t>(x)] && value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    bool ok = propagate() == CRefUndef;
+    cancelCurDL();
+    levelStarts.pop();
+    return ok;
+}
+
 bool Counter::targetReachable() {
     const int t = instance.target;
     const int nv = static_cast<int>(instance.outEdges.size());
@@ -315,7 +326,7 @@ void Counter::searchLoop(bool allPairs) {
         if (x == -1) {
             // A leaf at the length bound is a path only if the formula lets
             // the path end there.
-            if (instance.maxPathLen < path.size() && !mayEndHere()) {
+            if ((instance.maxPathLen < path.size() && !mayEndHere()) || (leafCheck && !offPathCanBeFalse())) {
                 closeBranch(false);
                 cont = backtrack();
                 if (!cont) break;

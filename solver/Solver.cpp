@@ -46,6 +46,7 @@ Solver::Solver()
       certifiedOutput(nullptr),
       certified(opt_certified),
       certifiedOpenFailed(false),
+      proofError(0),
       nbRemovedClauses(0),
       nbBinMinimized(0),
       nbLearntsDL2(0),

@@ -81,6 +81,10 @@ public:
     void proofAdd(const Clause& c);
     void proofDelete(const vec<Lit>& lits);
     void proofDelete(const Clause& c);
+    // Ends the proof (with the empty clause when `unsat`) and closes it.
+    // Returns false, with the error number in proofError, when a line of the
+    // proof could not be written; the program that built the solver reports it.
+    bool closeProof(bool unsat);
     void toDimacs(FILE* f, const vec<Lit>& assumps);
     void toDimacs(const char* file, const vec<Lit>& assumps);
     void toDimacs(FILE* f, Clause& c, vec<Var>& map, Var& max);
@@ -221,6 +225,7 @@ public:
     // Set by the constructor when the proof output could not be opened; the
     // program that built the solver reports it (the core writes no proof then).
     bool certifiedOpenFailed;
+    int proofError;  // set by closeProof: errno of the failed write (EIO when unknown), 0 when none
 
     // ---- statistics
     uint64_t nbRemovedClauses, nbBinMinimized, nbLearntsDL2, nbLearntsSize2, nbLearntsSize1, nbReduceDB, nbSolves,

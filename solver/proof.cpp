@@ -11,9 +11,13 @@
 // assignment with the remaining variables renumbered densely from 1, which
 // keeps the models of the unassigned variables.
 //
-// Cost: one formatted line per clause; write errors are not checked. Trap:
-// the handle is closed by solve_ and then set to null, so later lines of a
-// reused solver are dropped instead of being written to a closed stream.
+// Cost: one formatted line per clause. Write errors are not checked line by
+// line: the stream's error flag is sticky, so closeProof checks it once, with
+// the final flush and close, where buffered lines meet the device (a full
+// disk, /dev/full). A lost proof must not pass for a written one. Trap: the
+// handle is closed by solve_ and then set to null, so later lines of a reused
+// solver are dropped instead of being written to a closed stream.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,6 +41,21 @@ void Solver::proofDelete(const vec<Lit>& lits) {
 }
 void Solver::proofDelete(const Clause& c) { writeProofClause("d ", static_cast<const Lit*>(c), c.size()); }
 
+bool Solver::closeProof(bool unsat) {
+    if (certifiedOutput == nullptr) return proofError == 0;
+    FILE* f = certifiedOutput;
+    certifiedOutput = nullptr;
+    if (unsat) fputs("0\n", f);
+    errno = 0;
+    int err = 0;
+    if (fflush(f) != 0) err = errno != 0 ? errno : EIO;
+    if (err == 0 && ferror(f)) err = EIO;
+    errno = 0;
+    if (fclose(f) != 0 && err == 0) err = errno != 0 ? errno : EIO;
+    if (err != 0 && proofError == 0) proofError = err;
+    return proofError == 0;
+}
+
 static Var mapVar(Var x, vec<Var>& map, Var& max) {
     if (map.size() <= x || map[x] == -1) {
         map.growTo(x + 1, -1);
@@ -59,7 +78,11 @@ void Solver::toDimacs(const char* file, const vec<Lit>& assumps) {
         exit(1);
     }
     toDimacs(f, assumps);
-    fclose(f);
+    bool failed = ferror(f) != 0;
+    if (fclose(f) != 0 || failed) {
+        fprintf(stderr, "could not write file %s\n", file);
+        exit(1);
+    }
 }
 
 void Solver::toDimacs(FILE* f, const vec<Lit>& /*assumps*/) {

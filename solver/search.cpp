@@ -197,11 +197,7 @@ lbool Solver::solve_() {
     if (!ok) {
         // Unsatisfiable before any search (an empty clause or a conflicting
         // unit while adding): the proof still has to end with the empty clause.
-        if (certified && certifiedOutput != nullptr) {
-            fprintf(certifiedOutput, "0\n");
-            fclose(certifiedOutput);
-            certifiedOutput = nullptr;
-        }
+        if (certified) closeProof(true);
         return LFalse;
     }
 
@@ -247,11 +243,7 @@ lbool Solver::solve_() {
         fflush(stdout);
     }
 
-    if (certified && certifiedOutput != nullptr) {
-        if (status == LFalse) fprintf(certifiedOutput, "0\n");
-        fclose(certifiedOutput);
-        certifiedOutput = nullptr;
-    }
+    if (certified) closeProof(status == LFalse);
 
     if (status == LTrue) {
         model.growTo(nVars());

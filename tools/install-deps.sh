@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build dependencies a fresh Debian machine may lack (compiler,
 # CMake, GMP with its C++ interface, GoogleTest, GNU parallel for the split-count
-# tests and examples). Does nothing when all are present.
+# tests and examples, and clang with its libFuzzer runtime for the fuzz targets
+# of tools/fuzz.sh). Does nothing when all are present.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -12,6 +13,12 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gmpxx.h ] || need="$need libgmp-dev"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 command -v parallel >/dev/null 2>&1 || need="$need parallel"
+command -v clang++ >/dev/null 2>&1 || need="$need clang"
+# The libFuzzer runtime comes apart from the compiler.
+if ! command -v clang++ >/dev/null 2>&1 ||
+   [ ! -f "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
+  need="$need libclang-rt-dev"
+fi
 if [ -n "$need" ]; then
   $SUDO apt-get update
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $need

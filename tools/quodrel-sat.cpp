@@ -63,6 +63,10 @@ int32_t toInt32(const std::string& tok, int line) {
     return static_cast<int32_t>(v);
 }
 
+// The variable count of the header; the solver has only the variables that
+// the clauses use.
+int64_t declaredVars = 0;
+
 // Loads a DIMACS CNF into the solver. Returns false when adding a clause
 // already made the formula unsatisfiable (the rest is still checked).
 bool loadDimacs(std::istream& in, Sat::Solver& S) {
@@ -71,6 +75,7 @@ bool loadDimacs(std::istream& in, Sat::Solver& S) {
     bool header = false;
     int64_t nVars = 0;
     bool okSoFar = true;
+    int64_t literalsRead = 0;
     Sat::vec<Sat::Lit> lits;
     while (std::getline(in, text)) {
         lineNo++;
@@ -90,7 +95,7 @@ bool loadDimacs(std::istream& in, Sat::Solver& S) {
             int32_t cls = toInt32(c, lineNo);
             if (vars < 0 || cls < 0) throw ParseError{lineNo, "negative count in the header"};
             nVars = vars;
-            while (S.nVars() < nVars) S.newVar();
+            declaredVars = vars;
             header = true;
             continue;
         }
@@ -106,6 +111,15 @@ bool loadDimacs(std::istream& in, Sat::Solver& S) {
             if (v > nVars)
                 throw ParseError{lineNo, "literal " + tok + " is beyond the header's " + std::to_string(nVars) +
                                              " variables"};
+            // Variables are made as the clauses use them, so a header count
+            // far beyond the formula costs nothing; a number above 2^20 must
+            // not lie far beyond the literals read (64 numbers per literal).
+            literalsRead++;
+            if (v > (1 << 20) && v > (1 << 20) + 64 * literalsRead)
+                throw ParseError{lineNo, "variable " + std::to_string(v) + " lies far beyond the " +
+                                             std::to_string(literalsRead) +
+                                             " literals read so far; variable numbers above 1048576 must be dense"};
+            while (S.nVars() < v) S.newVar();
             lits.push(Sat::makeLit(static_cast<Sat::Var>(v - 1), lit < 0));
         }
     }
@@ -115,10 +129,16 @@ bool loadDimacs(std::istream& in, Sat::Solver& S) {
     return okSoFar;
 }
 
+// The model over the header's variables; a variable in no clause takes the
+// value true. Above 2^20 declared variables only those the clauses use are
+// listed (any value satisfies the others), so that a huge header does not
+// make a huge model.
 void printModel(const Sat::Solver& S) {
     std::string line = "v";
-    for (int i = 0; i < S.nVars(); i++) {
-        std::string lit = " " + std::string(S.model[i] == Sat::LFalse ? "-" : "") + std::to_string(i + 1);
+    const int64_t listed = declaredVars <= (1 << 20) ? declaredVars : S.nVars();
+    for (int64_t i = 0; i < listed; i++) {
+        bool negative = i < S.nVars() && S.model[static_cast<int>(i)] == Sat::LFalse;
+        std::string lit = " " + std::string(negative ? "-" : "") + std::to_string(i + 1);
         if (line.size() + lit.size() > 78) {
             printf("%s\n", line.c_str());
             line = "v";
@@ -130,6 +150,7 @@ void printModel(const Sat::Solver& S) {
 
 }  // namespace
 
+#ifndef QUODREL_SAT_NO_MAIN  // the fuzz target includes this file for its reader
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
@@ -179,18 +200,24 @@ int main(int argc, char** argv) {
         fprintf(stderr, "quodrel-sat: out of memory\n");
         return 1;
     }
+    int status = 0;
     if (result == Sat::LTrue) {
         printf("s SATISFIABLE\n");
         printModel(S);
-        fflush(stdout);
-        return 10;
-    }
-    if (result == Sat::LFalse) {
+        status = 10;
+    } else if (result == Sat::LFalse) {
         printf("s UNSATISFIABLE\n");
-        fflush(stdout);
-        return 20;
+        status = 20;
+    } else {
+        printf("s UNKNOWN\n");
     }
-    printf("s UNKNOWN\n");
     fflush(stdout);
-    return 0;
+    // The answer stands, but a proof that was asked for and lost fails the run.
+    if (!S.closeProof(false)) {
+        fprintf(stderr, "quodrel-sat: %s: %s\n", static_cast<const char*>(Sat::opt_certified_file),
+                strerror(S.proofError));
+        return 1;
+    }
+    return status;
 }
+#endif

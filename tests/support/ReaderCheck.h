@@ -117,12 +117,15 @@ inline std::string graphProblems(const Quodrel::Instance& in) {
             why << "edge outside the sizes; ";
             return why.str();
         }
-        graphVars.insert(e.var);
+        if (!graphVars.insert(e.var).second) why << "variable of two edges; ";
     }
     if (in.allPairs) {
         if (static_cast<long>(in.vertexVar.size()) != in.nVertices) why << "vertexVar size differs; ";
-        for (int v : in.vertexVar)
+        std::set<int> vertexVars;
+        for (int v : in.vertexVar) {
             if (v < 0 || (v >= in.nVars && in.nVars > 0)) why << "vertex variable outside the variables; ";
+            if (graphVars.count(v) || !vertexVars.insert(v).second) why << "vertex variable used twice; ";
+        }
     }
     for (int v = 0; v < static_cast<int>(in.isGraphVar.size()); v++)
         if (in.isGraphVar[v] && !graphVars.count(v) && !in.allPairs) why << "graph variable without an edge; ";
@@ -148,8 +151,8 @@ inline std::vector<std::string> words(const std::string& line) {
 
 // The complete clauses of a CNF text as written (before any normalisation),
 // read independently of the reader under test: comments and headers
-// skipped, a clause line without 0 continuing on the next line, the
-// literals after a 0 ignored, an unfinished last clause dropped.
+// skipped, every clause of a line taken, a clause line without 0
+// continuing on the next line, an unfinished last clause kept.
 inline std::vector<std::vector<long>> rawClauses(const std::string& text) {
     std::vector<std::vector<long>> out;
     std::vector<long> cur;
@@ -161,11 +164,12 @@ inline std::vector<std::vector<long>> rawClauses(const std::string& text) {
             if (v == 0) {
                 out.push_back(cur);
                 cur.clear();
-                break;
+                continue;
             }
             cur.push_back(v);
         }
     }
+    if (!cur.empty()) out.push_back(cur);
     return out;
 }
 

@@ -34,16 +34,21 @@ TEST(Driver, OneFileArgumentIsNotEnough) {
     EXPECT_EQ(r.err, "");
 }
 
+// The specified line, then the file that failed and the system's reason.
 TEST(Driver, ReportsFilesThatCannotBeOpened) {
     testsupport::TempDir dir;
-    for (auto args : {std::vector<std::string>{dir.file("missing.cnf"), kMap},
-                      std::vector<std::string>{kCnf, dir.file("missing.map")},
-                      std::vector<std::string>{dir.path(), dir.path() + "/none"}}) {
-        auto r = runProgram(QUODREL_BIN, args);
-        SCOPED_TRACE(args[0] + " " + args[1]);
+    struct Case {
+        std::vector<std::string> args;
+        std::string failed;
+    } cases[] = {{{dir.file("missing.cnf"), kMap}, dir.file("missing.cnf")},
+                 {{kCnf, dir.file("missing.map")}, dir.file("missing.map")},
+                 {{dir.path(), dir.path() + "/none"}, dir.path() + "/none"}};
+    for (const Case& c : cases) {
+        auto r = runProgram(QUODREL_BIN, c.args);
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, kFpu + kBanner + kReading);
-        EXPECT_EQ(r.err, "Cannot open files.\n");
+        EXPECT_EQ(r.err, "Cannot open files.\nquodrel: " + c.failed + ": No such file or directory\n");
     }
 }
 

@@ -29,7 +29,7 @@ const std::string kExamples = std::string(QUODREL_SOURCE_DIR) + "/examples/";
 #if defined(__SANITIZE_ADDRESS__)
 const int kRandomGraphs = 8;
 #else
-const int kRandomGraphs = 30;
+const int kRandomGraphs = 48;
 #endif
 
 std::string lineStartingWith(const std::string& out, const std::string& prefix) {
@@ -109,8 +109,9 @@ mpz_class brute(const MapGraph& g, int maxLen, Ok ok) {
     return count;
 }
 
-// Appends clauses to a CNF file and fixes its header's clause count.
-void appendClauses(const std::string& path, const std::vector<std::vector<int>>& extra) {
+// Appends clauses to a CNF file and fixes its header's counts (`newVars`
+// more variables).
+void appendClauses(const std::string& path, const std::vector<std::vector<int>>& extra, int newVars = 0) {
     std::string text = readFile(path);
     std::ostringstream out;
     std::istringstream in(text);
@@ -120,7 +121,7 @@ void appendClauses(const std::string& path, const std::vector<std::vector<int>>&
             std::istringstream h(line.substr(6));
             long vars, cls;
             h >> vars >> cls;
-            out << "p cnf " << vars << " " << cls + static_cast<long>(extra.size()) << "\n";
+            out << "p cnf " << vars + newVars << " " << cls + static_cast<long>(extra.size()) << "\n";
         } else {
             out << line << "\n";
         }
@@ -130,6 +131,15 @@ void appendClauses(const std::string& path, const std::vector<std::vector<int>>&
         out << "0\n";
     }
     std::ofstream(path) << out.str();
+}
+
+// The number of variables in a CNF file's header.
+int headerVars(const std::string& path) {
+    std::istringstream in(readFile(path));
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "p cnf ") == 0) return std::stoi(line.substr(6));
+    return 0;
 }
 
 }  // namespace
@@ -257,7 +267,8 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
         MapGraph g = readMap(dir.file("g.map"));
 
         // Constraints: a forbidden vertex pair (not both on the path), a
-        // must-visit vertex, or a false arc.
+        // must-visit vertex, a false arc, or "one of two arcs is used" (where
+        // a satisfied clause and an open one look alike in the usable part).
         std::vector<std::vector<int>> clauses;
         auto inArcs = [&](int v) {
             std::vector<int> vars;
@@ -265,8 +276,9 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 if (g.to[a] == v) vars.push_back(g.var[a]);
             return vars;
         };
-        int kind = i % 3;
+        int kind = i % 4;
         int u = pick(n), w = pick(n), arc = pick(static_cast<int>(g.var.size()));
+        int arc2 = pick(static_cast<int>(g.var.size()));
         if (kind == 0) {
             if (u == g.s) std::swap(u, w);
             if (u == g.s) u = (u + 1) % n;
@@ -283,31 +295,54 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 std::vector<int> c = inArcs(u);
                 clauses.push_back(c);  // empty: the formula becomes unsatisfiable, count 0
             }
-        } else {
+        } else if (kind == 2) {
             clauses.push_back({-g.var[static_cast<size_t>(arc)]});
+        } else {
+            clauses.push_back({g.var[static_cast<size_t>(arc)], g.var[static_cast<size_t>(arc2)]});
         }
         if (clauses.empty()) clauses.push_back({1, -1});
-        appendClauses(dir.file("g.cnf"), clauses);
         mpz_class expected = brute(g, g.maxLen, [&](const std::vector<int>& verts, const std::vector<int>& arcs) {
             auto has = [&](int v) { return std::find(verts.begin(), verts.end(), v) != verts.end(); };
             if (kind == 0) {
                 return !(has(u) && has(w) && u != w) && !(u == w && has(u) && u != g.s);
             }
             if (kind == 1) return u == g.s || has(u);
-            return std::find(arcs.begin(), arcs.end(), arc) == arcs.end();
+            bool uses = std::find(arcs.begin(), arcs.end(), arc) != arcs.end();
+            if (kind == 2) return !uses;
+            return uses || std::find(arcs.begin(), arcs.end(), arc2) != arcs.end();
         });
-        for (const auto& opts : optionSets) {
-            std::vector<std::string> args = opts;
-            args.push_back(dir.file("g.cnf"));
-            args.push_back(dir.file("g.map"));
-            auto r = runProgram(QUODREL_BIN, args);
-            ASSERT_EQ(r.status, 0) << r.err;
-            ASSERT_EQ(countOf(r.out), expected.get_str())
-                << "graph " << i << " constraint kind " << kind << " options " << (opts.empty() ? "" : opts[0])
-                << "\n" << edges.str();
-            if (opts.empty() && lineStartingWith(r.out, "c o Solved by simplification").empty()) {
-                EXPECT_NE(lineStartingWith(r.out, "c o cache key: visited set (the CNF adds ").find("are cut"),
-                          std::string::npos);
+        // Two forms of the same constraints: over arcs only (the graph key
+        // keeps the clauses' state), and through one auxiliary variable
+        // fixed false, C OR y with -y (the visited key with the target cut).
+        const std::string plainCnf = readFile(dir.file("g.cnf"));
+        for (bool auxiliary : {false, true}) {
+            std::ofstream(dir.file("g.cnf")) << plainCnf;
+            std::vector<std::vector<int>> form = clauses;
+            int y = headerVars(dir.file("g.cnf")) + 1;
+            if (auxiliary) {
+                for (auto& c : form) c.push_back(y);
+                form.push_back({-y});
+            }
+            appendClauses(dir.file("g.cnf"), form, auxiliary ? 1 : 0);
+            for (const auto& opts : optionSets) {
+                if (!auxiliary && opts.size() == 1 && (opts[0] == "-bj" || opts[0] == "-restart")) continue;
+                std::vector<std::string> args = opts;
+                args.push_back(dir.file("g.cnf"));
+                args.push_back(dir.file("g.map"));
+                auto r = runProgram(QUODREL_BIN, args);
+                ASSERT_EQ(r.status, 0) << r.err;
+                ASSERT_EQ(countOf(r.out), expected.get_str())
+                    << "graph " << i << " constraint kind " << kind << (auxiliary ? " through y" : " over arcs")
+                    << " options " << (opts.empty() ? "" : opts[0]) << "\n" << edges.str();
+                // An unsatisfiable constraint (an empty clause) settles the count before any key.
+                if (!opts.empty() || !lineStartingWith(r.out, "c o Solved by simplification").empty()) continue;
+                std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
+                if (auxiliary) {
+                    EXPECT_NE(keyLine.find("visited set (the CNF adds "), std::string::npos) << keyLine;
+                    EXPECT_NE(keyLine.find("are cut"), std::string::npos) << keyLine;
+                } else {
+                    EXPECT_NE(keyLine.find("graph (the CNF adds "), std::string::npos) << keyLine;
+                }
             }
         }
     }

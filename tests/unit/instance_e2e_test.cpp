@@ -130,15 +130,17 @@ TEST(ReadersEndToEnd, RejectMalformedFilesWithOneClearLine) {
     }
 }
 
-// A token that is not a number: the specified "c o Invalid argument".
+// A token that is not a number: the specified "c o Invalid argument", and
+// the reader's message naming the file, line and token on standard error.
 TEST(ReadersEndToEnd, ReportTokensThatAreNotNumbersAsInvalidArgument) {
     struct Case {
         const char* cnf;
         const char* map;
+        const char* err;
     } cases[] = {
-        {"percent-line.cnf", "readers/path3.map"},
-        {"not-a-number.cnf", "readers/path3.map"},
-        {"readers/path3.cnf", "not-a-number.map"},
+        {"percent-line.cnf", "readers/path3.map", "quodrel: CNF file line 4: token \"%\" is not a number\n"},
+        {"not-a-number.cnf", "readers/path3.map", "quodrel: CNF file line 2: token \"x\" is not a number\n"},
+        {"readers/path3.cnf", "not-a-number.map", "quodrel: graph map line 3: token \"z\" is not a number\n"},
     };
     for (const auto& c : cases) {
         auto path = [](const std::string& f) { return f.rfind("readers/", 0) == 0 ? kData + "/" + f : bad(f); };
@@ -146,7 +148,7 @@ TEST(ReadersEndToEnd, ReportTokensThatAreNotNumbersAsInvalidArgument) {
         SCOPED_TRACE(std::string(c.cnf) + " + " + c.map);
         EXPECT_EQ(r.status, 1) << failureReport(r);
         EXPECT_EQ(r.out, kPrefix + "c o Invalid argument\n");
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

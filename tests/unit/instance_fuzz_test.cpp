@@ -6,13 +6,16 @@
 // process. A case passes when the reading ends with an InvalidArgument, an
 // InputError of one line naming the file kind, or an instance that keeps
 // every invariant, whose formula has the same models as the raw clauses of
-// the text, and whose edges are those of the text. A failing case is kept
-// as tests/data/fuzz/seed<S>-case<N>.cnf and .map (renamed after its defect
-// once understood; "-allpairs" in the name: read in
-// all-pairs mode), also when it crashes, and the replay test reads every
-// kept case again (with its standard error visible, so a crash report shows).
+// the text, and whose edges are those of the text. Each case is written to
+// a working folder in the build tree while it is read; a case that fails a
+// check is kept as tests/data/fuzz/seed<S>-case<N>.cnf and .map (renamed
+// after its defect once understood; "-allpairs" in the name: read in
+// all-pairs mode). A case that crashes the process stays in the working
+// folder. The replay test reads every case of both folders again (with its
+// standard error visible, so a crash report shows).
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@ using testsupport::Outcome;
 namespace {
 
 const std::string kFuzzDir = std::string(QUODREL_TEST_DATA) + "/fuzz";
+const std::string kWorkDir = QUODREL_FUZZ_WORK_DIR;
 
 // ---------------------------------------------------------------- checks
 
@@ -71,28 +75,35 @@ std::string checkCase(const std::string& cnf, const std::string& map, bool allPa
 
 // ---------------------------------------------------------------- keeping failures
 
-// Each case is written out as tests/data/fuzz/<name>.cnf and .map before it
-// is read and removed once it has passed, so a case that ends the process
-// (a signal, a sanitizer report, a hang killed by the test timeout) stays
-// behind as well as one that fails a check.
+// Each case is written out as <work>/<name>.cnf and .map before it is read
+// and removed once it has passed, so a case that ends the process (a signal,
+// a sanitizer report, a hang killed by the test timeout) stays behind in the
+// build tree. A case that fails a check is moved to tests/data/fuzz.
 class KeptCase {
-    std::string cnfPath, mapPath;
-    bool ours;  // false when a kept case of that name is already there
+    std::string name, cnfPath, mapPath;
 
 public:
-    KeptCase(const std::string& name, const std::string& cnf, const std::string& map)
-        : cnfPath(kFuzzDir + "/" + name + ".cnf"), mapPath(kFuzzDir + "/" + name + ".map") {
-        ours = access(cnfPath.c_str(), F_OK) != 0;
-        if (!ours) return;
+    KeptCase(const std::string& n, const std::string& cnf, const std::string& map)
+        : name(n), cnfPath(kWorkDir + "/" + n + ".cnf"), mapPath(kWorkDir + "/" + n + ".map") {
         std::ofstream(cnfPath, std::ios::binary) << cnf;
         std::ofstream(mapPath, std::ios::binary) << map;
     }
     void passed() {
-        if (!ours) return;
         unlink(cnfPath.c_str());
         unlink(mapPath.c_str());
     }
-    const std::string& path() const { return cnfPath; }
+    // Moves the case to where the suite replays it; returns its new path.
+    std::string failed() {
+        std::string kept = kFuzzDir + "/" + name;
+        if (rename(cnfPath.c_str(), (kept + ".cnf").c_str()) != 0 ||
+            rename(mapPath.c_str(), (kept + ".map").c_str()) != 0) {
+            // Another file system: copy and remove.
+            std::ofstream(kept + ".cnf", std::ios::binary) << testsupport::readFile(cnfPath);
+            std::ofstream(kept + ".map", std::ios::binary) << testsupport::readFile(mapPath);
+            passed();
+        }
+        return kept + ".cnf";
+    }
 };
 
 // Sends the readers' complaints to /dev/null while it lives.
@@ -129,6 +140,7 @@ const Template kTemplates[] = {
 const char* const kInserts[] = {
     " 0",           " -",          "0\n",          "\n",          "\r\n",        " 2147483647",
     " -2147483648", " 2147483648", " 99999999999", " 4294967296", "p cnf 3 2\n", "p cnf 1 1\n",
+    " 1048577",     " 67108864",   "p cnf 2000000000 2\n", "p map 2000000000 5\n", "p map 1048577 3\n",
     "p map 3 2\n",  "p map 0 0\n", "s 1 1\n",      "t 1 1\n",     "l 5\n",       "c ",
     "%\n",          " 11",         " -11",         " 7",          "1 2",         "p "};
 
@@ -197,23 +209,13 @@ std::string mutate(std::string text, std::mt19937& rng) {
     return text;
 }
 
-// A header that declares millions of variables or vertices is valid input,
-// but sizing the tables for it takes seconds; such cases are left to the
-// unit tests of huge numbers.
-bool declaresHugeSize(const std::string& text) {
-    for (const std::string& line : testsupport::textLines(text)) {
-        std::vector<std::string> w = testsupport::words(line);
-        if (w.size() >= 3 && w[0] == "p" && strtoll(w[2].c_str(), nullptr, 10) > 100000) return true;
-    }
-    return false;
-}
-
 TEST(ReaderFuzz, MutatedFilesAreReadSoundlyOrRejectedClearly) {
     const unsigned seed = 7411;
     const int cases = 6000;
     std::mt19937 rng(seed);
-    int failures = 0, skipped = 0;
-    printf("fuzz: seed %u; a case that crashes stays in %s\n", seed, kFuzzDir.c_str());
+    int failures = 0;
+    mkdir(kWorkDir.c_str(), 0755);
+    printf("fuzz: seed %u; a case that crashes stays in %s\n", seed, kWorkDir.c_str());
     fflush(stdout);
     QuietStderr quiet;
     for (int i = 0; i < cases; i++) {
@@ -222,36 +224,39 @@ TEST(ReaderFuzz, MutatedFilesAreReadSoundlyOrRejectedClearly) {
         std::string cnf = mutateCnf ? mutate(t.cnf, rng) : t.cnf;
         std::string map = mutateCnf ? t.map : mutate(t.map, rng);
         bool allPairs = rng() % 8 == 0 ? !t.allPairs : t.allPairs;
-        if (declaresHugeSize(cnf) || declaresHugeSize(map)) {
-            skipped++;
-            continue;
-        }
         std::string name = "seed" + std::to_string(seed) + "-case" + std::to_string(i) + (allPairs ? "-allpairs" : "");
         KeptCase kept(name, cnf, map);
         std::string why = checkCase(cnf, map, allPairs);
         if (why.empty()) {
             kept.passed();
         } else {
-            ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\nkept as " << kept.path();
+            ADD_FAILURE() << "seed " << seed << ", case " << i << ": " << why << "\nkept as " << kept.failed();
             if (++failures >= 10) break;
         }
     }
-    EXPECT_LT(skipped, cases / 10) << "seed " << seed << ": too few cases checked";
 }
 
-TEST(ReaderFuzz, KeptCasesStayFixed) {
-    DIR* d = opendir(kFuzzDir.c_str());
-    ASSERT_NE(d, nullptr) << kFuzzDir;
+// The stems of the cases (".cnf" files) in `dir`; none when it does not exist.
+std::vector<std::string> caseStems(const std::string& dir) {
     std::vector<std::string> stems;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return stems;
     while (dirent* e = readdir(d)) {
         std::string n = e->d_name;
-        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cnf") == 0) stems.push_back(n.substr(0, n.size() - 4));
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".cnf") == 0) stems.push_back(dir + "/" + n.substr(0, n.size() - 4));
     }
     closedir(d);
-    EXPECT_FALSE(stems.empty());
+    return stems;
+}
+
+// Kept cases, and the cases a crashed fuzzing run left in the build tree.
+TEST(ReaderFuzz, KeptCasesStayFixed) {
+    std::vector<std::string> stems = caseStems(kFuzzDir);
+    EXPECT_FALSE(stems.empty()) << kFuzzDir;
+    for (const std::string& stem : caseStems(kWorkDir)) stems.push_back(stem);
     for (const std::string& stem : stems) {
-        std::string cnf = testsupport::readFile(kFuzzDir + "/" + stem + ".cnf");
-        std::string map = testsupport::readFile(kFuzzDir + "/" + stem + ".map");
+        std::string cnf = testsupport::readFile(stem + ".cnf");
+        std::string map = testsupport::readFile(stem + ".map");
         bool allPairs = stem.find("-allpairs") != std::string::npos;
         EXPECT_EQ(checkCase(cnf, map, allPairs), "") << stem;
     }

@@ -50,11 +50,6 @@ TEST(LoadGraph, ReadsVertexVariablesInAllPairsMode) {
     EXPECT_EQ(r.inst.vertexVar, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(r.inst.nPVars, 5);
     EXPECT_EQ(r.inst.isGraphVar, (std::vector<bool>{true, true, true, true, true}));
-
-    // Variable 1 may stand for a vertex too; a later "s" line for the same vertex wins.
-    r = readMap(kCnf5, std::string(kPath3) + "s 3 1\ns 1 2\ns 5 3\ns 4 1\n", true);
-    ASSERT_EQ(r.outcome, Outcome::Loaded) << r.message;
-    EXPECT_EQ(r.inst.vertexVar, (std::vector<int>{3, 0, 4}));
 }
 
 // Without its "s" line a vertex would stand for variable 0, which belongs
@@ -88,10 +83,10 @@ TEST(LoadGraph, LineKindsAndTheirLeniency) {
         {"comments", "c this is a comment\np map 3 2\ncx\n1 1 2\nc 1 1 1\nt 1 3\nl 5\n", {{0, 0, 1}}, 0, 2, 5, ""},
         {"extra tokens ignored", "p map 3 2 \n1 1 2 99\nt 1 3 7\nl 5 6\n", {{0, 0, 1}}, 0, 2, 5, ""},
         {"first letter decides", "p map 3 2\ntx 2 3\nlength 4\n1 1 2\n", {{0, 0, 1}}, 1, 2, 4, ""},
-        {"no t line, no l line", "p map 3 1\n1 1 2\n", {{0, 0, 1}}, 0, 0, 0, ""},
+        {"no t line, no l line: at most n - 1 edges", "p map 3 1\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, ""},
         {"t line before the header", "t 1 3\nl 2\np map 3 1\n2 2 3\n", {{1, 1, 2}}, 0, 2, 2, ""},
-        {"second header resets edges", "p map 2 1\n1 1 2\np map 3 1\n2 2 3\n", {{1, 1, 2}}, 0, 0, 0, ""},
-        {"bad header ignored", "p map 3\np map 3 2\n1 1 2\n", {{0, 0, 1}}, 0, 0, 0, "c c Header Error!\n"},
+        {"second header resets edges", "p map 2 1\n1 1 2\np map 3 1\n2 2 3\n", {{1, 1, 2}}, 0, 0, 2, ""},
+        {"bad header ignored", "p map 3\np map 3 2\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, "c c Header Error!\n"},
         {"header of another kind",
          "p di_edge 3 2\np map 3 2 1\np map 1 2\n",
          {},
@@ -100,14 +95,14 @@ TEST(LoadGraph, LineKindsAndTheirLeniency) {
          0,
          "c c Header Error!\nc c Header Error!\n"},
         {"CRLF and blank lines", "p map 3 2\r\n\r\n  \n1 1 2\r\nt 1 3\r\nl 5\r\n", {{0, 0, 1}}, 0, 2, 5, ""},
-        {"edge count not read", "p map 3 x\n1 1 2\n", {{0, 0, 1}}, 0, 0, 0, ""},
+        {"edge count not read", "p map 3 x\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, ""},
         {"zero bound", "p map 1 0\nl 0\n", {}, 0, 0, 0, ""},
         {"self loop and parallel edges kept",
          "p map 2 3\n1 1 1\n2 1 2\n3 1 2\n",
          {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}},
          0,
          0,
-         0,
+         1,
          ""},
     };
     for (const auto& c : cases) {
@@ -166,6 +161,15 @@ TEST(LoadGraph, RejectsWhatTheDataModelCannotHold) {
         {"p map 3 2\nt 0 2\n", false, "quodrel: graph map line 2: source vertex 0 is not a vertex"},
         {"p map 3 2\nt 1 -2147483648\n", false, "quodrel: graph map line 2: target vertex -2147483648 is not a vertex"},
         {"p map 3 2\nl\n", false, "quodrel: graph map line 2: \"l\" line needs a length bound"},
+        // One variable for two edges, or for an edge and a vertex: the count
+        // would be meaningless.
+        {"p map 3 2\n1 1 2\n1 2 3\n", false,
+         "quodrel: graph map line 3: variable 1 already stands for the edge or vertex of line 2"},
+        {"p map 3 2\n1 1 2\n2 2 3\ns 3 1\ns 1 2\n", true,
+         "quodrel: graph map line 5: variable 1 already stands for the edge or vertex of line 2"},
+        {"p map 3 2\n1 1 2\ns 3 1\ns 3 2\n", true,
+         "quodrel: graph map line 4: variable 3 already stands for the edge or vertex of line 3"},
+        {"p map 3 2\n1 1 2\ns 3 1\ns 4 1\n", true, "quodrel: graph map line 4: vertex 1 already has the variable of line 3"},
         {"p map 3 2\nl -1\n", false, "quodrel: graph map line 2: length bound -1 is negative"},
         {"p map -3 2\n", false, "quodrel: graph map line 1: vertex count -3 in the header is negative"},
         {"p map 0 0\nl 3\n", false,

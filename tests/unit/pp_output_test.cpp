@@ -1,11 +1,13 @@
 // The counter's preprocessing bridge: runs settled by simplification, the
 // optional output files and their messages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "core/Counter.h"
+#include "core/OutputFile.h"
 #include "support/PpInstance.h"
 #include "support/ProjectedCount.h"
 #include "support/Run.h"
@@ -60,7 +62,9 @@ TEST(PreprocessBridge, FormulaWithoutVariablesCountsItsFreeGraphVariables) {
     EXPECT_EQ(b.counter->count.get_str(), "1099511627776");  // 2^40
 }
 
-TEST(PreprocessBridge, UnwritableOutputIsReportedAndTheRunGoesOn) {
+// An output file that cannot be opened ends the run through an OutputError
+// naming it, before anything is announced or written for it.
+TEST(PreprocessBridge, UnwritableOutputIsAnOutputErrorNamingTheFile) {
     testsupport::TempDir dir;
     Bridge b(dir.path() + "/missing/f.cnf", dir.path() + "/g.txt");
     Instance& in = b.instance() = makeFormula(3, {{1, 2, 3}, {-1, -2}, {-2, -3}});
@@ -70,15 +74,15 @@ TEST(PreprocessBridge, UnwritableOutputIsReportedAndTheRunGoesOn) {
     in.target = 2;
     in.maxPathLen = 2;
     testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(b.counter->preprocess());
-    std::string err = testing::internal::GetCapturedStderr();
+    try {
+        b.counter->preprocess();
+        ADD_FAILURE() << "no OutputError";
+    } catch (const Quodrel::OutputError& e) {
+        EXPECT_EQ(std::string(e.what()), "quodrel: " + dir.path() + "/missing/f.cnf: No such file or directory");
+    }
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(b.counter->state, 2);
-    EXPECT_EQ(err, "Cannot open file:" + dir.path() + "/missing/f.cnf\n");
-    EXPECT_NE(out.find("c o outputing simplified CNF...c o outputing simplified graph...done\n"), std::string::npos)
-        << out;
-    EXPECT_NE(out.find("c o Graph Stat[simplied]: "), std::string::npos);
+    EXPECT_EQ(out.find("c o outputing simplified CNF..."), std::string::npos) << out;
+    EXPECT_NE(access((dir.path() + "/g.txt").c_str(), F_OK), 0);
 }
 
 }  // namespace
