@@ -142,6 +142,12 @@ void Counter::chooseKey() {
         keyReason = "option -key=visited";
         return;
     }
+    // A proof is a record of the solver's reasoning: the graph key has none.
+    if (certified) {
+        keyReason = "a proof of the count was asked for";
+        if (mode == "graph") keyReason = "option -key=graph, but " + keyReason;
+        return;
+    }
     graphProblem = originalGraph;
     std::string why;
     bool plain = plainCube(instance, originalEdgeVar, originalVertexVar, graphProblem, why);
