@@ -26,6 +26,9 @@ SEED=${1:-1}
 RUNS=${2:-3}
 TIMEOUT=${3:-900}
 ONLY=${4:-.}
+# Instances whose peer cannot finish in 15 minutes (the DFS on grids 8 and 9
+# would take hours to days) are shown without it.
+NO_PEER=${NO_PEER:-^(grid8|grid9)$}
 BUILD="$ROOT/build-bench"
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null
@@ -133,7 +136,9 @@ for row in "${INSTANCES[@]}"; do
   read -r qc qt qm <<< "$(measure "$QUODREL" $extra "$WORK/$name.cnf" "$WORK/$name.map")"
   # A "-visited" row shares its peer's figures with the row of the same instance.
   base=${name%-visited}
-  if [[ -n "${peerResult[$base]:-}" ]]; then
+  if [[ "$base" =~ $NO_PEER ]]; then
+    dc="-" dt="-" dm="-"
+  elif [[ -n "${peerResult[$base]:-}" ]]; then
     read -r dc dt dm <<< "${peerResult[$base]}"
   else
     read -r dc dt dm <<< "$(measure "${peer[@]}")"
