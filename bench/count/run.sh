@@ -65,6 +65,7 @@ INSTANCES=(
   "diamonds-60-visited|diamonds:60|-key=visited"
   "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-rand-n18-m36|-random-n=18 -random-m=36 -undirected -allpairs -seed=$SEED|-allpairs"
+  "allpairs-rand-n28-m56|-random-n=28 -random-m=56 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-grid4|-grid=4 -allpairs|-allpairs"
   "allpairs-grid5|-grid=5 -allpairs|-allpairs"
   "allpairs-grid6|-grid=6 -allpairs|-allpairs"
