@@ -151,7 +151,7 @@ for row in "${INSTANCES[@]}"; do
   fi
   mb() { [[ "$1" == "-" ]] && echo "-" || awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
   flag=""
-  [[ "$qc" != "$dc" && "$qc" != "timeout" && "$dc" != "timeout" ]] && flag="  COUNTS DIFFER"
+  [[ "$qc" != "$dc" && "$qc" != "timeout" && "$dc" != "timeout" && "$dc" != "-" ]] && flag="  COUNTS DIFFER"
   printf "%-24s %14s %14s %9s %9s %8s %10s %10s%s\n" "$name" "$qc" "$dc" "$qt" "$dt" "$ratio" "$(mb "$qm")" \
     "$(mb "$dm")" "$flag"
 done
