@@ -341,24 +341,12 @@ void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mp
     }
     result = 0;
     if (rem == 0) return;
-    nextEpoch();
-    reachWithin(w, Y, rem, true, dist1);
-    if (mark[static_cast<size_t>(b)] != epoch) return;  // the target is out of reach
-    size_t first = allocInts(queue.size());
-    size_t count = queue.size();
-    std::copy(queue.begin(), queue.end(), ints.begin() + static_cast<std::ptrdiff_t>(first));
-    reachWithin(b, Y, rem, false, dist2);
     size_t X = allocSet();
-    for (int i = 0; i < W; i++) S(X)[i] = 0;
-    int size = 0;
-    for (size_t i = 0; i < count; i++) {
-        int v = ints[first + i];
-        if (mark2[static_cast<size_t>(v)] != epoch) continue;
-        if (static_cast<uint32_t>(dist1[static_cast<size_t>(v)] + dist2[static_cast<size_t>(v)]) > rem) continue;
-        S(X)[v >> 6] |= 1ull << (v & 63);
-        size++;
+    int size = trimBounded(w, b, Y, rem, X);
+    if (size == 0) {  // the target is out of reach
+        setsTop = X;
+        return;
     }
-    intsTop = first;
     if (rem >= static_cast<uint32_t>(size - 1))
         countFromUnbounded(w, b, X, depth, result);
     else
@@ -405,6 +393,22 @@ void GraphCounter::undirectedDfs(int root, size_t Y) {
                 low[static_cast<size_t>(p)] = low[static_cast<size_t>(u)];
         }
     }
+}
+
+// The block of each tree edge (parent(z), z) of the last search, rooted at
+// `root`, in preorder: a child whose subtree cannot climb above its parent
+// starts a new block. Returns the number of blocks.
+int GraphCounter::treeBlocks(int root) {
+    int nBlocks = 0;
+    for (size_t i = 1; i < order.size(); i++) {
+        int z = order[i];
+        int y = parent[static_cast<size_t>(z)];
+        if (y == root || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)])
+            blockId[static_cast<size_t>(z)] = nBlocks++;
+        else
+            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
+    }
+    return nBlocks;
 }
 
 // The count of one block of a chain: the simple entry -> exit paths inside
@@ -460,15 +464,7 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
 
     // The block of each tree edge (parent(z), z), in preorder: a child whose
     // subtree cannot climb above its parent starts a new block.
-    int nBlocks = 0;
-    for (size_t i = 1; i < order.size(); i++) {
-        int z = order[i];
-        int y = parent[static_cast<size_t>(z)];
-        if (y == w || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)])
-            blockId[static_cast<size_t>(z)] = nBlocks++;
-        else
-            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
-    }
+    int nBlocks = treeBlocks(w);
     // The chain: blocks of the tree path from w to b, with their entry and
     // exit vertices, stored as (entry, exit, first member, member count).
     for (int i = 0; i < nBlocks; i++) chainOf[static_cast<size_t>(i)] = -1;
@@ -812,15 +808,7 @@ int GraphCounter::trimUnbounded(int w, int b, size_t Y, size_t X) {
     for (int i = 0; i < W; i++) S(X)[i] = 0;
     undirectedDfs(w, Y);
     if (mark[static_cast<size_t>(b)] != epoch) return 0;
-    int nBlocks = 0;
-    for (size_t i = 1; i < order.size(); i++) {
-        int z = order[i];
-        int y = parent[static_cast<size_t>(z)];
-        if (y == w || low[static_cast<size_t>(z)] >= disc[static_cast<size_t>(y)])
-            blockId[static_cast<size_t>(z)] = nBlocks++;
-        else
-            blockId[static_cast<size_t>(z)] = blockId[static_cast<size_t>(y)];
-    }
+    int nBlocks = treeBlocks(w);
     for (int i = 0; i < nBlocks; i++) chainOf[static_cast<size_t>(i)] = -1;
     for (int z = b; z != w; z = parent[static_cast<size_t>(z)]) chainOf[static_cast<size_t>(blockId[static_cast<size_t>(z)])] = 1;
     int size = 1;

@@ -107,6 +107,7 @@ private:
     void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
     void sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result);
     void undirectedDfs(int root, size_t Y);
+    int treeBlocks(int root);
     void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result);
     void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
     void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
