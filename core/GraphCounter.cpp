@@ -208,6 +208,21 @@ void GraphCounter::makeKey(int a, uint32_t b, uint32_t rem, size_t X) {
     }
 }
 
+bool GraphCounter::lookup(int a, uint32_t b, uint32_t rem, size_t X, mpz_class& result) {
+    makeKey(a, b, rem, X);
+    const uint64_t* hit = cache.find(key.data());
+    if (hit == nullptr) return false;
+    cache.value(*hit, result);
+    return true;
+}
+
+size_t GraphCounter::without(size_t X, int a) {
+    size_t Y = allocSet();
+    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
+    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    return Y;
+}
+
 int GraphCounter::popcount(size_t off) const {
     int c = 0;
     for (int i = 0; i < W; i++) c += __builtin_popcountll(sets[off + static_cast<size_t>(i)]);
@@ -242,6 +257,8 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, st
     // Forward and backward searches stamp different arrays, so both results
     // of one step stay readable side by side.
     std::vector<int>& stamp = forward ? mark : mark2;
+    const std::vector<int>& rowStart = forward ? outStart : inStart;
+    const std::vector<int>& rowNbr = forward ? outHead : inTail;
     queue.clear();
     queue.push_back(from);
     stamp[static_cast<size_t>(from)] = epoch;
@@ -250,22 +267,12 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, st
         int u = queue[h];
         int du = dist[static_cast<size_t>(u)];
         if (rem != kUnbounded && static_cast<uint32_t>(du) >= rem) continue;
-        if (forward) {
-            for (int e = outStart[static_cast<size_t>(u)]; e < outStart[static_cast<size_t>(u) + 1]; e++) {
-                int v = outHead[static_cast<size_t>(e)];
-                if (stamp[static_cast<size_t>(v)] == epoch || !in(Y, v)) continue;
-                stamp[static_cast<size_t>(v)] = epoch;
-                dist[static_cast<size_t>(v)] = du + 1;
-                queue.push_back(v);
-            }
-        } else {
-            for (int e = inStart[static_cast<size_t>(u)]; e < inStart[static_cast<size_t>(u) + 1]; e++) {
-                int v = inTail[static_cast<size_t>(e)];
-                if (stamp[static_cast<size_t>(v)] == epoch || !in(Y, v)) continue;
-                stamp[static_cast<size_t>(v)] = epoch;
-                dist[static_cast<size_t>(v)] = du + 1;
-                queue.push_back(v);
-            }
+        for (int e = rowStart[static_cast<size_t>(u)]; e < rowStart[static_cast<size_t>(u) + 1]; e++) {
+            int v = rowNbr[static_cast<size_t>(e)];
+            if (stamp[static_cast<size_t>(v)] == epoch || !in(Y, v)) continue;
+            stamp[static_cast<size_t>(v)] = epoch;
+            dist[static_cast<size_t>(v)] = du + 1;
+            queue.push_back(v);
         }
     }
     return static_cast<int>(queue.size());
@@ -637,17 +644,8 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
     // Tiny blocks are recounted faster than they are looked up, and leaving
     // them out keeps the table small.
     const bool cached = cacheOn && size > kSmallest;
-    if (cached) {
-        makeKey(a, b, rem, X);
-        const uint64_t* hit = cache.find(key.data());
-        if (hit != nullptr) {
-            cache.value(*hit, result);
-            return;
-        }
-    }
-    size_t Y = allocSet();
-    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
-    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    if (cached && lookup(a, static_cast<uint32_t>(b), rem, X, result)) return;
+    size_t Y = without(X, a);
     if (rem == kUnbounded) {
         sumUnbounded(a, b, Y, depth, result);
         setsTop = Y;
@@ -694,17 +692,8 @@ void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class&
         return;
     }
     if (rem == 0) return;
-    if (cacheOn) {
-        makeKey(a, kNoTarget, rem, X);
-        const uint64_t* hit = cache.find(key.data());
-        if (hit != nullptr) {
-            cache.value(*hit, result);
-            return;
-        }
-    }
-    size_t Y = allocSet();
-    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
-    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    if (cacheOn && lookup(a, kNoTarget, rem, X, result)) return;
+    size_t Y = without(X, a);
     uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
     mpz_class& t = temp[static_cast<size_t>(depth)];
     for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
@@ -904,9 +893,7 @@ void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, i
             return;
         }
     }
-    size_t Y = allocSet();
-    memcpy(S(Y), S(X), static_cast<size_t>(W) * sizeof(uint64_t));
-    S(Y)[a >> 6] &= ~(1ull << (a & 63));
+    size_t Y = without(X, a);
     uint32_t nextRem = rem == kUnbounded ? kUnbounded : rem - 1;
     mpz_class& t = temp[static_cast<size_t>(depth)];
     for (int j = arcOutStart[static_cast<size_t>(a)]; j < arcOutStart[static_cast<size_t>(a) + 1]; j++) {

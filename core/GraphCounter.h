@@ -99,6 +99,10 @@ private:
     bool in(size_t off, int v) const { return (sets[off + static_cast<size_t>(v >> 6)] >> (v & 63)) & 1; }
     int popcount(size_t off) const;
     void makeKey(int a, uint32_t b, uint32_t rem, size_t X);
+    // The cached count of (a, b, rem, X) into `result`; false when absent.
+    bool lookup(int a, uint32_t b, uint32_t rem, size_t X, mpz_class& result);
+    // A new set: X without vertex a.
+    size_t without(size_t X, int a);
     void pollInterrupt();
     void nextEpoch();
 
