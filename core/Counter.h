@@ -241,6 +241,18 @@ private:
     // At a leaf: can every unassigned graph variable be false (the path's
     // model)? Assigns them, propagates and undoes.
     bool offPathCanBeFalse();
+    // Opens a level of its own, lets `assign` enqueue literals on it,
+    // propagates and undoes the level (no record is pushed): does the
+    // formula accept those assignments as far as propagation can tell?
+    template <class Assign>
+    bool trialPropagates(Assign assign) {
+        newDecisionLevel();
+        assign();
+        bool ok = propagate() == Sat::CRefUndef;
+        cancelCurDL();
+        levelStarts.pop();
+        return ok;
+    }
     std::vector<int> cutMark, cutQueue, cutDist;
     int cutEpoch = 0;
 

@@ -128,26 +128,16 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
                0);
     sets.resize(static_cast<size_t>(W) * 64);
     ints.resize(nn + 64);
-    // Side constraints: clause lists, and for every arc the clauses in which
-    // it is positive; arcs of each vertex one by one (a clause may name one
-    // of two parallel arcs).
+    // Side constraints: clause lists, and the arcs of each vertex one by one
+    // (a clause may name one of two parallel arcs).
     nClauses = static_cast<int>(p.sideClauses.size());
     CW = (nClauses + 63) / 64;
     if (nClauses > 0) {
         size_t m = p.arcFrom.size();
         clauseStart.push_back(0);
-        std::vector<std::vector<int>> pos(m);
-        for (int c = 0; c < nClauses; c++) {
-            for (int l : p.sideClauses[static_cast<size_t>(c)]) {
-                clauseLits.push_back(l);
-                if (l > 0) pos[static_cast<size_t>(l - 1)].push_back(c);
-            }
+        for (const std::vector<int>& c : p.sideClauses) {
+            clauseLits.insert(clauseLits.end(), c.begin(), c.end());
             clauseStart.push_back(static_cast<int>(clauseLits.size()));
-        }
-        posStart.push_back(0);
-        for (size_t a = 0; a < m; a++) {
-            posClause.insert(posClause.end(), pos[a].begin(), pos[a].end());
-            posStart.push_back(static_cast<int>(posClause.size()));
         }
         arcOnPath.assign(m, 0);
         arcBanned.assign(m, 0);
@@ -281,7 +271,15 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, st
 bool GraphCounter::count(mpz_class& result) {
     result = 0;
     stopped = false;
-    const std::vector<int>& pre = prob.prefix;
+    // The prefix's vertices, from its start.
+    std::vector<int> pre;
+    if (prob.prefixStart >= 0) {
+        pre.push_back(prob.prefixStart);
+        for (int arc : prob.prefixArcs) {
+            if (prob.arcFrom[static_cast<size_t>(arc)] != pre.back()) return true;  // not a path: no count
+            pre.push_back(prob.arcTo[static_cast<size_t>(arc)]);
+        }
+    }
     uint32_t bound = static_cast<uint32_t>(prob.maxLen < 0 ? 0 : prob.maxLen);
     if (n == 0) return true;
 
@@ -307,17 +305,8 @@ bool GraphCounter::count(mpz_class& result) {
     uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
 
     if (!prob.allPairs && nClauses > 0) {
-        // The prefix's arcs satisfy the clauses that name them positively.
-        size_t sat = allocClauseSet();
-        for (size_t i = 0; i + 1 < pre.size(); i++) {
-            int arc = -1;
-            for (int j = arcOutStart[static_cast<size_t>(pre[i])]; j < arcOutStart[static_cast<size_t>(pre[i]) + 1]; j++)
-                if (prob.arcTo[static_cast<size_t>(arcOutId[static_cast<size_t>(j)])] == pre[i + 1])
-                    arc = arcOutId[static_cast<size_t>(j)];
-            if (arc < 0) return true;  // not a path of the graph
-            arcOnPath[static_cast<size_t>(arc)] = 1;
-        }
-        sideFrom(start, prob.target, all, rem, sat, 0, result);
+        for (int arc : prob.prefixArcs) arcOnPath[static_cast<size_t>(arc)] = 1;
+        sideFrom(start, prob.target, all, rem, 0, result);
     } else if (!prob.allPairs) {
         countFrom(start, prob.target, all, rem, 0, result);
     } else if (start >= 0) {
@@ -648,23 +637,18 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
     size_t Y = without(X, a);
     if (rem == kUnbounded) {
         sumUnbounded(a, b, Y, depth, result);
-        setsTop = Y;
-        if (cached && !stopped) {
-            makeKey(a, b, rem, X);
-            cache.store(key.data(), result);
+    } else {
+        mpz_class& t = temp[static_cast<size_t>(depth)];
+        for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
+            int w = outHead[static_cast<size_t>(e)];
+            if (!in(Y, w)) continue;
+            steps++;
+            pollInterrupt();
+            countFrom(w, b, Y, rem - 1, depth + 1, t);
+            if (t != 0)
+                mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(outMult[static_cast<size_t>(e)]));
+            if (stopped) break;
         }
-        return;
-    }
-    uint32_t next = rem - 1;
-    mpz_class& t = temp[static_cast<size_t>(depth)];
-    for (int e = outStart[static_cast<size_t>(a)]; e < outStart[static_cast<size_t>(a) + 1]; e++) {
-        int w = outHead[static_cast<size_t>(e)];
-        if (!in(Y, w)) continue;
-        steps++;
-        pollInterrupt();
-        countFrom(w, b, Y, next, depth + 1, t);
-        if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), static_cast<unsigned long>(outMult[static_cast<size_t>(e)]));
-        if (stopped) break;
     }
     setsTop = Y;
     if (cached && !stopped) {
@@ -836,16 +820,15 @@ int GraphCounter::trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
 
 // Paths from w to b inside Y (w the path's new end) that satisfy the open
 // clauses, of at most `rem` arcs.
-void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, int depth, mpz_class& result) {
+void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result) {
     result = 0;
     size_t X = allocSet();
     int size = rem == kUnbounded ? trimUnbounded(w, b, Y, X) : trimBounded(w, b, Y, rem, X);
-    if (size > 0) sideBlock(w, b, X, rem, sat, depth + 1, result);
+    if (size > 0) sideBlock(w, b, X, rem, depth + 1, result);
     setsTop = X;
 }
 
-void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result) {
-    (void)sat;
+void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result) {
     result = 0;
     if (stopped) return;
     const size_t bansMark = bans.size();
@@ -903,7 +886,7 @@ void GraphCounter::sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, i
         steps++;
         pollInterrupt();
         arcOnPath[static_cast<size_t>(arc)] = 1;
-        sideFrom(w, b, Y, nextRem, 0, depth + 1, t);
+        sideFrom(w, b, Y, nextRem, depth + 1, t);
         arcOnPath[static_cast<size_t>(arc)] = 0;
         result += t;
         if (stopped) break;

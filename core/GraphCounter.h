@@ -25,7 +25,11 @@ struct PathProblem {
     bool allPairs = false;
     int source = 0, target = 0;
     int maxLen = 0;                   // at most this many arcs
-    std::vector<int> prefix;          // vertices of a forced path prefix, from its start; may be empty
+    // A forced path prefix: its first vertex (-1: none) and its arcs in
+    // order, each leaving where the previous one entered. The arcs, not just
+    // their vertices: side constraints may name one of two parallel arcs.
+    int prefixStart = -1;
+    std::vector<int> prefixArcs;
     std::vector<char> sourceAllowed;  // all-pairs: per vertex; empty: every vertex
     // Side constraints over arcs (single source only): clauses whose
     // literals are +(arc + 1) ("the path uses the arc") or -(arc + 1).
@@ -121,15 +125,14 @@ private:
     int nClauses = 0;
     int CW = 0;                                    // words of a clause set
     std::vector<int> clauseStart, clauseLits;      // the clauses, compressed rows
-    std::vector<int> posStart, posClause;          // per arc: clauses with it positive
     std::vector<char> arcOnPath;
     std::vector<char> arcBanned;                   // arcs the clauses forbid from here on
     std::vector<int> bans;                         // banned arcs, in order (undone per frame)
     int BW = 0;                                    // words of an arc set
     std::vector<int> arcOutStart, arcOutId;        // per vertex: its arcs (ids), parallel ones apart
     size_t allocClauseSet();
-    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t sat, int depth, mpz_class& result);
-    void sideBlock(int a, int b, size_t X, uint32_t rem, size_t sat, int depth, mpz_class& result);
+    void sideFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
+    void sideBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
     bool residualOk(int a, size_t X, size_t touched, size_t banned);
     int trimUnbounded(int w, int b, size_t Y, size_t X);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);

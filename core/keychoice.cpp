@@ -94,7 +94,7 @@ static bool plainCube(const Instance& in, const std::vector<int>& edgeVar, const
         why = "the cube's true arcs have no source vertex to start from";
         return false;
     }
-    p.prefix.push_back(cur);
+    p.prefixStart = cur;
     std::vector<char> used(trueArcs.size(), 0);
     for (size_t k = 0; k < trueArcs.size(); k++) {
         int found = -1;
@@ -111,23 +111,26 @@ static bool plainCube(const Instance& in, const std::vector<int>& edgeVar, const
             return false;
         }
         used[static_cast<size_t>(found)] = 1;
+        p.prefixArcs.push_back(trueArcs[static_cast<size_t>(found)]);
         cur = p.arcTo[static_cast<size_t>(trueArcs[static_cast<size_t>(found)])];
-        p.prefix.push_back(cur);
     }
     return true;
 }
 
-// Does the map declare a plain path encoding that the CNF starts with, and
-// how many clauses follow it?
-static bool declaredPrefix(const Instance& in, long long& extra) {
+// Does the map declare a plain path encoding that the CNF starts with? Empty
+// when it does (with `extra` the number of clauses that follow it), else why not.
+static std::string declarationMismatch(const Instance& in, long long& extra) {
     const PlainPath::Declaration& d = in.declaration;
-    if (!d.present || !d.wellFormed || d.graphHash != in.graphHash) return false;
+    if (!d.present) return "the map declares no plain path encoding";
+    if (!d.wellFormed)
+        return "the plain-path declaration on map line " + std::to_string(d.line) + " is malformed";
+    if (d.graphHash != in.graphHash) return "the plain-path declaration does not match the map's graph";
     long long read = static_cast<long long>(in.clausePrefixHash.size());
     uint64_t expected = PlainPath::ClauseHasher().value();
     if (d.clauses > 0 && d.clauses <= read) expected = in.clausePrefixHash[static_cast<size_t>(d.clauses - 1)];
-    if (d.clauses > read || expected != d.cnfHash) return false;
+    if (d.clauses > read || expected != d.cnfHash) return "the plain-path declaration does not match the CNF's clauses";
     extra = read - d.clauses;
-    return true;
+    return std::string();
 }
 
 void Counter::chooseKey() {
@@ -135,8 +138,9 @@ void Counter::chooseKey() {
     targetCut = false;
     // Side constraints need not propagate at a leaf (a must-visit clause is
     // only falsified once every other arc is false), whatever the key.
-    long long sideClauses = 0;
-    leafCheck = declaredPrefix(instance, sideClauses) && sideClauses > 0;
+    long long extra = 0;
+    const std::string mismatch = declarationMismatch(instance, extra);
+    leafCheck = mismatch.empty() && extra > 0;
     const std::string& mode = config.keyMode;
     if (mode == "visited") {
         keyReason = "option -key=visited";
@@ -160,27 +164,10 @@ void Counter::chooseKey() {
         }
         return;
     }
-    const PlainPath::Declaration& d = instance.declaration;
-    if (!d.present) {
-        keyReason = "the map declares no plain path encoding";
+    if (!mismatch.empty()) {
+        keyReason = mismatch;
         return;
     }
-    if (!d.wellFormed) {
-        keyReason = "the plain-path declaration on map line " + std::to_string(d.line) + " is malformed";
-        return;
-    }
-    if (d.graphHash != instance.graphHash) {
-        keyReason = "the plain-path declaration does not match the map's graph";
-        return;
-    }
-    long long read = static_cast<long long>(instance.clausePrefixHash.size());
-    uint64_t expected = PlainPath::ClauseHasher().value();
-    if (d.clauses > 0 && d.clauses <= read) expected = instance.clausePrefixHash[static_cast<size_t>(d.clauses - 1)];
-    if (d.clauses > read || expected != d.cnfHash) {
-        keyReason = "the plain-path declaration does not match the CNF's clauses";
-        return;
-    }
-    long long extra = read - d.clauses;
     if (extra == 0 && plain) {
         keyKind = KeyKind::Graph;
         keyReason = "the map declares a plain path encoding of this CNF";

@@ -149,26 +149,18 @@ bool Counter::mayEndHere() {
         if (value(x) == LUndef) open = true;
     }
     if (!open) return true;
-    // A level of its own, undone at once: the assignments must not outlive
-    // the check, and no record is pushed for it.
-    newDecisionLevel();
-    for (int x : list)
-        if (value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
-    bool ok = propagate() == CRefUndef;
-    cancelCurDL();
-    levelStarts.pop();
-    return ok;
+    return trialPropagates([&] {
+        for (int x : list)
+            if (value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    });
 }
 
 bool Counter::offPathCanBeFalse() {
-    newDecisionLevel();
-    const Var n = std::min(nVars(), static_cast<Var>(instance.isGraphVar.size()));
-    for (Var x = 0; x < n; x++)
-        if (instance.isGraphVar[static_cast<size_t>(x)] && value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
-    bool ok = propagate() == CRefUndef;
-    cancelCurDL();
-    levelStarts.pop();
-    return ok;
+    return trialPropagates([&] {
+        const Var n = std::min(nVars(), static_cast<Var>(instance.isGraphVar.size()));
+        for (Var x = 0; x < n; x++)
+            if (instance.isGraphVar[static_cast<size_t>(x)] && value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    });
 }
 
 bool Counter::targetReachable() {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "MapGraph.h"
+
 static int n = 0, target = -1, maxLen = 1 << 30;
 static std::vector<int> adjStart, adj;
 static std::vector<char> onPath;
@@ -77,40 +79,17 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: dfs-cut [-maxlen=L] FILE.map [PAIRS-FILE]\n");
         return 1;
     }
-    std::ifstream in(file);
-    if (!in) {
+    MapGraph g;
+    if (!readMapGraph(file, g, false)) {
         fprintf(stderr, "dfs-cut: cannot open %s\n", file);
         return 1;
     }
-    std::vector<std::pair<int, int>> arcs;
-    int source = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string tok;
-        if (!(ls >> tok)) continue;
-        if (tok == "p") {
-            std::string m;
-            ls >> m >> n;
-        } else if (tok[0] == 't') {
-            ls >> source >> target;
-            source--, target--;
-        } else if (tok[0] == 'l') {
-            int l;
-            ls >> l;
-            if (l < maxLen) maxLen = l;
-        } else if (tok[0] != 'c' && tok[0] != 's') {
-            int a, b;
-            ls >> a >> b;
-            if (a != b) arcs.push_back({a - 1, b - 1});
-        }
-    }
-    adjStart.assign(n + 1, 0);
-    for (auto& a : arcs) adjStart[a.first + 1]++;
-    for (int v = 0; v < n; v++) adjStart[v + 1] += adjStart[v];
-    adj.resize(arcs.size());
-    std::vector<int> fill(adjStart.begin(), adjStart.end() - 1);
-    for (auto& a : arcs) adj[fill[a.first]++] = a.second;
+    n = g.n;
+    target = g.target;
+    int source = g.source;
+    if (g.bound >= 0 && g.bound < maxLen) maxLen = g.bound;
+    adjStart.swap(g.adjStart);
+    adj.swap(g.adj);
     onPath.assign(n, 0);
     blocked.assign(n, 0);
     forbid.assign(n, {});

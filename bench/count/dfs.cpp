@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "MapGraph.h"
+
 static int n = 0, target = -1, maxLen = 1 << 30;
 static std::vector<int> adjStart, adj;  // CSR adjacency
 static std::vector<uint64_t> visited;   // one bit per vertex
@@ -66,37 +68,16 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: dfs [-allpairs] [-maxlen=L] FILE.map\n");
         return 1;
     }
-    std::ifstream in(file);
-    if (!in) {
+    MapGraph g;
+    if (!readMapGraph(file, g, true)) {
         fprintf(stderr, "dfs: cannot open %s\n", file);
         return 1;
     }
-    std::vector<std::pair<int, int>> arcs;
-    int source = 0;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string tok;
-        if (!(ls >> tok)) continue;
-        if (tok == "p") {
-            std::string m;
-            ls >> m >> n;
-        } else if (tok[0] == 't') {
-            ls >> source >> target;
-            source--, target--;
-        } else if (tok[0] == 'c' || tok[0] == 'l' || tok[0] == 's') {
-        } else {
-            int a, b;
-            ls >> a >> b;
-            arcs.push_back({a - 1, b - 1});
-        }
-    }
-    adjStart.assign(n + 1, 0);
-    for (auto& a : arcs) adjStart[a.first + 1]++;
-    for (int v = 0; v < n; v++) adjStart[v + 1] += adjStart[v];
-    adj.resize(arcs.size());
-    std::vector<int> fill(adjStart.begin(), adjStart.end() - 1);
-    for (auto& a : arcs) adj[fill[a.first]++] = a.second;
+    n = g.n;
+    target = g.target;
+    int source = g.source;
+    adjStart.swap(g.adjStart);
+    adj.swap(g.adj);
     visited.assign((n + 63) / 64, 0);
     uint64_t count = 0;
     if (allPairs) {

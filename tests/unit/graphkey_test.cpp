@@ -6,6 +6,7 @@
 // be caught by the same comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -51,10 +52,22 @@ struct Brute {
             if (arcs[i] != c.prefixArcs[i]) return false;
         return true;
     }
+    // Every side clause holds for the path's arcs (the others false).
+    bool satisfiesSide() const {
+        for (const std::vector<int>& clause : c.p.sideClauses) {
+            bool ok = false;
+            for (int l : clause) {
+                bool used = std::find(arcs.begin(), arcs.end(), (l > 0 ? l : -l) - 1) != arcs.end();
+                if (used == (l > 0)) ok = true;
+            }
+            if (!ok) return false;
+        }
+        return true;
+    }
     void extend(int v) {
         const PathProblem& p = c.p;
         bool end = p.allPairs || v == p.target;
-        if (end && agrees()) count += 1;
+        if (end && agrees() && satisfiesSide()) count += 1;
         if (!p.allPairs && v == p.target) return;
         if (static_cast<int>(arcs.size()) == p.maxLen) return;
         for (size_t a = 0; a < p.arcFrom.size(); a++) {
@@ -73,7 +86,7 @@ struct Brute {
         for (int s = 0; s < p.nVertices; s++) {
             if (!p.allPairs && s != p.source) continue;
             if (p.allPairs && !p.sourceAllowed.empty() && !p.sourceAllowed[static_cast<size_t>(s)]) continue;
-            if (!p.prefix.empty() && s != p.prefix[0]) continue;
+            if (p.prefixStart >= 0 && s != p.prefixStart) continue;
             visited[static_cast<size_t>(s)] = 1;
             extend(s);
             visited[static_cast<size_t>(s)] = 0;
@@ -114,29 +127,43 @@ Case randomCase(std::mt19937_64& rng, int index) {
         for (size_t a = 0; a < p.arcFrom.size(); a++)
             if (pick(5) == 0) p.arcRemoved[a] = 1;
         int start = p.allPairs ? pick(n) : p.source;
-        p.prefix.push_back(start);
+        p.prefixStart = start;
+        int end = start;
         int len = pick(3);
         for (int k = 0; k < len; k++) {
             std::vector<int> out;
             for (size_t a = 0; a < p.arcFrom.size(); a++)
-                if (p.arcFrom[a] == p.prefix.back() && !p.arcRemoved[a]) out.push_back(static_cast<int>(a));
+                if (p.arcFrom[a] == end && !p.arcRemoved[a]) out.push_back(static_cast<int>(a));
             if (out.empty()) break;
             int a = out[static_cast<size_t>(pick(static_cast<int>(out.size())))];
             c.prefixArcs.push_back(a);
-            p.prefix.push_back(p.arcTo[static_cast<size_t>(a)]);
+            end = p.arcTo[static_cast<size_t>(a)];
         }
-        if (p.allPairs && p.prefix.size() == 1 && pick(2) == 0) {
+        p.prefixArcs = c.prefixArcs;
+        if (p.allPairs && p.prefixArcs.empty() && pick(2) == 0) {
             // Sources excluded instead of one source chosen.
-            p.prefix.clear();
+            p.prefixStart = -1;
             p.sourceAllowed.assign(static_cast<size_t>(n), 1);
             for (int v = 0; v < n; v++)
                 if (pick(3) == 0) p.sourceAllowed[static_cast<size_t>(v)] = 0;
         }
     }
+    // Side constraints over arcs (single source) on a third of the cases:
+    // random clauses of one to three arc literals, which may name one of two
+    // parallel arcs, a prefix arc, or a removed one.
+    if (!p.allPairs && !p.arcFrom.empty() && pick(3) == 0) {
+        int m = static_cast<int>(p.arcFrom.size());
+        for (int k = 1 + pick(3); k > 0; k--) {
+            std::vector<int> clause;
+            for (int j = 1 + pick(3); j > 0; j--) clause.push_back((pick(2) ? 1 : -1) * (1 + pick(m)));
+            p.sideClauses.push_back(clause);
+        }
+    }
     c.describe = "case " + std::to_string(index) + ": n=" + std::to_string(n) + " arcs=" +
                  std::to_string(p.arcFrom.size()) + (p.allPairs ? " all-pairs" : " s=" + std::to_string(p.source) +
                                                                          " t=" + std::to_string(p.target)) +
-                 " maxLen=" + std::to_string(p.maxLen) + " prefix=" + std::to_string(p.prefix.size());
+                 " maxLen=" + std::to_string(p.maxLen) + " prefix=" + std::to_string(p.prefixArcs.size()) +
+                 " side clauses=" + std::to_string(p.sideClauses.size());
     return c;
 }
 
