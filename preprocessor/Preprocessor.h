@@ -13,7 +13,7 @@
 
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "preprocessor/Settings.h"
 #include "solver/SolverTypes.h"
 

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "solver/Solver.h"
 
 namespace Vantrel {

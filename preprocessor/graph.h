@@ -11,7 +11,7 @@
 #include <ostream>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "preprocessor/bitset.h"
 
 class Graph {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 
 namespace kit {
 

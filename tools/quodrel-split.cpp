@@ -44,8 +44,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Instance.h"
-#include "core/cube.h"
+#include "io/Instance.h"
+#include "io/cube.h"
 #include "solver/Solver.h"
 #include "utils/Options.h"
 

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cube.h"
+#include "io/cube.h"
 
 namespace fs = std::filesystem;
 using namespace Quodrel;

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "preprocessor/Preprocessor.h"
 #include "utils/System.h"
 

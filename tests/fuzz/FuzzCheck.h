@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 
 namespace fuzzcheck {
 

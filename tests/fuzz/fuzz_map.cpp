@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "tests/fuzz/FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

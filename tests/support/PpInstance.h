@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 
 namespace testsupport {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 
 namespace testsupport {
 

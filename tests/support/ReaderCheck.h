@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "support/Run.h"
 
 namespace testsupport {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/cache.h"
+#include "search/cache.h"
 
 using Quodrel::BitVec;
 using Quodrel::Cache;

@@ -1,6 +1,6 @@
 // The Configuration record built from the option values: defaults, and that
 // every field takes its own option's value (set in process, then restored).
-#include "core/Config.h"
+#include "app/Config.h"
 
 #include <gtest/gtest.h>
 

@@ -30,8 +30,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Config.h"
-#include "core/Counter.h"
+#include "app/Config.h"
+#include "search/Counter.h"
 #include "tools/encode/PathEncoding.h"
 
 namespace counterfx {

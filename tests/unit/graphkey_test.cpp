@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/GraphCounter.h"
+#include "graph/GraphCounter.h"
 
 using Quodrel::GraphCounter;
 using Quodrel::PathProblem;

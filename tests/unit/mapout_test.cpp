@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/Instance.h"
+#include "io/Instance.h"
 #include "support/ReferenceCounter.h"
 #include "support/Run.h"
 

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/Counter.h"
-#include "core/OutputFile.h"
+#include "app/Config.h"
+#include "search/Counter.h"
+#include "io/OutputFile.h"
 #include "support/PpInstance.h"
 #include "support/ProjectedCount.h"
 #include "support/Run.h"

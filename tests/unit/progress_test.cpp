@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Counter.h"
-#include "core/progress.h"
+#include "app/Config.h"
+#include "search/Counter.h"
+#include "utils/Progress.h"
 #include "support/Run.h"
 #include "unit/counter_fixtures.h"
 

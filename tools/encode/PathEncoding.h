@@ -59,7 +59,7 @@
 #include <string>
 #include <vector>
 
-#include "core/PlainPath.h"
+#include "io/PlainPath.h"
 #include "tools/encode/Graph.h"
 
 namespace Encode {
@@ -495,7 +495,7 @@ inline void writeCnf(std::ostream& out, const Encoding& enc, const std::vector<s
 }
 
 // The comment line (without its "c ") that tells the counter the CNF is
-// exactly a plain path encoding of the map's graph (see core/PlainPath.h):
+// exactly a plain path encoding of the map's graph (see io/PlainPath.h):
 // it names every clause of the CNF and hashes them with the graph as the
 // map states it (0-based, arc i is variable i).
 inline std::string plainPathDeclaration(const Graph& g, const Encoding& enc, const EncodeSettings& set) {

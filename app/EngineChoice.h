@@ -1,0 +1,55 @@
+// Which engine counts a run, and why: a free function of the instance as
+// read (cube applied, not yet simplified) and the options.
+//
+// The counting search is right for every formula. The graph engine counts
+// on the map's graph alone, so it runs only where the formula says nothing
+// else: the map declares a plain path encoding (io/PlainPath.h) that
+// matches the CNF and the map exactly, the cube is a path prefix with false
+// arcs and sources, and the clauses after the declared ones (side
+// constraints) are over arcs only, from a single source. Option "key"
+// chooses: "visited" (the counting search), "graph" (the user vouches for
+// the formula; side clauses it cannot take are ignored, with a warning) or
+// "auto", the default.
+//
+// Other side constraints keep the counting search, which may then close a
+// branch whose end vertex can no longer reach the target within the
+// remaining length (no path of the plain encoding, let alone of the
+// constrained one, finishes from there). That holds only from a fixed
+// target: not in all-pairs mode, even where simplification later fixes the
+// source, so the choice is made once, on the instance as read.
+#ifndef Quodrel_EngineChoice_h
+#define Quodrel_EngineChoice_h
+
+#include <string>
+#include <vector>
+
+#include "graph/PathProblem.h"
+#include "io/Instance.h"
+
+namespace Quodrel {
+
+enum class EngineKind { Graph, Search };
+
+struct EngineChoice {
+    EngineKind kind = EngineKind::Search;
+    std::string reason;  // for the log line
+    // Print the log line? A map without a declaration counted with the
+    // default option gets no line, so that its output stays as it was.
+    bool announce = false;
+    PathProblem problem;  // Graph: what it counts
+    bool targetCut = false;  // Search: close branches that cannot reach the target
+    bool leafCheck = false;  // Search: a leaf counts only if every other graph variable can be false
+    std::vector<std::string> warnings;  // for standard error, without the program name
+};
+
+// `keyMode` is the value of option "key"; `proofRequested` tells whether a
+// proof of the count was asked for (it records the solver's reasoning, which
+// only the counting search has).
+EngineChoice chooseEngine(const Instance& in, const std::string& keyMode, bool proofRequested);
+
+// The log line of the choice: "c o cache key: graph|visited set (why)".
+std::string engineLine(const EngineChoice& c);
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,305 @@
+// The quodrel driver: options, limits, signal handling, and the fixed run
+// sequence read -> simplify -> count -> report.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
+#include <fpu_control.h>
+#endif
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "app/Config.h"
+#include "app/EngineChoice.h"
+#include "graph/GraphEngine.h"
+#include "io/OutputFile.h"
+#include "io/cube.h"
+#include "search/Counter.h"
+#include "search/SearchEngine.h"
+#include "solver/SolverOptions.h"
+#include "utils/Options.h"
+#include "utils/SignalWrite.h"
+#include "utils/System.h"
+
+using namespace Quodrel;
+
+// Set while counting runs: SIGINT/SIGTERM then only ask for an orderly stop.
+static Counter* volatile counter = nullptr;
+static double startRealTime = 0;
+
+// Writes the three interrupt lines with write(2) only: the handler may run
+// while the main path is inside stdio, so stdio must not be used here.
+static void printInterruptLines(int signum) {
+    char buf[160];
+    SignalWrite w(buf, sizeof(buf));
+    w.str("c o\nc o *** INTERRUPTED by signal ");
+    w.integer(signum);
+    w.str(" ***\nc o Elapsed time ");
+    w.fixed2(Sat::cpuTime());
+    w.str(" s\n");
+    w.flushTo(STDOUT_FILENO);
+}
+
+static void SIGINT_interrupt(int signum) {
+    printInterruptLines(signum);
+    Counter* c = counter;
+    if (c == nullptr) _exit(1);
+    c->interruptFlag = true;
+}
+
+// The CPU-time limit: during counting it ends the count like an interrupt,
+// so that the paths counted so far are reported as a lower bound; the
+// kernel repeats the signal every second, which changes nothing then.
+static void SIGXCPU_interrupt(int signum) {
+    Counter* c = counter;
+    if (c != nullptr && c->interruptFlag) return;
+    printInterruptLines(signum);
+    if (c == nullptr) _exit(1);
+    c->interruptFlag = true;
+}
+
+static void SIGINT_exit(int signum) {
+    printInterruptLines(signum);
+    _exit(1);
+}
+
+static void installHandler(int signum, void (*handler)(int)) {
+    struct sigaction sa;
+    memset(&sa, 0, sizeof(sa));
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(signum, &sa, nullptr);
+}
+
+static void setDoublePrecision() {
+#if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
+    fpu_control_t oldcw, newcw;
+    _FPU_GETCW(oldcw);
+    newcw = (oldcw & ~_FPU_EXTENDED) | _FPU_DOUBLE;
+    _FPU_SETCW(newcw);
+#endif
+    printf("c o WARNING: for repeatability, setting FPU to use double precision\n");
+}
+
+static void printElapsed() { printf("c o Elapsed time %.2lf s\nc o\n", Sat::cpuTime()); }
+
+// Prints the statistics and the result lines.
+static void report(Engine* engine, bool complete, const mpz_class& count) {
+    if (engine != nullptr) engine->printStats();
+    printf("c o [Result]\n");
+    gmp_printf("c %s path count %Zd\n", complete ? "complete" : "incomplete", count.get_mpz_t());
+    fflush(stdout);
+}
+
+// The run: read -> apply the cube -> choose the engine -> (graph engine:
+// count on the graph | counting search: simplify, then count) -> report.
+static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPath, std::string mapPath) {
+    printf("c o Reading from the files ...\n");
+    fflush(stdout);
+    {
+        errno = 0;
+        std::ifstream cnf(cnfPath);
+        std::ifstream map;
+        int err = errno;
+        if (cnf.is_open()) {
+            errno = 0;
+            map.open(mapPath);
+            err = errno;
+        }
+        if (!cnf.is_open() || !map.is_open()) {
+            fprintf(stderr, "Cannot open files.\n");
+            fprintf(stderr, "%s\n", OutputFile::message(cnf.is_open() ? mapPath : cnfPath, err, "cannot open the file").c_str());
+            fflush(stderr);
+            exit(1);
+        }
+        cnt.load(cnf, map);
+    }
+    applyCube(cnt.instance, config.cube, config.cubesFile, config.cubeIndex);
+    printf("c o Reading finished.\n");
+    printElapsed();
+    fflush(stdout);
+
+    EngineChoice choice = chooseEngine(cnt.instance, config.keyMode, cnt.certified);
+    for (const std::string& w : choice.warnings) fprintf(stderr, "quodrel: %s: %s\n", mapPath.c_str(), w.c_str());
+    fflush(stderr);
+    cnt.targetCut = choice.targetCut;
+    cnt.leafCheck = choice.leafCheck;
+
+    printf("c o Simplification starts...\n");
+    // The graph engine counts on the graph as the map states it: simplifying
+    // the formula would be work thrown away, unless its outputs are asked for.
+    const bool outputs = config.ppOut != "NULL" || config.graphOut != "NULL" || config.mapOut != "NULL";
+    bool solved = false;
+    if (choice.kind == EngineKind::Graph && !outputs && !cnt.instance.unsat) {
+        printf("c o Simplification skipped: the graph key counts on the graph itself.\n");
+        cnt.instance.printGraphStats("simplied");
+    } else {
+        solved = cnt.preprocess();
+    }
+    if (cnt.mapOutFailed) {
+        fflush(stdout);
+        exit(1);
+    }
+    printf("c o Simplification finished.\n");
+    printElapsed();
+    fflush(stdout);
+
+    if (solved) {
+        printf("c o Solved by simplification.\n");
+        report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
+        return;
+    }
+    counter = &cnt;
+    printf("c o Counting starts ...\n");
+    fflush(stdout);
+    if (choice.announce) printf("%s\n", engineLine(choice).c_str());
+    fflush(stdout);
+    mpz_class count;
+    bool complete = false;
+    std::unique_ptr<Engine> engine;
+    if (choice.kind == EngineKind::Graph) {
+        GraphEngineSettings gs;
+        gs.useCache = config.useCache;
+        gs.cacheBytes = static_cast<uint64_t>(config.cacheSize) << 20;
+        gs.progress = config.progress;
+        engine.reset(new GraphEngine(choice.problem, gs, &cnt.interruptFlag));
+        complete = engine->count(count);
+        if (!static_cast<GraphEngine&>(*engine).started()) {
+            // No thread with a stack for the graph engine: the counting
+            // search counts instead, on the simplified formula.
+            choice.kind = EngineKind::Search;
+            choice.reason = "the graph search could not get a stack of its own";
+            if (choice.announce) printf("%s\n", engineLine(choice).c_str());
+            if (!outputs) solved = cnt.preprocess();
+            if (solved) {
+                printf("c o Solved by simplification.\n");
+                report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
+                return;
+            }
+            engine.reset();
+        }
+    }
+    if (!engine) {
+        engine.reset(new SearchEngine(cnt));
+        complete = engine->count(count);
+    }
+    report(engine.get(), complete, count);
+    counter = nullptr;
+}
+
+static void setLimit(int resource, rlim_t value, bool verbose, const char* what) {
+    struct rlimit rl;
+    getrlimit(resource, &rl);
+    if (rl.rlim_max == RLIM_INFINITY || value < rl.rlim_max) {
+        rl.rlim_cur = value;
+        if (setrlimit(resource, &rl) == -1 && verbose)
+            printf("c o WARNING! Could not set resource limit: %s.\n", what);
+    }
+}
+
+int main(int argc, char** argv) {
+    // "--version" answers alone, before the run's first line.
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel %s\n", QUODREL_VERSION);
+            exit(0);
+        }
+    startRealTime = Sat::realTime();
+    Sat::setUsageHelp("c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n");
+    setDoublePrecision();
+
+    try {
+        Sat::IntOption verb("MAIN", "verb", "Verbosity level (0=silent, 1=some).", 1, Sat::IntRange(0, 1));
+        Sat::IntOption cpu_lim("MAIN", "cpu-lim", "Limit on CPU time allowed in seconds.\n", INT32_MAX,
+                               Sat::IntRange(0, INT32_MAX));
+        Sat::IntOption mem_lim("MAIN", "mem-lim", "Limit on memory usage in megabytes.\n", INT32_MAX,
+                               Sat::IntRange(0, INT32_MAX));
+
+        Sat::parseOptions(argc, argv, true);
+        Configuration config;
+        std::string bad = config.check();
+        if (!bad.empty()) {
+            fflush(stdout);
+            fprintf(stderr, "quodrel: %s\n", bad.c_str());
+            exit(1);
+        }
+
+        if (argc < 3) {
+            fflush(stdout);
+            exit(1);
+        }
+        std::string cnfPath = argv[1];
+        std::string mapPath = argv[2];
+
+        if (verb) {
+            printf("c o Quodrel-0.1\n");
+            fflush(stdout);
+        }
+
+        installHandler(SIGINT, SIGINT_interrupt);
+        installHandler(SIGTERM, SIGINT_interrupt);
+        installHandler(SIGSEGV, SIGINT_exit);
+        installHandler(SIGXCPU, SIGXCPU_interrupt);
+
+        if (cpu_lim != INT32_MAX)
+            setLimit(RLIMIT_CPU, static_cast<rlim_t>(static_cast<int>(cpu_lim)), verb != 0, "CPU-time");
+        if (mem_lim != INT32_MAX) {
+            rlim_t bytes = static_cast<rlim_t>(static_cast<uint64_t>(static_cast<int>(mem_lim)) * 1048576ull);
+            setLimit(RLIMIT_AS, bytes, verb != 0, "Virtual memory");
+        }
+
+        Counter* cnt = new Counter(config);  // never torn down: the process exits right after the report
+        if (cnt->certifiedOpenFailed) {
+            fprintf(stderr, "quodrel: cannot open proof output file %s\n",
+                    static_cast<const char*>(Sat::opt_certified_file));
+            exit(1);
+        }
+        main_mc(*cnt, config, cnfPath, mapPath);
+        // The count stands, but a proof that was asked for and lost fails the run.
+        if (!cnt->closeProof(false)) {
+            fflush(stdout);
+            fprintf(stderr, "%s\n",
+                    OutputFile::message(static_cast<const char*>(Sat::opt_certified_file), cnt->proofError, "").c_str());
+            exit(1);
+        }
+
+        printf("c o \n");
+        printf("c o CPU time    = %.2lf s\n", Sat::cpuTime());
+        printf("c o Real time   = %.2lf s\n", Sat::realTime() - startRealTime);
+        double mem = Sat::memUsedPeak();
+        if (mem != 0) printf("c o Memory used = %.2f MB\n", mem);
+        fflush(stdout);
+        exit(0);
+    } catch (const InputError& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s\n", e.what());
+        exit(1);
+    } catch (const OutputError& e) {
+        fflush(stdout);
+        fprintf(stderr, "%s\n", e.what());
+        exit(1);
+    } catch (const std::invalid_argument& e) {
+        printf("c o Invalid argument\n");
+        fflush(stdout);
+        // The reader's own message names the file, the line and the token.
+        if (dynamic_cast<const InvalidArgument*>(&e) != nullptr) fprintf(stderr, "%s\n", e.what());
+        exit(1);
+    } catch (const Sat::OutOfMemoryException&) {
+        printf("c o INDETERMINATE (out of memory)\n");
+        exit(1);
+    } catch (const std::bad_alloc&) {
+        printf("c o INDETERMINATE (bad_alloc exception)\n");
+        printf("c o Elapsed time %.2lf s\n", Sat::cpuTime());
+        double mem = Sat::memUsedPeak();
+        if (mem != 0) printf("c o Memory used = %.2f MB\n", mem);
+        exit(1);
+    }
+}

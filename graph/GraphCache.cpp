@@ -1,0 +1,109 @@
+// The graph-key engine's cache: open addressing with inline keys (see
+// graph/GraphCache.h for the layout and the budget).
+#include "graph/GraphCache.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace Quodrel {
+
+namespace {
+constexpr size_t kInitialSlots = 1u << 12;
+}
+
+void GraphCache::init(int keyWords, uint64_t budgetBytes) {
+    kw = keyWords;
+    slotW = keyWords + 1;
+    budget = budgetBytes;
+    lookups = hits = stores = reductions = 0;
+    size_t slots = kInitialSlots;
+    // A budget too small even for the first table still gets one: the cache
+    // then empties often but stays correct.
+    while (slots > 64 && slots * static_cast<size_t>(slotW) * sizeof(uint64_t) > budget) slots >>= 1;
+    allocate(slots);
+}
+
+void GraphCache::allocate(size_t slots) {
+    capacity = slots;
+    count = 0;
+    std::vector<uint64_t>().swap(table);
+    table.assign(capacity * static_cast<size_t>(slotW), 0);
+    for (size_t i = 0; i < capacity; i++) table[i * static_cast<size_t>(slotW)] = kEmpty;
+    big.clear();
+    bigBytes = 0;
+}
+
+const uint64_t* GraphCache::find(const uint64_t* key) {
+    lookups++;
+    const size_t mask = capacity - 1;
+    size_t i = static_cast<size_t>(hash(key)) & mask;
+    const size_t bytes = static_cast<size_t>(kw) * sizeof(uint64_t);
+    for (;;) {
+        const uint64_t* slot = &table[i * static_cast<size_t>(slotW)];
+        if (slot[0] == kEmpty) return nullptr;
+        if (slot[0] == key[0] && memcmp(slot, key, bytes) == 0) {
+            hits++;
+            return slot + kw;
+        }
+        i = (i + 1) & mask;
+    }
+}
+
+void GraphCache::store(const uint64_t* key, const mpz_class& value) {
+    stores++;
+    // Linear probing stays quick up to about 3/4 full; big tables fill to 7/8
+    // before doubling, which keeps the memory of large counts (tens of
+    // millions of entries) within the budget that their entries need.
+    const size_t full = capacity >= (1u << 22) ? capacity / 8 * 7 : capacity / 4 * 3;
+    if (count + 1 > full) {
+        size_t doubled = capacity * 2 * static_cast<size_t>(slotW) * sizeof(uint64_t);
+        if (doubled <= budget)
+            grow();
+        else
+            clear();
+    }
+    const size_t mask = capacity - 1;
+    size_t i = static_cast<size_t>(hash(key)) & mask;
+    uint64_t* slot;
+    for (;;) {
+        slot = &table[i * static_cast<size_t>(slotW)];
+        if (slot[0] == kEmpty) break;
+        i = (i + 1) & mask;
+    }
+    memcpy(slot, key, static_cast<size_t>(kw) * sizeof(uint64_t));
+    if (mpz_sizeinbase(value.get_mpz_t(), 2) <= 63) {
+        slot[kw] = static_cast<uint64_t>(mpz_get_ui(value.get_mpz_t()));
+    } else {
+        slot[kw] = kBig | static_cast<uint64_t>(big.size());
+        big.push_back(value);
+        bigBytes += sizeof(mpz_class) + mpz_size(value.get_mpz_t()) * sizeof(mp_limb_t);
+    }
+    count++;
+}
+
+void GraphCache::grow() {
+    std::vector<uint64_t> old;
+    old.swap(table);
+    size_t oldCap = capacity;
+    capacity *= 2;
+    table.assign(capacity * static_cast<size_t>(slotW), 0);
+    for (size_t i = 0; i < capacity; i++) table[i * static_cast<size_t>(slotW)] = kEmpty;
+    const size_t mask = capacity - 1;
+    for (size_t j = 0; j < oldCap; j++) {
+        const uint64_t* src = &old[j * static_cast<size_t>(slotW)];
+        if (src[0] == kEmpty) continue;
+        size_t i = static_cast<size_t>(hash(src)) & mask;
+        while (table[i * static_cast<size_t>(slotW)] != kEmpty) i = (i + 1) & mask;
+        memcpy(&table[i * static_cast<size_t>(slotW)], src, static_cast<size_t>(slotW) * sizeof(uint64_t));
+    }
+}
+
+void GraphCache::clear() {
+    reductions++;
+    for (size_t i = 0; i < capacity; i++) table[i * static_cast<size_t>(slotW)] = kEmpty;
+    count = 0;
+    big.clear();
+    bigBytes = 0;
+}
+
+}  // namespace Quodrel

@@ -1,0 +1,50 @@
+// GraphEngine: the graph engine (graph/GraphCounter.h) behind the engine
+// contract (utils/Engine.h). It needs a PathProblem (graph/PathProblem.h)
+// that says everything the formula says: the driver runs it only on formulas
+// whose map declares a plain path encoding, with side clauses over arcs at
+// most. The count runs on a thread of its own whose stack is sized for the
+// engine's recursion, while the calling thread waits; when that thread
+// cannot be started, count returns false with `started()` false and the
+// driver counts with another engine.
+#ifndef Quodrel_GraphEngine_h
+#define Quodrel_GraphEngine_h
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "graph/GraphCounter.h"
+#include "graph/PathProblem.h"
+#include "utils/Engine.h"
+#include "utils/Progress.h"
+
+namespace Quodrel {
+
+struct GraphEngineSettings {
+    bool useCache = true;
+    uint64_t cacheBytes = 0;
+    bool progress = false;      // progress lines (all-pairs: the source bar on standard output)
+    FILE* progressOut = nullptr;  // default: standard error
+};
+
+class GraphEngine : public Engine {
+public:
+    GraphEngine(const PathProblem& p, const GraphEngineSettings& s, volatile bool* interrupt);
+    bool count(mpz_class& result) override;
+    void printStats() override;
+    bool started() const { return threadStarted; }
+    const GraphCounter& counter() const { return engine; }
+
+private:
+    const PathProblem& prob;
+    GraphEngineSettings settings;
+    volatile bool* interruptFlag;
+    GraphCounter engine;
+    std::unique_ptr<Progress> progress;
+    bool threadStarted = false;
+    int lastSource = 0;
+};
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,139 @@
+// Quodrel::Instance: the problem as read from the two input files, rewritten
+// in place by the preprocessor and imported once by the counter.
+//   io/Instance.cpp   construction, Tokens, number reading, load, loadCNF, addClause
+//   io/GraphMap.cpp   loadGraph, writeGraph, printGraphStats
+//   io/CnfWriter.cpp  toDimacs (the simplified CNF)
+#ifndef Quodrel_Instance_h
+#define Quodrel_Instance_h
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "io/PlainPath.h"
+#include "solver/SolverTypes.h"
+
+namespace Quodrel {
+
+typedef std::vector<Sat::Lit> LitList;      // one clause outside the solver core
+typedef std::vector<LitList> ClauseList;    // a formula outside the solver core
+
+struct Edge {
+    int var;   // the edge's variable; -1 once the preprocessor drops the edge
+    int from;  // vertex the edge leaves
+    int to;    // vertex the edge enters
+};
+
+// A token that must be a number does not start with one. The driver reports
+// it as "c o Invalid argument".
+class InvalidArgument : public std::invalid_argument {
+public:
+    explicit InvalidArgument(const std::string& what) : std::invalid_argument(what) {}
+};
+
+// Input that the data model cannot hold (a variable or vertex out of range,
+// a number beyond 32 bits, a line missing tokens). The message is complete:
+// "quodrel: <kind> line <n>: <problem>".
+class InputError : public std::runtime_error {
+public:
+    explicit InputError(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct InputLine;
+
+class Instance {
+public:
+    // Header counts up to this many variables or vertices size the tables as
+    // written. A larger count sizes them only as far as the largest number
+    // the files use, and a number above the limit is taken only when the
+    // file has already read at least 1/kDenseSlack of that many literals
+    // (CNF) or lines (map): a few bytes never cost gigabytes.
+    static const int kDenseLimit = 1 << 20;
+    static const int kDenseSlack = 64;
+
+    Instance();
+
+    // ---- formula
+    int nVars;
+    int nDeclaredVars;  // the variable count of the last "p cnf" header
+    ClauseList clauses;
+    ClauseList learnts;
+    int nPVars;
+    std::vector<bool> isGraphVar;
+    std::vector<Sat::lbool> assigns;
+    std::vector<Sat::Lit> units;
+    int nFreeVars;
+    std::vector<Sat::Lit> fixedEdges;
+
+    // ---- graph
+    int nVertices;
+    int nDeclaredVertices;  // the vertex count of the last "p map" header
+    int nEdges;
+    std::vector<Edge> edges;
+    std::vector<int> edgeHead;
+    std::vector<std::vector<int>> outEdges;
+    int source;
+    int target;
+    int maxPathLen;
+    bool allPairs;
+    std::vector<int> vertexVar;
+
+    // A cube: literals over graph variables asserted as units before
+    // preprocessing, so that the count covers only the paths that agree with
+    // it. Empty for a plain run. The counter reads it to decide whether the
+    // formula is still a plain path encoding (graph/keychoice.cpp).
+    std::vector<Sat::Lit> cube;
+
+    // ---- plain-path declaration (io/PlainPath.h)
+    // Hash of the CNF file's first i + 1 clauses, in file order, for each i:
+    // the declaration names how many clauses it covers only in the map, which
+    // is read after the CNF.
+    std::vector<uint64_t> clausePrefixHash;
+    // The map's declaration line, if any, and the hash of the graph it read.
+    PlainPath::Declaration declaration;
+    uint64_t graphHash;
+    // Set before loadCNF to the declared clause count: the clauses from that
+    // index on are also kept as read (DIMACS literals) in `rawTail`, up to
+    // kRawTailLimit literals (beyond, `rawTailTruncated` and none kept).
+    long long keepRawFrom = -1;
+    std::vector<std::vector<int>> rawTail;
+    size_t rawTailLiterals = 0;
+    bool rawTailTruncated = false;
+    static constexpr size_t kRawTailLimit = 1u << 22;
+
+    bool unsat;
+
+    // ---- readers and writers
+    void loadCNF(std::istream& in);
+    bool addClause(std::vector<Sat::Lit>& lits);
+    void loadGraph(std::istream& in, bool allPairs);
+    // Reads both files: the map's plain-path declaration first (it says from
+    // which clause on the CNF's clauses are kept as read), then the CNF, then
+    // the map.
+    void load(std::istream& cnf, std::istream& map, bool allPairs);
+    void writeGraph(std::ostream& out) const;
+    void printGraphStats(const char* name) const;
+    void toDimacs(std::ostream& out) const;
+
+private:
+    // Grow nVars (and `assigns`) or nVertices (and `vertexVar`) to take the
+    // number x, read after `readSoFar` literals or lines; fails at `at` when
+    // x lies far beyond what the file holds.
+    void useVariable(int x, long readSoFar, const char* unit, const InputLine& at);
+    void useVertex(int x, long linesRead, const InputLine& at);
+};
+
+// Appends the blank-separated tokens of `line` to `tokens`.
+void Tokens(const std::string& line, std::vector<std::string>& tokens);
+
+// Reads the leading base-10 integer of a token like strtol: optional sign
+// and digits, trailing characters ignored. Throws InvalidArgument when the
+// token does not start with a number and InputError (built from `where`)
+// when the value lies outside the signed 32-bit range.
+int readInt(const std::string& token, const std::string& where);
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,230 @@
+// Quodrel::Counter: the path-counting engine, a CDCL solver that walks the
+// graph edge by edge from the source and sums path counts on a decision stack.
+//   search/Counter.cpp    construction, load
+//   search/import.cpp     graph index, import
+//   search/preprocess.cpp preprocess, writeMapOut (the bridge to the preprocessor and its output files)
+//   search/search.cpp     count_main, the counting loop, findNextEdge, backtrack, cancelCurDL, jumps
+//   search/backjump.cpp   analyzeMC and the conflict step
+//   search/allpairs.cpp   count_main_all, source selection and the progress bar
+//   search/result.cpp     countPaths, printStats, simplify
+//   search/cache.h/.cpp   Cache and BitVec
+//   search/progress.cpp   startProgress, stopProgress, countSoFar, cacheEntries
+#ifndef Quodrel_Counter_h
+#define Quodrel_Counter_h
+
+#include <gmpxx.h>
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "search/CountingSettings.h"
+#include "io/Instance.h"
+#include "search/cache.h"
+#include "utils/Progress.h"
+#include "preprocessor/Preprocessor.h"
+#include "solver/Solver.h"
+
+namespace Quodrel {
+
+// One record per decision level; the record of level L is at index L.
+struct Decision {
+    int trailStart;
+    uint8_t branch;  // 0: first branch (edge true), 1: second branch (edge false)
+    int pathIndex;   // length of `path` before the decision's head vertex was appended
+    mpz_class branchCount[2];
+    bool counted[2];
+};
+
+// The decision stack. Popped records are kept for reuse so that pushing a
+// record in the counting loop neither allocates nor frees big integers.
+class DecisionStack {
+    std::vector<Decision> recs;
+    int sz = 0;
+
+public:
+    int size() const { return sz; }
+    bool empty() const { return sz == 0; }
+    Decision& operator[](int i) { return recs[static_cast<size_t>(i)]; }
+    const Decision& operator[](int i) const { return recs[static_cast<size_t>(i)]; }
+    Decision& back() { return recs[static_cast<size_t>(sz - 1)]; }
+    Decision& push(int trailStart, int pathIndex) {
+        if (static_cast<size_t>(sz) == recs.size()) recs.emplace_back();
+        Decision& d = recs[static_cast<size_t>(sz++)];
+        d.trailStart = trailStart;
+        d.branch = 0;
+        d.pathIndex = pathIndex;
+        d.branchCount[0] = 0;
+        d.branchCount[1] = 0;
+        d.counted[0] = d.counted[1] = false;
+        return d;
+    }
+    void pop() { sz--; }
+    void clear() { sz = 0; }
+};
+
+class Counter : public Sat::Solver {
+public:
+    explicit Counter(const CountingSettings& settings);
+    ~Counter() override;
+
+    // ---- Counter.cpp, preprocess.cpp, import.cpp
+    void load(std::istream& cnf, std::istream& map);
+    bool preprocess();
+    void buildGraphIndex();
+    void import();
+    // Writes the simplified graph map of option "mapout" (io/MapWriter.h);
+    // sets mapOutFailed when it cannot.
+    void writeMapOut();
+
+    // ---- result.cpp
+    bool countPaths();
+    void printStats();
+    bool simplify();
+
+    // ---- search.cpp
+    void count_main(int s, int t);
+    int findNextEdge();
+    bool backtrack();
+    void cancelCurDL();
+
+    // ---- backjump.cpp
+    bool analyzeMC(Sat::CRef confl, Sat::vec<Sat::Lit>& outLearnt, Sat::vec<Sat::Lit>& selectors, int& outBtLevel,
+                   unsigned int& outLbd, unsigned int& outNonSelectorSize);
+
+    // ---- allpairs.cpp
+    void count_main_all();
+
+    // ---- progress.cpp: the progress lines of option "progress"
+    void startProgress();
+    void stopProgress();
+    // Paths counted so far: what an interruption now would report.
+    mpz_class countSoFar() const;
+    uint64_t cacheEntries() const;
+
+    // ---- cache (search.cpp)
+    void initCache();
+    void genkey(BitVec& key);
+
+    // ---- fields
+    Vantrel::Preprocessor preprocessor;
+    Instance instance;
+    Cache cache;
+    BitVec cacheKey;
+    DecisionStack decisionStack;
+    Sat::vec<int> path;
+    Sat::vec<Sat::Lit> unitLearnts;
+    int jumpFloor;
+    int simpLevel;
+    bool backjumpOn;
+    bool removeSatisfiedOn;
+    bool restartOn;
+    int state;
+    bool sourceActive;
+    int sourceVar;
+    bool satisfiable;
+    mpz_class count;
+    // The "mapout" file could not be written (reported on standard error);
+    // the driver ends the run with a non-zero status.
+    bool mapOutFailed = false;
+    // Set while a count with progress lines runs, null otherwise. Tests may
+    // set the clock and the stream (default: steady clock, standard error).
+    std::unique_ptr<Progress> progress;
+    Progress::Clock progressClock;
+    FILE* progressOut = nullptr;
+
+    CountingSettings config;
+
+    // ---- set by the driver's engine choice (app/EngineChoice.h)
+    bool targetCut = false;                // close branches whose end cannot reach the target
+    bool leafCheck = false;                // a leaf counts only if every other graph variable can be false
+    uint64_t targetCuts = 0;               // branches closed by the target cut
+
+    uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;
+    double simpTime;
+
+    // ---- internal state and figures beyond the printed statistics
+    // Highest decision level at which `simplify` removed satisfied clauses, -1
+    // before any removal. No jump may undo the assignments of the levels up to
+    // it: the removed clauses are not restored (see search/backjump.cpp).
+    int removalLevel;
+    // Conflicts whose clause was falsified by those permanent levels; each one
+    // ends the count (search/backjump.cpp).
+    uint64_t permanentConflicts;
+    // Backjumps whose target was raised to `removalLevel`.
+    uint64_t clampedBackjumps;
+    // All-pairs: sources deselected by a jump that popped their record.
+    uint64_t droppedSources;
+    // All-pairs: selections that found no candidate source (closed with 0).
+    uint64_t emptySelections;
+    // All-pairs: index of the vertex most recently taken as source.
+    int lastSource;
+    // Number of vertex slots of the index (at least instance.nVertices).
+    int graphVertices;
+    // When non-zero, the cache budget in bytes instead of "cs" megabytes; lets
+    // tests force cache reductions on small graphs.
+    uint64_t cacheBytesOverride;
+
+    // ---- steps of the counting loop (public for white-box tests)
+    // Undoes every level above `level`, pops their records (truncating the
+    // path), closes the current branch of the new top with 0 and keeps the
+    // all-pairs source state consistent. Restarts, non-asserting conflicts
+    // and backjumps all go through here.
+    void jumpTo(int level);
+    // The conflict step. Returns true when the search goes on (after a jump
+    // or a flipped decision), false when it is over.
+    bool conflictStep(Sat::CRef confl);
+
+private:
+    // The counting loop shared by count_main and count_main_all.
+    void searchLoop(bool allPairs);
+    void selectSource(bool& cont);
+    void printProgress();
+    void closeBranch(const mpz_class& value) {
+        Decision& d = decisionStack.back();
+        d.branchCount[d.branch] = value;
+        d.counted[d.branch] = true;
+    }
+    void closeBranch(bool counted) {
+        Decision& d = decisionStack.back();
+        if (counted)
+            d.branchCount[d.branch] = 1;
+        else
+            d.branchCount[d.branch] = 0;
+        d.counted[d.branch] = counted;
+    }
+
+    // Is the target reachable from the path's end, avoiding the path, along
+    // arcs not yet false, within the remaining length?
+    bool targetReachable();
+    // At the length bound: may the path end here? Makes the end vertex's
+    // unassigned out-edges false, propagates and undoes.
+    bool mayEndHere();
+    // At a leaf: can every unassigned graph variable be false (the path's
+    // model)? Assigns them, propagates and undoes.
+    bool offPathCanBeFalse();
+    // Opens a level of its own, lets `assign` enqueue literals on it,
+    // propagates and undoes the level (no record is pushed): does the
+    // formula accept those assignments as far as propagation can tell?
+    template <class Assign>
+    bool trialPropagates(Assign assign) {
+        newDecisionLevel();
+        assign();
+        bool ok = propagate() == Sat::CRefUndef;
+        cancelCurDL();
+        levelStarts.pop();
+        return ok;
+    }
+    std::vector<int> cutMark, cutQueue, cutDist;
+    int cutEpoch = 0;
+
+    Sat::vec<Sat::Lit> mcLearnt;
+    Sat::vec<Sat::Lit> mcSelectors;
+    bool importConflict;
+};
+
+}  // namespace Quodrel
+
+#endif

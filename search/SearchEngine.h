@@ -1,0 +1,31 @@
+// SearchEngine: the counting search (search/Counter.h) behind the engine
+// contract (utils/Engine.h). It needs the counter with its instance
+// preprocessed (Counter::preprocess returned false: simplification did not
+// settle the count) and the engine choice's settings (target cut, leaf
+// check) set on the counter. count runs countPaths; the interrupt flag is
+// the counter's own `interruptFlag`.
+#ifndef Quodrel_SearchEngine_h
+#define Quodrel_SearchEngine_h
+
+#include "search/Counter.h"
+#include "utils/Engine.h"
+
+namespace Quodrel {
+
+class SearchEngine : public Engine {
+public:
+    explicit SearchEngine(Counter& c) : counter(c) {}
+    bool count(mpz_class& result) override {
+        bool complete = counter.countPaths();
+        result = counter.satisfiable ? counter.count : mpz_class(0);
+        return complete;
+    }
+    void printStats() override { counter.printStats(); }
+
+private:
+    Counter& counter;
+};
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,384 @@
+// The counting search: a depth-first walk over edge decisions from the
+// source, on top of the solver's propagation and clause learning.
+//
+// At the path's end vertex the search first follows outgoing edges that the
+// formula already makes true, then decides one unassigned outgoing edge:
+// first true (its head joins the path), later false (another edge of the same
+// vertex may be tried). A propagated state without conflict whose end vertex
+// has no true or unassigned outgoing edge, or whose path has reached the
+// length bound, is a leaf and counts one path; a branch closed by a conflict
+// counts 0. Each decision level has one record on the decision stack holding
+// the counts of its two branches; popping a record adds its two branches into
+// the parent's current branch. Which paths are admissible (simple, ending at
+// the target, bounded) is the formula's business: the search only counts the
+// propagation-consistent leaves, which the encodings make exactly the paths.
+//
+// Soundness rests on two facts: the two branches of a decision partition the
+// assignments below it (edge true / edge false), and every learnt clause is
+// implied by the formula, so pruning with it removes no path. Jumps (restarts,
+// non-asserting conflicts, backjumps) discard the counts of the records they
+// pop and re-explore the current branch of the record they land on from
+// scratch, which recounts exactly what was discarded; they never land below
+// the level where satisfied clauses were last removed (search/backjump.cpp).
+//
+// Cost: per decision one propagation, one scan of the end vertex's edge list
+// (self-organising: forced and best edges move to the front) and, with the
+// cache, one key build and hash lookup. The loop allocates nothing: the path
+// is reserved at the length bound, the key and the learnt vectors are
+// members, and decision records are reused with their big integers.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <algorithm>
+#include <cstdint>
+
+#include "search/Counter.h"
+
+namespace Quodrel {
+
+using namespace Sat;
+
+void Counter::initCache() {
+    cache.init(graphVertices, config.cacheSize);
+    if (cacheBytesOverride != 0) cache.capacityBytes = cacheBytesOverride;
+}
+
+void Counter::genkey(BitVec& key) {
+    uint32_t* w = key.bits;
+    memset(w, 0, static_cast<size_t>(key.words()) * sizeof(uint32_t));
+    const int* p = path;
+    for (int i = 0, n = path.size(); i < n; i++) {
+        unsigned v = static_cast<unsigned>(p[i]);
+        w[v >> 5] |= 1u << (v & 31);
+    }
+}
+
+void Counter::cancelCurDL() {
+    int start = levelStarts.last();
+    for (int c = trail.size() - 1; c >= start; c--) {
+        Var x = var(trail[c]);
+        assignment[x] = LUndef;
+        savedPhase[x] = static_cast<char>(sign(trail[c]));
+    }
+    propagationHead = start;
+    trail.shrink_(trail.size() - start);
+}
+
+int Counter::findNextEdge() {
+    int v = path.last();
+    if (instance.maxPathLen < path.size()) return -1;
+    double best = -1.0;
+    const lbool* val = assignment;
+    const double* act = activity;
+    const int* head = instance.edgeHead.data();
+    for (;;) {
+        std::vector<int>& list = instance.outEdges[static_cast<size_t>(v)];
+        int n = static_cast<int>(list.size());
+        if (n == 0) return -1;
+        int* L = list.data();
+        int chosen = -1;
+        bool followed = false;
+        for (int i = 0; i < n; i++) {
+            int x = L[i];
+            uint8_t a = val[x].raw();
+            if (a & 2) {  // unassigned
+                if (act[x] > best) {
+                    best = act[x];
+                    chosen = x;
+                    if (i > 0) L[i] = L[0], L[0] = x;
+                }
+            } else if (a == 0) {  // true: the path must take this edge
+                if (i > 0) L[i] = L[0], L[0] = x;
+                path.push(head[x]);
+                if (instance.maxPathLen < path.size()) return -1;
+                v = head[x];
+                // The edges of the new end vertex compete among themselves: a
+                // maximum carried over from the previous vertex would make
+                // them all lose and turn a live end into a false leaf.
+                best = -1.0;
+                followed = true;
+                break;
+            }
+        }
+        if (!followed) return chosen;
+    }
+}
+
+bool Counter::backtrack() {
+    if (decisionLevel() == 0) return false;
+    while (decisionStack.back().branch == 1) {
+        Decision& top = decisionStack.back();
+        Decision& parent = decisionStack[decisionStack.size() - 2];
+        bool f = top.counted[0] || top.counted[1];
+        int pb = parent.branch;
+        if (f)
+            mpz_add(parent.branchCount[pb].get_mpz_t(), top.branchCount[0].get_mpz_t(),
+                    top.branchCount[1].get_mpz_t());
+        else
+            parent.branchCount[pb] = 0;
+        parent.counted[pb] = f;
+        cancelCurDL();
+        levelStarts.pop();
+        if (path.size() > top.pathIndex) path.shrink_(path.size() - top.pathIndex);
+        decisionStack.pop();
+        if (config.useCache && f && pb == 0 && path.size() > 0 && cache.vertexEnabled[path.last()]) {
+            genkey(cacheKey);
+            cache.store(path.last(), cacheKey, parent.branchCount[0]);
+        }
+        if (decisionLevel() == 0) return false;
+    }
+    Decision& top = decisionStack.back();
+    Lit lit = trail[levelStarts.last()];
+    cancelCurDL();
+    if (path.size() > top.pathIndex) path.shrink_(path.size() - top.pathIndex);
+    uncheckedEnqueue(~lit);
+    if (top.counted[0] || top.counted[1]) jumpFloor = decisionLevel();
+    top.branch = 1;
+    if (sourceActive && sourceVar == var(lit)) sourceActive = false;
+    return true;
+}
+
+bool Counter::mayEndHere() {
+    int v = path.last();
+    if (v < 0 || v >= static_cast<int>(instance.outEdges.size())) return true;
+    const std::vector<int>& list = instance.outEdges[static_cast<size_t>(v)];
+    // A true out-edge means the formula continues the path past the bound.
+    bool open = false;
+    for (int x : list) {
+        if (value(x) == LTrue) return false;
+        if (value(x) == LUndef) open = true;
+    }
+    if (!open) return true;
+    return trialPropagates([&] {
+        for (int x : list)
+            if (value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    });
+}
+
+bool Counter::offPathCanBeFalse() {
+    return trialPropagates([&] {
+        const Var n = std::min(nVars(), static_cast<Var>(instance.isGraphVar.size()));
+        for (Var x = 0; x < n; x++)
+            if (instance.isGraphVar[static_cast<size_t>(x)] && value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
+    });
+}
+
+bool Counter::targetReachable() {
+    const int t = instance.target;
+    const int nv = static_cast<int>(instance.outEdges.size());
+    int v = path.last();
+    if (v == t) return true;
+    if (t < 0 || t >= nv) return false;
+    if (static_cast<int>(cutMark.size()) < nv) {
+        cutMark.assign(static_cast<size_t>(nv), 0);
+        cutDist.assign(static_cast<size_t>(nv), 0);
+        cutQueue.reserve(static_cast<size_t>(nv));
+        cutEpoch = 0;
+    }
+    if (cutEpoch == INT32_MAX) {
+        std::fill(cutMark.begin(), cutMark.end(), 0);
+        cutEpoch = 0;
+    }
+    const int epoch = ++cutEpoch;
+    // The path's vertices are used up; the end vertex is where the search starts.
+    for (int i = 0, n = path.size(); i < n; i++) cutMark[static_cast<size_t>(path[i])] = epoch;
+    long remaining = static_cast<long>(instance.maxPathLen) - (path.size() - 1);
+    cutQueue.clear();
+    cutQueue.push_back(v);
+    cutDist[static_cast<size_t>(v)] = 0;
+    const int* head = instance.edgeHead.data();
+    for (size_t h = 0; h < cutQueue.size(); h++) {
+        int u = cutQueue[h];
+        int du = cutDist[static_cast<size_t>(u)];
+        if (du >= remaining) continue;
+        for (int x : instance.outEdges[static_cast<size_t>(u)]) {
+            if (value(x) == LFalse) continue;
+            int w = head[x];
+            if (w == t) return true;
+            if (cutMark[static_cast<size_t>(w)] == epoch) continue;
+            cutMark[static_cast<size_t>(w)] = epoch;
+            cutDist[static_cast<size_t>(w)] = du + 1;
+            cutQueue.push_back(w);
+        }
+    }
+    return false;
+}
+
+void Counter::jumpTo(int level) {
+    cancelUntil(level);
+    while (decisionStack.size() > level + 1) {
+        Decision& d = decisionStack.back();
+        if (path.size() > d.pathIndex) path.shrink_(path.size() - d.pathIndex);
+        decisionStack.pop();
+    }
+    closeBranch(false);
+    // The records kept are the only ones known to be in their final branch:
+    // new records above `level` start in their first branch.
+    if (simpLevel > level + 1) simpLevel = level + 1;
+    // All-pairs: the source is the first vertex of the path. A jump that
+    // popped the record choosing it leaves the path empty; the source is then
+    // no longer active, and selection must rescan from the first vertex
+    // because sources excluded in the popped records are free again.
+    if (instance.allPairs && sourceActive && path.size() == 0) {
+        sourceActive = false;
+        sourceVar = -1;
+        lastSource = 0;
+        droppedSources++;
+    }
+}
+
+void Counter::count_main(int s, int t) {
+    (void)t;  // where a path may end is the formula's business
+    jumpFloor = 0;
+    path.clear();
+    int bound = instance.maxPathLen < graphVertices ? instance.maxPathLen : graphVertices;
+    path.capacity((bound > 0 ? bound : 0) + 1);
+    path.push(s);
+    decisionStack.clear();
+    decisionStack.push(0, path.size() - 1).branch = 1;
+    initCache();
+    free(cacheKey.bits);
+    cacheKey.bits = nullptr;
+    cacheKey.nbits = static_cast<int>(instance.outEdges.size());
+    if (cacheKey.nbits >= 1) cacheKey.bits = allocKeyWords(cacheKey.nbits);
+    startProgress();
+    searchLoop(false);
+    stopProgress();
+}
+
+void Counter::searchLoop(bool allPairs) {
+    bool cont = true;
+    bool blocked = false;
+    const bool useCache = config.useCache;
+    if (interruptFlag) goto interrupted;
+
+    for (;;) {
+        if (progress) progress->maybeReport([this] { return countSoFar(); }, decisions, [this] { return cacheEntries(); });
+        // 1. Learnt units hold at every level; they are re-asserted before
+        // each propagation and carry level 0 so that analysis drops them.
+        for (int i = 0; i < unitLearnts.size(); i++) {
+            Lit p = unitLearnts[i];
+            Var v = var(p);
+            if (value(v) == LUndef) uncheckedEnqueue(p);
+            varData[v].level = 0;
+            activity[v] = 0.0;
+        }
+        if (decisionLevel() == 0) unitLearnts.clear();
+
+        CRef confl = propagate();
+        if (confl != CRefUndef) {
+            conflicts++;
+            conflictsSinceRestartCheck++;
+            if (conflicts % 5000 == 0 && varDecay < 0.95) varDecay += 0.01;
+            if (decisionLevel() == 0) break;
+            blockRestartOnLongTrail(blocked);
+            cont = conflictStep(confl);
+            if (!cont) break;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+
+        // 4. Restart back to the permanent levels.
+        if (restartOn && lbdQueue.isValid() &&
+            static_cast<double>(lbdQueue.getAvg()) * K >
+                static_cast<double>(sumLBD / static_cast<float>(conflictsSinceRestartCheck))) {
+            countRestarts++;
+            lbdQueue.fastClear();
+            jumpTo(simpLevel < decisionLevel() ? simpLevel : decisionLevel());
+            jumpFloor = simpLevel;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+
+        // 5. The levels up to here are final: drop the clauses they satisfy.
+        if (removeSatisfiedOn && decisionLevel() == simpLevel && decisionStack.back().branch == 1) {
+            simpLevel++;
+            if (!simplify()) {
+                closeBranch(false);
+                if (backtrack()) {
+                    fprintf(stderr, "quodrel: internal error: a final level was not in its second branch\n");
+                    abort();
+                }
+                cont = false;
+                break;
+            }
+        }
+
+        // 6. Learnt-clause reduction on the solver's schedule.
+        reduceOnSchedule();
+
+        // 7. Next edge (all-pairs: next source while none is active).
+        if (allPairs && !sourceActive) {
+            selectSource(cont);
+            if (!cont) break;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+        int x = findNextEdge();
+        if (x == -1) {
+            // A leaf at the length bound is a path only if the formula lets
+            // the path end there.
+            if ((instance.maxPathLen < path.size() && !mayEndHere()) || (leafCheck && !offPathCanBeFalse())) {
+                closeBranch(false);
+                cont = backtrack();
+                if (!cont) break;
+                if (interruptFlag) goto interrupted;
+                continue;
+            }
+            closeBranch(true);
+            cont = backtrack();
+            if (!cont) break;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+        if (targetCut && !targetReachable()) {
+            targetCuts++;
+            closeBranch(false);
+            cont = backtrack();
+            if (!cont) break;
+            if (interruptFlag) goto interrupted;
+            continue;
+        }
+        int v = path.last();
+        if (useCache && cache.vertexEnabled[v]) {
+            genkey(cacheKey);
+            const mpz_class* hit = cache.lookup(v, cacheKey);
+            if (hit != nullptr) {
+                closeBranch(*hit);
+                cont = backtrack();
+                if (!cont) break;
+                if (interruptFlag) goto interrupted;
+                continue;
+            }
+        }
+        decisions++;
+        path.push(instance.edgeHead[static_cast<size_t>(x)]);
+        newDecisionLevel();
+        decisionStack.push(trail.size(), path.size() - 1);
+        uncheckedEnqueue(makeLit(x, false));
+        if (interruptFlag) goto interrupted;
+    }
+    goto end;
+
+interrupted:
+    if (allPairs)
+        printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, instance.nVertices);
+    else
+        printf("c o !!! Interrupted !!!\n");
+    fflush(stdout);
+    while (cont) cont = backtrack();
+    mcLearnt.clear(true);
+    mcSelectors.clear(true);
+    return;
+
+end:
+    if (allPairs && config.progress && !interruptFlag) {
+        printf("\x1b[1F\x1b[G\x1b[2K");
+        printf("c o 100%% [========================>] (%d/%d)\n", instance.nVertices, instance.nVertices);
+        fflush(stdout);
+    }
+    mcLearnt.clear(true);
+    mcSelectors.clear(true);
+}
+
+}  // namespace Quodrel
