@@ -5,6 +5,8 @@
 // or too small rather than wrapped into range.
 #include "utils/Options.h"
 
+#include <algorithm>
+
 #include <cerrno>
 
 namespace Sat {
@@ -144,8 +146,8 @@ void parseOptions(int& argc, char** argv, bool strict) {
             // any other --help... argument is dropped
         } else {
             bool parsed_ok = false;
-            vec<Option*>& list = Option::getOptionList();
-            for (int k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
+            std::vector<Option*>& list = Option::getOptionList();
+            for (size_t k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
             if (!parsed_ok) {
                 if (strict && str[0] == '-') {
                     fprintf(stderr, "ERROR! Unknown flag \"%s\". Use '--%shelp' for help.\n", str + 1,
@@ -164,12 +166,13 @@ void printUsageAndExit(int /*argc*/, char** argv, bool verbose) {
     const char* usage = Option::getUsageString();
     if (usage != nullptr) fprintf(stderr, usage, argv[0]);
 
-    vec<Option*>& list = Option::getOptionList();
-    sort(list, Option::OptionLt());
+    std::vector<Option*>& list = Option::getOptionList();
+    // Within a category and type, the options keep their registration order.
+    std::stable_sort(list.begin(), list.end(), Option::OptionLt());
 
     const char* prev_cat = nullptr;
     const char* prev_type = nullptr;
-    for (int i = 0; i < list.size(); i++) {
+    for (size_t i = 0; i < list.size(); i++) {
         const char* cat = list[i]->category;
         const char* type = list[i]->typeName;
         if (prev_cat == nullptr || strcmp(cat, prev_cat) != 0)

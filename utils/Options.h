@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
-#include "solver/Sort.h"
-#include "solver/Vec.h"
 
 namespace Sat {
 
@@ -28,8 +27,8 @@ protected:
     const char* category;
     const char* typeName;
 
-    static vec<Option*>& getOptionList() {
-        static vec<Option*> options;
+    static std::vector<Option*>& getOptionList() {
+        static std::vector<Option*> options;
         return options;
     }
     static const char*& getUsageString() {
@@ -50,7 +49,7 @@ protected:
 
     Option(const char* name_, const char* desc_, const char* cate_, const char* type_)
         : name(name_), description(desc_), category(cate_), typeName(type_) {
-        getOptionList().push(this);
+        getOptionList().push_back(this);
     }
 
 public:
