@@ -1,0 +1,172 @@
+// The engine choice end to end: it is made once, on the instance as read, so
+// that an all-pairs instance whose source a side clause fixes is not taken
+// for a single-source one after simplification; the warnings on standard
+// error when a declaration does not fit or -key=graph drops clauses; and how
+// a count ends at a resource limit (memory: a message and status 1; CPU
+// time: the lower bound, marked incomplete).
+#include <gtest/gtest.h>
+
+#include <gmpxx.h>
+
+#include <string>
+#include <vector>
+
+#include "support/Run.h"
+
+using testsupport::lines;
+using testsupport::readFile;
+using testsupport::runProgram;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kEncode = std::string(QUODREL_TOOLS_DIR) + "/quodrel-encode";
+
+std::string resultLine(const std::string& out) {
+    for (const std::string& l : lines(out))
+        if (l.compare(0, 13, "c complete pa") == 0 || l.compare(0, 15, "c incomplete pa") == 0) return l;
+    return "(none)";
+}
+
+// The CNF text with `extra` clauses appended and its header's clause count raised.
+std::string withClauses(const std::string& cnf, const std::vector<std::string>& extra) {
+    std::string out;
+    for (const std::string& l : lines(cnf)) {
+        if (l.compare(0, 6, "p cnf ") == 0) {
+            size_t sp = l.rfind(' ');
+            long n = std::stol(l.substr(sp + 1)) + static_cast<long>(extra.size());
+            out += l.substr(0, sp + 1) + std::to_string(n) + "\n";
+        } else {
+            out += l + "\n";
+        }
+    }
+    for (const std::string& c : extra) out += c + " 0\n";
+    return out;
+}
+
+// The variable of the map's edge from `u` to `v` (1-based vertices), or of
+// the source vertex `u` when `v` is 0.
+std::string mapVar(const std::string& map, int u, int v) {
+    for (const std::string& l : lines(map)) {
+        std::vector<std::string> t;
+        size_t i = 0;
+        while (i < l.size()) {
+            size_t j = l.find(' ', i);
+            if (j == std::string::npos) j = l.size();
+            if (j > i) t.push_back(l.substr(i, j - i));
+            i = j + 1;
+        }
+        if (v == 0 && t.size() == 3 && t[0] == "s" && t[2] == std::to_string(u)) return t[1];
+        if (v != 0 && t.size() == 3 && t[0] != "c" && t[0] != "s" && t[1] == std::to_string(u) &&
+            t[2] == std::to_string(v))
+            return t[0];
+    }
+    ADD_FAILURE() << "no such edge or source in the map: " << u << " " << v;
+    return "0";
+}
+
+const std::vector<std::vector<std::string>> kOptionSets = {{}, {"-key=visited"}, {"-bj"}, {"-no-cc"}};
+
+TEST(EngineChoice, AllPairsWithAFixedSourceKeepsCountingAllPairs) {
+    TempDir dir;
+    dir.write("p5.txt", "1 2\n2 3\n3 4\n4 5\n");
+    ASSERT_EQ(runProgram(kEncode, {"-undirected", "-allpairs", dir.file("p5.txt"), dir.file("p5")}).status, 0);
+    ASSERT_EQ(runProgram(kEncode, {"-allpairs", "-grid=3", dir.file("g3")}).status, 0);
+    const std::string p5 = readFile(dir.file("p5.cnf")), p5map = readFile(dir.file("p5.map"));
+    const std::string g3 = readFile(dir.file("g3.cnf")), g3map = readFile(dir.file("g3.map"));
+    const struct {
+        const char* name;
+        std::string cnf;
+        const char* map;
+        const char* count;
+    } cases[] = {
+        // Simplification fixes the source and rewrites the instance as a
+        // single-source one; all-pairs has no target to cut at.
+        {"grid 3, the source is vertex 1", withClauses(g3, {mapVar(g3map, 1, 0)}), "g3.map", "79"},
+        // A side clause over arcs only: not for the graph engine in all-pairs
+        // mode, which would drop it.
+        {"path of 5, arc 1->2 used", withClauses(p5, {mapVar(p5map, 1, 2)}), "p5.map", "4"},
+        {"path of 5, plain", p5, "p5.map", "25"},
+    };
+    for (const auto& c : cases) {
+        std::string cnf = dir.write("case.cnf", c.cnf);
+        for (const auto& opts : kOptionSets) {
+            std::vector<std::string> args = {"-allpairs"};
+            args.insert(args.end(), opts.begin(), opts.end());
+            args.push_back(cnf);
+            args.push_back(dir.file(c.map));
+            auto r = runProgram(QUODREL_BIN, args);
+            EXPECT_EQ(r.status, 0) << c.name << r.err;
+            EXPECT_EQ(resultLine(r.out), std::string("c complete path count ") + c.count)
+                << c.name << " with " << (opts.empty() ? "defaults" : opts[0]);
+        }
+    }
+}
+
+TEST(EngineChoice, WarnsWhenTheDeclarationDoesNotFitOrClausesAreIgnored) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(kEncode, {"-grid=4", dir.file("g4")}).status, 0);
+    ASSERT_EQ(runProgram(kEncode, {"-grid=5", dir.file("g5")}).status, 0);
+    const std::string g4 = readFile(dir.file("g4.cnf"));
+    // Variable 60 is an auxiliary of the encoding: a clause the graph engine cannot take.
+    std::string aux = dir.write("aux.cnf", withClauses(g4, {"-60"}));
+    std::string arc = dir.write("arc.cnf", withClauses(g4, {"1"}));
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* count;    // nullptr: not checked
+        const char* warning;  // nullptr: standard error stays empty
+    } cases[] = {
+        {"matching files", {dir.file("g4.cnf"), dir.file("g4.map")}, "184", nullptr},
+        {"another instance's map", {dir.file("g5.cnf"), dir.file("g4.map")}, nullptr, "does not match the CNF"},
+        {"a clause over arcs", {"-key=graph", arc, dir.file("g4.map")}, "92", nullptr},
+        {"-key=graph drops a clause", {"-key=graph", aux, dir.file("g4.map")}, "184", "ignores the CNF's 1 clause"},
+        {"the default keeps it", {aux, dir.file("g4.map")}, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto r = runProgram(QUODREL_BIN, c.args);
+        EXPECT_EQ(r.status, 0) << c.name << r.err;
+        if (c.count != nullptr) {
+            EXPECT_EQ(resultLine(r.out), std::string("c complete path count ") + c.count) << c.name;
+        }
+        if (c.warning == nullptr) {
+            EXPECT_EQ(r.err, "") << c.name;
+        } else {
+            EXPECT_NE(r.err.find("quodrel: " + dir.file("g4.map") + ": warning: "), std::string::npos) << c.name << r.err;
+            EXPECT_NE(r.err.find(c.warning), std::string::npos) << c.name << r.err;
+        }
+    }
+}
+
+// The CPU-time limit ends the count of either engine with the paths counted
+// so far, marked incomplete, and status 0 as an interrupt does.
+TEST(ResourceLimits, CpuLimitReportsALowerBound) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
+    const mpz_class total("3266598486981642");
+    for (const char* key : {"-key=graph", "-key=visited"}) {
+        auto r = runProgram(QUODREL_BIN, {"-cpu-lim=1", key, dir.file("g9.cnf"), dir.file("g9.map")});
+        EXPECT_EQ(r.status, 0) << key << r.err;
+        std::string line = resultLine(r.out);
+        ASSERT_EQ(line.compare(0, 24, "c incomplete path count "), 0) << key << "\n" << r.out;
+        mpz_class bound(line.substr(24));
+        EXPECT_LE(bound, total) << key;
+        EXPECT_NE(r.out.find("INTERRUPTED by signal 24"), std::string::npos) << key;
+    }
+}
+
+// Out of memory in the graph engine, which counts on a thread of its own:
+// the message and status of the other engines, not an abort.
+TEST(ResourceLimits, GraphEngineOutOfMemoryEndsWithAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit does not work under the address sanitizer";
+#endif
+    TempDir dir;
+    ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
+    auto r = runProgram(QUODREL_BIN, {"-mem-lim=60", dir.file("g9.cnf"), dir.file("g9.map")});
+    EXPECT_EQ(r.termSignal, 0);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("c o INDETERMINATE (bad_alloc exception)"), std::string::npos) << r.out;
+}
+
+}  // namespace
