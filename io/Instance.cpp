@@ -31,7 +31,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <sstream>
 
 #include "io/InputLine.h"
 
@@ -268,27 +267,6 @@ bool Instance::addClause(std::vector<Sat::Lit>& lits) {
     }
     clauses.push_back(lits);
     return true;
-}
-
-void Instance::load(std::istream& cnf, std::istream& map, bool allPairs) {
-    std::stringstream mapText;
-    mapText << map.rdbuf();
-    std::string line;
-    std::vector<std::string> tokens;
-    long number = 0;
-    PlainPath::Declaration d;
-    while (std::getline(mapText, line)) {
-        number++;
-        if (line.empty() || line[0] != 'c') continue;
-        tokens.clear();
-        Tokens(line, tokens);
-        PlainPath::parseDeclaration(tokens, number, d);
-    }
-    keepRawFrom = d.wellFormed ? d.clauses : -1;
-    mapText.clear();
-    mapText.seekg(0);
-    loadCNF(cnf);
-    loadGraph(mapText, allPairs);
 }
 
 }  // namespace Quodrel

@@ -1,6 +1,7 @@
 // Quodrel::Instance: the problem as read from the two input files, rewritten
 // in place by the preprocessor and imported once by the counter.
-//   io/Instance.cpp   construction, Tokens, number reading, load, loadCNF, addClause
+//   io/Instance.cpp   construction, Tokens, number reading, loadCNF, addClause
+//   io/load.cpp       load
 //   io/GraphMap.cpp   loadGraph, writeGraph, printGraphStats
 //   io/CnfWriter.cpp  toDimacs (the simplified CNF)
 #ifndef Quodrel_Instance_h

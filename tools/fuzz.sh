@@ -30,7 +30,7 @@ build() {
     wait $pid
     $CXX $FLAGS tests/fuzz/fuzz_encode.cpp -o "$OUT/fuzz_encode" & pid=$!
     # shellcheck disable=SC2086
-    $CXX $FLAGS tests/fuzz/fuzz_sat.cpp solver/*.cpp utils/*.cpp -o "$OUT/fuzz_sat"
+    $CXX $FLAGS tests/fuzz/fuzz_sat.cpp solver/*.cpp utils/*.cpp -o "$OUT/fuzz_sat" -lgmpxx -lgmp
     wait $pid
 }
 
