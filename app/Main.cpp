@@ -8,6 +8,7 @@
 #include <fpu_control.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -231,6 +232,12 @@ int main(int argc, char** argv) {
             fprintf(stderr, "quodrel: %s\n", bad.c_str());
             exit(1);
         }
+
+        // Under a memory limit the cache gives way before the limit is
+        // reached: it may take half of it (a count that runs out of memory
+        // ends without a result; one with a smaller cache only takes longer).
+        if (mem_lim != INT32_MAX && config.cacheSize > static_cast<int>(mem_lim) / 2)
+            config.cacheSize = std::max(1, static_cast<int>(mem_lim) / 2);
 
         if (argc < 3) {
             fflush(stdout);
