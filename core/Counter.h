@@ -25,6 +25,7 @@
 #include "core/Config.h"
 #include "core/GraphCounter.h"
 #include "core/Instance.h"
+#include "core/LeafModel.h"
 #include "core/cache.h"
 #include "core/progress.h"
 #include "preprocessor/Preprocessor.h"
@@ -121,6 +122,9 @@ public:
     // ---- cache (search.cpp)
     void initCache();
     void genkey(BitVec& key);
+    // Sizes `cacheKey` for the count: vertexBits bits for the visited set, or
+    // one bit per arc variable when the key is the path's arcs.
+    void sizeCacheKey(int vertexBits);
 
     // ---- fields
     Vantrel::Preprocessor preprocessor;
@@ -129,6 +133,9 @@ public:
     BitVec cacheKey;
     DecisionStack decisionStack;
     Sat::vec<int> path;
+    // The arc variable by which each vertex of `path` was entered (-1 for the
+    // source), kept in step with `path`.
+    Sat::vec<int> pathArc;
     Sat::vec<Sat::Lit> unitLearnts;
     int jumpFloor;
     int simpLevel;
@@ -172,7 +179,13 @@ public:
     PathProblem graphProblem;              // what the graph engine counts (cube applied)
     KeyKind keyKind = KeyKind::Visited;
     bool targetCut = false;                // close branches whose end cannot reach the target
-    bool leafCheck = false;                // a leaf counts only if every other graph variable can be false
+    // The leaf needs the exact model test (core/LeafModel.h): false only for
+    // a formula declared to be exactly a plain path encoding.
+    bool leafCheck = false;
+    LeafModel leafModel;
+    // The cache key is the set of arcs on the path instead of its vertices
+    // (see genkey in core/search.cpp): set with `leafCheck`.
+    bool keyOnArcs = false;
     std::string keyReason;
     std::unique_ptr<GraphCounter> graphCounter;
     uint64_t targetCuts = 0;               // branches closed by the target cut
@@ -238,9 +251,21 @@ private:
     // At the length bound: may the path end here? Makes the end vertex's
     // unassigned out-edges false, propagates and undoes.
     bool mayEndHere();
-    // At a leaf: can every unassigned graph variable be false (the path's
-    // model)? Assigns them, propagates and undoes.
-    bool offPathCanBeFalse();
+    // At a leaf: does the formula have the path's model (its graph variables
+    // true, every other one false)? Reads the solver's state only.
+    bool leafIsModel();
+    // Shortens `path` (and `pathArc`) to `len` vertices.
+    void truncatePath(int len) {
+        if (path.size() > len) {
+            path.shrink_(path.size() - len);
+            pathArc.shrink_(pathArc.size() - len);
+        }
+    }
+    void pushPath(int vertex, int arc) {
+        path.push(vertex);
+        pathArc.push(arc);
+    }
+    Sat::vec<int> leafVars;
     // Opens a level of its own, lets `assign` enqueue literals on it,
     // propagates and undoes the level (no record is pushed): does the
     // formula accept those assignments as far as propagation can tell?

@@ -136,11 +136,14 @@ static std::string declarationMismatch(const Instance& in, long long& extra) {
 void Counter::chooseKey() {
     keyKind = KeyKind::Visited;
     targetCut = false;
-    // Side constraints need not propagate at a leaf (a must-visit clause is
-    // only falsified once every other arc is false), whatever the key.
+    // Only a formula declared to be exactly a plain path encoding (a cube of
+    // false literals at most) makes every propagated leaf a model; any other
+    // leaf gets the exact model test (core/LeafModel.h), whatever the key.
     long long extra = 0;
     const std::string mismatch = declarationMismatch(instance, extra);
-    leafCheck = mismatch.empty() && extra > 0;
+    bool cubeForcesArcs = false;
+    for (Lit l : instance.cube) cubeForcesArcs = cubeForcesArcs || !sign(l);
+    leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
     const std::string& mode = config.keyMode;
     if (mode == "visited") {
         keyReason = "option -key=visited";
