@@ -77,6 +77,8 @@ void Counter::load(std::istream& cnf, std::istream& map) {
     }
     instance.loadCNF(cnf);
     instance.loadGraph(mapText, config.allPairs);
+    // Decided on the formula as read, before simplification blurs its shape.
+    arcKeyNeeded = needsArcKey() ? 1 : 0;
     saveOriginalGraph();
     instance.printGraphStats("original");
     state = 1;

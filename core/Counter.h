@@ -125,6 +125,8 @@ public:
     // Sizes `cacheKey` for the count: vertexBits bits for the visited set, or
     // one bit per arc variable when the key is the path's arcs.
     void sizeCacheKey(int vertexBits);
+    // ---- arckey.cpp: can the formula tell apart paths with the same vertices?
+    bool needsArcKey() const;
 
     // ---- fields
     Vantrel::Preprocessor preprocessor;
@@ -184,8 +186,10 @@ public:
     bool leafCheck = false;
     LeafModel leafModel;
     // The cache key is the set of arcs on the path instead of its vertices
-    // (see genkey in core/search.cpp): set with `leafCheck`.
+    // (core/arckey.cpp, genkey in core/search.cpp).
     bool keyOnArcs = false;
+    // needsArcKey() of the formula as read: 1 yes, 0 no, -1 not known yet.
+    int arcKeyNeeded = -1;
     std::string keyReason;
     std::unique_ptr<GraphCounter> graphCounter;
     uint64_t targetCuts = 0;               // branches closed by the target cut

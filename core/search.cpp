@@ -50,7 +50,8 @@ void Counter::initCache() {
 // depend on which arcs the path took. With the exact leaf test that count is
 // the number of endings whose arcs, with the path's, form a model; it depends
 // only on the set of the path's arcs (the source is fixed for the cache's
-// lifetime). So every formula not declared plain is keyed on that set.
+// lifetime). So a formula that can tell such paths apart (core/arckey.cpp) is
+// keyed on that set.
 void Counter::genkey(BitVec& key) {
     uint32_t* w = key.bits;
     memset(w, 0, static_cast<size_t>(key.words()) * sizeof(uint32_t));
@@ -70,7 +71,8 @@ void Counter::genkey(BitVec& key) {
 }
 
 void Counter::sizeCacheKey(int vertexBits) {
-    keyOnArcs = leafCheck;
+    if (arcKeyNeeded < 0 && leafCheck) arcKeyNeeded = needsArcKey() ? 1 : 0;
+    keyOnArcs = leafCheck && arcKeyNeeded == 1;
     int nbits = keyOnArcs ? static_cast<int>(instance.edgeHead.size()) : vertexBits;
     free(cacheKey.bits);
     cacheKey.bits = nullptr;
