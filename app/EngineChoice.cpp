@@ -16,7 +16,12 @@ EngineChoice chooseEngine(const Instance& in, const std::string& mode, bool proo
     c.announce = mode != "auto" || in.declaration.present;
     long long extra = 0;
     const std::string mismatch = declarationMismatch(in, extra);
-    c.leafCheck = mismatch.empty() && extra > 0;
+    // Only a formula declared to be exactly a plain path encoding (a cube of
+    // false literals at most) makes every propagated leaf a model; any other
+    // leaf gets the exact model test (search/LeafModel.h), whatever the key.
+    bool cubeForcesArcs = false;
+    for (Sat::Lit l : in.cube) cubeForcesArcs = cubeForcesArcs || !Sat::sign(l);
+    c.leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
     if (in.declaration.present && !mismatch.empty())
         c.warnings.push_back("warning: " + mismatch + "; the count uses the general (visited-set) key");
     if (mode == "visited") {

@@ -38,7 +38,7 @@ struct EngineChoice {
     bool announce = false;
     PathProblem problem;  // Graph: what it counts
     bool targetCut = false;  // Search: close branches that cannot reach the target
-    bool leafCheck = false;  // Search: a leaf counts only if every other graph variable can be false
+    bool leafCheck = false;  // Search: a leaf counts only where the formula has a model with that path
     std::vector<std::string> warnings;  // for standard error, without the program name
 };
 

@@ -42,6 +42,8 @@ Counter::~Counter() { free(cacheKey.bits); }
 
 void Counter::load(std::istream& cnf, std::istream& map) {
     instance.load(cnf, map, config.allPairs);
+    // Decided on the formula as read, before simplification blurs its shape.
+    arcKeyNeeded = needsArcKey() ? 1 : 0;
     instance.printGraphStats("original");
     state = 1;
 }

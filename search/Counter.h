@@ -22,6 +22,7 @@
 
 #include "search/CountingSettings.h"
 #include "io/Instance.h"
+#include "search/LeafModel.h"
 #include "search/cache.h"
 #include "utils/Progress.h"
 #include "preprocessor/Preprocessor.h"
@@ -107,6 +108,11 @@ public:
     // ---- cache (search.cpp)
     void initCache();
     void genkey(BitVec& key);
+    // Sizes `cacheKey` for the count: vertexBits bits for the visited set, or
+    // one bit per arc variable when the key is the path's arcs.
+    void sizeCacheKey(int vertexBits);
+    // ---- arckey.cpp: can the formula tell apart paths with the same vertices?
+    bool needsArcKey() const;
 
     // ---- fields
     Vantrel::Preprocessor preprocessor;
@@ -115,6 +121,9 @@ public:
     BitVec cacheKey;
     DecisionStack decisionStack;
     Sat::vec<int> path;
+    // The arc variable by which each vertex of `path` was entered (-1 for the
+    // source), kept in step with `path`.
+    Sat::vec<int> pathArc;
     Sat::vec<Sat::Lit> unitLearnts;
     int jumpFloor;
     int simpLevel;
@@ -139,7 +148,15 @@ public:
 
     // ---- set by the driver's engine choice (app/EngineChoice.h)
     bool targetCut = false;                // close branches whose end cannot reach the target
-    bool leafCheck = false;                // a leaf counts only if every other graph variable can be false
+    // The leaf needs the exact model test (search/LeafModel.h): false only for
+    // a formula declared to be exactly a plain path encoding.
+    bool leafCheck = true;
+    LeafModel leafModel;
+    // The cache key is the set of arcs on the path instead of its vertices
+    // (search/arckey.cpp, genkey in search/search.cpp).
+    bool keyOnArcs = false;
+    // needsArcKey() of the formula as read: 1 yes, 0 no, -1 not known yet.
+    int arcKeyNeeded = -1;
     uint64_t targetCuts = 0;               // branches closed by the target cut
 
     uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;
@@ -202,9 +219,21 @@ private:
     // At the length bound: may the path end here? Makes the end vertex's
     // unassigned out-edges false, propagates and undoes.
     bool mayEndHere();
-    // At a leaf: can every unassigned graph variable be false (the path's
-    // model)? Assigns them, propagates and undoes.
-    bool offPathCanBeFalse();
+    // At a leaf: does the formula have the path's model (its graph variables
+    // true, every other one false)? Reads the solver's state only.
+    bool leafIsModel();
+    // Shortens `path` (and `pathArc`) to `len` vertices.
+    void truncatePath(int len) {
+        if (path.size() > len) {
+            path.shrink_(path.size() - len);
+            pathArc.shrink_(pathArc.size() - len);
+        }
+    }
+    void pushPath(int vertex, int arc) {
+        path.push(vertex);
+        pathArc.push(arc);
+    }
+    Sat::vec<int> leafVars;
     // Opens a level of its own, lets `assign` enqueue literals on it,
     // propagates and undoes the level (no record is pushed): does the
     // formula accept those assignments as far as propagation can tell?

@@ -52,7 +52,7 @@ void Counter::selectSource(bool& cont) {
         return;
     }
     int v = vv[static_cast<size_t>(i)];
-    path.push(i);
+    pushPath(i, -1);
     if (value(v) == LTrue) {
         sourceActive = true;
     } else {
@@ -79,15 +79,16 @@ void Counter::count_main_all() {
     sourceActive = false;
     sourceVar = -1;
     path.clear();
+    pathArc.clear();
     int bound = instance.maxPathLen < graphVertices ? instance.maxPathLen : graphVertices;
     path.capacity((bound > 0 ? bound : 0) + 1);
+    pathArc.capacity((bound > 0 ? bound : 0) + 1);
+    leafVars.capacity((bound > 0 ? bound : 0) + 1);
+    if (leafCheck) leafModel.build(instance, nVars());
     decisionStack.clear();
     decisionStack.push(0, path.size() - 1).branch = 1;
     initCache();
-    free(cacheKey.bits);
-    cacheKey.bits = nullptr;
-    cacheKey.nbits = graphVertices;
-    if (cacheKey.nbits >= 1) cacheKey.bits = allocKeyWords(cacheKey.nbits);
+    sizeCacheKey(graphVertices);
     searchLoop(true);
 }
 

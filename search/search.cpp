@@ -43,13 +43,44 @@ void Counter::initCache() {
     if (cacheBytesOverride != 0) cache.capacityBytes = cacheBytesOverride;
 }
 
+// The visited set and the end vertex fix the number of ways to finish a path
+// only when the formula cannot tell two orders of the same vertices apart: a
+// plain path encoding. A clause that names arcs (a forbidden pair of arcs, one
+// of two parallel arcs, an auxiliary defined by arcs) makes the count below
+// depend on which arcs the path took. With the exact leaf test that count is
+// the number of endings whose arcs, with the path's, form a model; it depends
+// only on the set of the path's arcs (the source is fixed for the cache's
+// lifetime). So a formula that can tell such paths apart (search/arckey.cpp) is
+// keyed on that set.
 void Counter::genkey(BitVec& key) {
     uint32_t* w = key.bits;
     memset(w, 0, static_cast<size_t>(key.words()) * sizeof(uint32_t));
+    if (keyOnArcs) {
+        const int* a = pathArc;
+        for (int i = 1, n = pathArc.size(); i < n; i++) {
+            unsigned x = static_cast<unsigned>(a[i]);
+            if (static_cast<int>(x) < key.nbits) w[x >> 5] |= 1u << (x & 31);
+        }
+        return;
+    }
     const int* p = path;
     for (int i = 0, n = path.size(); i < n; i++) {
         unsigned v = static_cast<unsigned>(p[i]);
         w[v >> 5] |= 1u << (v & 31);
+    }
+}
+
+void Counter::sizeCacheKey(int vertexBits) {
+    if (arcKeyNeeded < 0 && leafCheck) arcKeyNeeded = needsArcKey() ? 1 : 0;
+    keyOnArcs = leafCheck && arcKeyNeeded == 1;
+    int nbits = keyOnArcs ? static_cast<int>(instance.edgeHead.size()) : vertexBits;
+    free(cacheKey.bits);
+    cacheKey.bits = nullptr;
+    cacheKey.nbits = nbits;
+    if (cacheKey.nbits >= 1) cacheKey.bits = allocKeyWords(cacheKey.nbits);
+    if (keyOnArcs) {
+        cache.keyBytes = 4u * static_cast<uint32_t>((nbits + 31) / 32);
+        cache.entryBytes = cache.keyBytes + 32u;
     }
 }
 
@@ -89,7 +120,7 @@ int Counter::findNextEdge() {
                 }
             } else if (a == 0) {  // true: the path must take this edge
                 if (i > 0) L[i] = L[0], L[0] = x;
-                path.push(head[x]);
+                pushPath(head[x], x);
                 if (instance.maxPathLen < path.size()) return -1;
                 v = head[x];
                 // The edges of the new end vertex compete among themselves: a
@@ -119,7 +150,7 @@ bool Counter::backtrack() {
         parent.counted[pb] = f;
         cancelCurDL();
         levelStarts.pop();
-        if (path.size() > top.pathIndex) path.shrink_(path.size() - top.pathIndex);
+        truncatePath(top.pathIndex);
         decisionStack.pop();
         if (config.useCache && f && pb == 0 && path.size() > 0 && cache.vertexEnabled[path.last()]) {
             genkey(cacheKey);
@@ -130,7 +161,7 @@ bool Counter::backtrack() {
     Decision& top = decisionStack.back();
     Lit lit = trail[levelStarts.last()];
     cancelCurDL();
-    if (path.size() > top.pathIndex) path.shrink_(path.size() - top.pathIndex);
+    truncatePath(top.pathIndex);
     uncheckedEnqueue(~lit);
     if (top.counted[0] || top.counted[1]) jumpFloor = decisionLevel();
     top.branch = 1;
@@ -155,12 +186,15 @@ bool Counter::mayEndHere() {
     });
 }
 
-bool Counter::offPathCanBeFalse() {
-    return trialPropagates([&] {
-        const Var n = std::min(nVars(), static_cast<Var>(instance.isGraphVar.size()));
-        for (Var x = 0; x < n; x++)
-            if (instance.isGraphVar[static_cast<size_t>(x)] && value(x) == LUndef) uncheckedEnqueue(makeLit(x, true));
-    });
+bool Counter::leafIsModel() {
+    leafVars.clear();
+    for (int i = 0, n = path.size(); i < n; i++) {
+        int x = pathArc[i];
+        if (x < 0 && i == 0 && instance.allPairs && path[0] < static_cast<int>(instance.vertexVar.size()))
+            x = instance.vertexVar[static_cast<size_t>(path[0])];
+        if (x >= 0) leafVars.push(x);
+    }
+    return leafModel.hasModel(assignment, leafVars, leafVars.size());
 }
 
 bool Counter::targetReachable() {
@@ -208,7 +242,7 @@ void Counter::jumpTo(int level) {
     cancelUntil(level);
     while (decisionStack.size() > level + 1) {
         Decision& d = decisionStack.back();
-        if (path.size() > d.pathIndex) path.shrink_(path.size() - d.pathIndex);
+        truncatePath(d.pathIndex);
         decisionStack.pop();
     }
     closeBranch(false);
@@ -231,16 +265,17 @@ void Counter::count_main(int s, int t) {
     (void)t;  // where a path may end is the formula's business
     jumpFloor = 0;
     path.clear();
+    pathArc.clear();
     int bound = instance.maxPathLen < graphVertices ? instance.maxPathLen : graphVertices;
     path.capacity((bound > 0 ? bound : 0) + 1);
-    path.push(s);
+    pathArc.capacity((bound > 0 ? bound : 0) + 1);
+    leafVars.capacity((bound > 0 ? bound : 0) + 1);
+    if (leafCheck) leafModel.build(instance, nVars());
+    pushPath(s, -1);
     decisionStack.clear();
     decisionStack.push(0, path.size() - 1).branch = 1;
     initCache();
-    free(cacheKey.bits);
-    cacheKey.bits = nullptr;
-    cacheKey.nbits = static_cast<int>(instance.outEdges.size());
-    if (cacheKey.nbits >= 1) cacheKey.bits = allocKeyWords(cacheKey.nbits);
+    sizeCacheKey(static_cast<int>(instance.outEdges.size()));
     startProgress();
     searchLoop(false);
     stopProgress();
@@ -318,7 +353,7 @@ void Counter::searchLoop(bool allPairs) {
         if (x == -1) {
             // A leaf at the length bound is a path only if the formula lets
             // the path end there.
-            if ((instance.maxPathLen < path.size() && !mayEndHere()) || (leafCheck && !offPathCanBeFalse())) {
+            if ((instance.maxPathLen < path.size() && !mayEndHere()) || (leafCheck && !leafIsModel())) {
                 closeBranch(false);
                 cont = backtrack();
                 if (!cont) break;
@@ -352,7 +387,7 @@ void Counter::searchLoop(bool allPairs) {
             }
         }
         decisions++;
-        path.push(instance.edgeHead[static_cast<size_t>(x)]);
+        pushPath(instance.edgeHead[static_cast<size_t>(x)], x);
         newDecisionLevel();
         decisionStack.push(trail.size(), path.size() - 1);
         uncheckedEnqueue(makeLit(x, false));

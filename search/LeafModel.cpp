@@ -1,0 +1,163 @@
+// The exact leaf test; the method and its soundness are described in
+// search/LeafModel.h.
+#include "search/LeafModel.h"
+
+#include <algorithm>
+
+#include "solver/Solver.h"
+
+namespace Quodrel {
+
+using namespace Sat;
+
+void LeafModel::build(const Instance& in, int n) {
+    nVars = n;
+    graph.assign(static_cast<size_t>(n), 0);
+    graphVars.clear();
+    for (int x = 0; x < n && x < static_cast<int>(in.isGraphVar.size()); x++)
+        if (in.isGraphVar[static_cast<size_t>(x)]) graph[static_cast<size_t>(x)] = 1, graphVars.push_back(x);
+    lits.clear();
+    start.assign(1, 0);
+    negOcc.assign(static_cast<size_t>(n), std::vector<int>());
+    noNegative.clear();
+    auto add = [&](const LitList& c) {
+        int id = static_cast<int>(start.size()) - 1;
+        bool negative = false;
+        for (Lit p : c) {
+            lits.push_back(toInt(p));
+            Var x = var(p);
+            if (x < n && graph[static_cast<size_t>(x)] && sign(p)) {
+                std::vector<int>& occ = negOcc[static_cast<size_t>(x)];
+                if (occ.empty() || occ.back() != id) occ.push_back(id);
+                negative = true;
+            }
+        }
+        start.push_back(static_cast<int>(lits.size()));
+        if (!negative) noNegative.push_back(id);
+    };
+    for (const LitList& c : in.clauses) add(c);
+    for (Lit p : in.units) add(LitList{p});
+    onPath.assign(static_cast<size_t>(n), 0);
+    clauseSeen.assign(start.size(), 0);
+    epoch = 0;
+    lastModel.assign(static_cast<size_t>(n), -1);
+    localOf.assign(static_cast<size_t>(n), -1);
+}
+
+// Is clause c without a true literal under the path's assignment and the
+// search's auxiliary values? Its unassigned auxiliary literals then join the
+// residual formula; `failed` is set when it has none.
+bool LeafModel::candidateOpen(int c, const lbool* assign, bool& failed) {
+    size_t mark = residual.size();
+    for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
+        int code = lits[static_cast<size_t>(i)];
+        int x = code >> 1;
+        bool neg = code & 1;
+        if (graph[static_cast<size_t>(x)]) {
+            bool isTrue = onPath[static_cast<size_t>(x)] == epoch;
+            if (isTrue != neg) {
+                residual.resize(mark);
+                return false;
+            }
+            continue;
+        }
+        uint8_t a = assign[x].raw();
+        if (a & 2) {
+            residual.push_back(code);
+        } else if ((a == 0) != neg) {
+            residual.resize(mark);
+            return false;
+        }
+    }
+    if (residual.size() == mark) {
+        failed = true;
+        return true;
+    }
+    residualStart.push_back(static_cast<int>(residual.size()));
+    return true;
+}
+
+bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
+    if (++epoch == 0) {
+        std::fill(onPath.begin(), onPath.end(), 0);
+        std::fill(clauseSeen.begin(), clauseSeen.end(), 0);
+        epoch = 1;
+    }
+    for (int i = 0; i < nPath; i++) {
+        int x = pathVars[i];
+        if (x < 0 || x >= nVars) continue;
+        onPath[static_cast<size_t>(x)] = epoch;
+        if (assign[x] == LFalse) return false;
+    }
+    // 1. No graph variable off the path may be true.
+    for (int x : graphVars)
+        if (assign[x] == LTrue && onPath[static_cast<size_t>(x)] != epoch) return false;
+
+    // 2. The candidates that stay open.
+    residual.clear();
+    residualStart.assign(1, 0);
+    bool failed = false;
+    auto visit = [&](int c) {
+        if (clauseSeen[static_cast<size_t>(c)] == epoch) return;
+        clauseSeen[static_cast<size_t>(c)] = epoch;
+        candidateOpen(c, assign, failed);
+    };
+    for (int i = 0; i < nPath && !failed; i++) {
+        int x = pathVars[i];
+        if (x < 0 || x >= nVars || !graph[static_cast<size_t>(x)]) continue;
+        for (int c : negOcc[static_cast<size_t>(x)]) {
+            visit(c);
+            if (failed) return false;
+        }
+    }
+    for (int c : noNegative) {
+        visit(c);
+        if (failed) return false;
+    }
+    if (residualStart.size() == 1) return true;
+
+    // 3. The last model found, then the solver core.
+    bool lastFits = true;
+    for (size_t k = 0; k + 1 < residualStart.size() && lastFits; k++) {
+        bool sat = false;
+        for (int i = residualStart[k]; i < residualStart[k + 1] && !sat; i++) {
+            int code = residual[static_cast<size_t>(i)];
+            signed char v = lastModel[static_cast<size_t>(code >> 1)];
+            sat = v >= 0 && (v == 1) != (code & 1);
+        }
+        lastFits = sat;
+    }
+    if (lastFits) return true;
+    return solveResidual();
+}
+
+bool LeafModel::solveResidual() {
+    satCalls++;
+    Solver s;
+    s.verbosity = 0;
+    std::vector<int> used;
+    vec<Lit> clause;
+    for (size_t k = 0; k + 1 < residualStart.size(); k++) {
+        clause.clear();
+        for (int i = residualStart[k]; i < residualStart[k + 1]; i++) {
+            int code = residual[static_cast<size_t>(i)];
+            int x = code >> 1;
+            int& local = localOf[static_cast<size_t>(x)];
+            if (local < 0) {
+                local = s.newVar();
+                used.push_back(x);
+            }
+            clause.push(makeLit(local, code & 1));
+        }
+        if (!s.addClause_(clause)) break;
+    }
+    bool sat = s.okay() && s.solve_() == LTrue;
+    for (int x : used) {
+        int& local = localOf[static_cast<size_t>(x)];
+        if (sat) lastModel[static_cast<size_t>(x)] = s.model[local] == LTrue ? 1 : 0;
+        local = -1;
+    }
+    return sat;
+}
+
+}  // namespace Quodrel
