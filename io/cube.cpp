@@ -25,6 +25,8 @@
 // count the wrong part.
 #include "io/cube.h"
 
+#include <cctype>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -171,18 +173,32 @@ std::string cubeText(const std::vector<int>& lits, char sep) {
     return s;
 }
 
-std::string readCubeLine(const std::string& file, int index, std::string& line) {
+std::string readCubesFile(const std::string& file, std::vector<std::string>& lines) {
+    lines.clear();
     std::ifstream in(file, std::ios::binary);
     if (!in.is_open()) return "cannot open the cubes file";
-    int n = 0;
+    std::string line;
     while (std::getline(in, line)) {
-        if (++n == index) {
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            return "";
-        }
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
     }
+    if (lines.size() > 1)
+        for (size_t i = 0; i < lines.size(); i++)
+            if (lines[i].find_first_not_of(" \t") == std::string::npos)
+                return std::to_string(i + 1) +
+                       ": a blank line is the empty cube (every path) and may only stand alone in a cubes file";
+    return "";
+}
+
+std::string readCubeLine(const std::string& file, int index, std::string& line) {
+    std::vector<std::string> lines;
     line.clear();
-    return "no line " + std::to_string(index) + " (the file has " + std::to_string(n) + " lines)";
+    std::string problem = readCubesFile(file, lines);
+    if (!problem.empty()) return problem;
+    if (index < 1 || static_cast<size_t>(index) > lines.size())
+        return "no line " + std::to_string(index) + " (the file has " + std::to_string(lines.size()) + " lines)";
+    line = lines[static_cast<size_t>(index - 1)];
+    return "";
 }
 
 void applyCube(Instance& instance, const char* cube, const char* cubesFile, int cubeIndex) {
@@ -199,7 +215,8 @@ void applyCube(Instance& instance, const char* cube, const char* cubesFile, int 
         where = "quodrel: -cube=" + shown(text) + ": ";
     } else {
         std::string problem = readCubeLine(cubesFile, cubeIndex, text);
-        if (!problem.empty()) throw InputError(std::string("quodrel: ") + cubesFile + ": " + problem);
+        if (!problem.empty())
+            throw InputError(std::string("quodrel: ") + cubesFile + (isdigit(static_cast<unsigned char>(problem[0])) ? ":" : ": ") + problem);
         where = std::string("quodrel: ") + cubesFile + ":" + std::to_string(cubeIndex) + ": ";
     }
 

@@ -28,9 +28,16 @@ std::string checkCube(const Instance& instance, const std::vector<int>& lits);
 // The literals joined by `sep` ("3,-7,12" with ','); the text parseCube reads.
 std::string cubeText(const std::vector<int>& lits, char sep = ',');
 
+// The lines of a cubes file, without their line ends. A blank line is the
+// empty cube (every path): it may only stand alone, as quodrel-split writes
+// a split into one part; beside other cubes it would count every path again.
+// Returns the empty string on success, otherwise what is wrong ("cannot
+// open the cubes file", or "LINE: what" for a blank line beside others).
+std::string readCubesFile(const std::string& file, std::vector<std::string>& lines);
+
 // Line `index` (1-based) of a cubes file, without its line end. Returns the
-// empty string on success, otherwise what is wrong (file unreadable, no
-// such line).
+// empty string on success, otherwise what is wrong (file unreadable, a blank
+// line beside other cubes, no such line).
 std::string readCubeLine(const std::string& file, int index, std::string& line);
 
 // The line a cube run prints before counting, "c o Cube: 3 -7 12", which the

@@ -9,7 +9,9 @@
 // file names do not matter.
 //
 // The total is "complete" only when every cube has a run that printed
-// "c complete path count N". A run that was interrupted prints
+// "c complete path count N" and the statistics after it (a result line cut
+// short by a killed job or a full disk does not count). A run that was
+// interrupted prints
 // "c incomplete path count N" and a killed one no result line at all; such a
 // cube is named on standard error with its line number, the total is printed
 // as incomplete (a lower bound: the complete parts plus what the interrupted
@@ -69,13 +71,12 @@ public:
     std::map<std::vector<int>, size_t> index;  // sorted literals -> part
 
     void readCubes(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        if (!in.is_open()) throw Fail{file + ": cannot open"};
-        std::string line;
+        std::vector<std::string> lines;
+        std::string bad = readCubesFile(file, lines);
+        if (!bad.empty()) throw Fail{file + (lines.empty() ? ": " : ":") + bad};
         long n = 0;
-        while (std::getline(in, line)) {
+        for (const std::string& line : lines) {
             n++;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
             std::vector<int> lits;
             std::string problem = parseCube(line, lits);
             if (!problem.empty()) throw Fail{file + ":" + std::to_string(n) + ": " + problem};
@@ -101,6 +102,13 @@ public:
         int runs = 0;
         const std::string cubePrefix = kCubeLinePrefix;
         const std::string complete = "c complete path count ", incomplete = "c incomplete path count ";
+        const std::string cpuTime = "c o CPU time";
+        struct Pending {
+            size_t part = SIZE_MAX;
+            Status status = Status::Missing;
+            mpz_class count;
+            long runLine = 0;
+        } pending;
         while (std::getline(in, line)) {
             n++;
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -123,9 +131,14 @@ public:
                 if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
                     c.set_str(digits, 10) != 0)
                     throw Fail{file + ":" + std::to_string(n) + ": '" + digits + "' is not a count"};
-                record(run, done ? Status::Complete : Status::Incomplete, c,
-                       file + ":" + std::to_string(runLine));
+                // The run counts once the statistics after its result line
+                // have been written: a line cut short (a killed job, a full
+                // disk) may look like a smaller count.
+                pending = Pending{run, done ? Status::Complete : Status::Incomplete, c, runLine};
                 run = SIZE_MAX;  // one result per run
+            } else if (pending.part != SIZE_MAX && startsWith(line, cpuTime)) {
+                record(pending.part, pending.status, pending.count, file + ":" + std::to_string(pending.runLine));
+                pending = Pending();
             }
         }
         return runs;

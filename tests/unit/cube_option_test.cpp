@@ -72,18 +72,32 @@ TEST(CubeOption, BadCubesEndWithAMessageAndStatus1) {
 
 TEST(CubeOption, EmptyCubeCountsEverythingAndFileLinesCountLikeTheOptionText) {
     testsupport::TempDir dir;
-    std::string cubes = dir.write("cubes.txt", "\n1,-5\r\n-1 0\n");
+    std::string cubes = dir.write("cubes.txt", "1,-5\r\n-1 0\n");
     const std::string cnf = kExamples + "/small.cnf", map = kExamples + "/small.map";
     auto whole = runProgram(QUODREL_BIN, {"-cube=", cnf, map});
     EXPECT_NE(whole.out.find("c o Cube:\n"), std::string::npos);
     EXPECT_EQ(completeCount(whole.out), "12");
-    for (int line = 2; line <= 3; line++) {
-        std::string text = line == 2 ? "1,-5" : "-1 0";
+    // A file of one blank line is the empty cube, as quodrel-split writes a
+    // split into one part.
+    auto alone = runProgram(QUODREL_BIN, {"-cubes=" + dir.write("one.txt", "\n"), "-cube-index=1", cnf, map});
+    EXPECT_EQ(completeCount(alone.out), "12") << alone.err;
+    for (int line = 1; line <= 2; line++) {
+        std::string text = line == 1 ? "1,-5" : "-1 0";
         auto byText = runProgram(QUODREL_BIN, {"-cube=" + text, cnf, map});
         auto byLine = runProgram(QUODREL_BIN, {"-cubes=" + cubes, "-cube-index=" + std::to_string(line), cnf, map});
         ASSERT_EQ(byLine.status, 0) << byLine.err;
         EXPECT_EQ(completeCount(byLine.out), completeCount(byText.out));
-        EXPECT_NE(byLine.out.find(line == 2 ? "c o Cube: 1 -5\n" : "c o Cube: -1\n"), std::string::npos);
+        EXPECT_NE(byLine.out.find(line == 1 ? "c o Cube: 1 -5\n" : "c o Cube: -1\n"), std::string::npos);
+    }
+    // Beside other cubes a blank line would count every path again: refused,
+    // whichever line is asked for.
+    std::string blank = dir.write("blank.txt", "1,-5\n\n-1\n");
+    for (const char* index : {"1", "2"}) {
+        auto r = runProgram(QUODREL_BIN, {"-cubes=" + blank, std::string("-cube-index=") + index, cnf, map});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quodrel: " + blank +
+                             ":2: a blank line is the empty cube (every path) and may only stand alone in a cubes "
+                             "file\n");
     }
 }
 

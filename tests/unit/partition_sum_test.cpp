@@ -10,8 +10,13 @@ namespace {
 
 const std::string kSum = std::string(QUODREL_TOOLS_DIR) + "/quodrel-sum";
 
+const std::string kStats = "c o \nc o CPU time    = 0.01 s\nc o Real time   = 0.01 s\n";
+
+// One run's output; a result line is followed by the statistics quodrel
+// prints after it, as a finished run writes them.
 std::string run(const std::string& cube, const std::string& result) {
-    return "c o Quodrel-0.1\nc o Cube: " + cube + "\nc o Counting starts ...\n" + result;
+    return "c o Quodrel-0.1\nc o Cube: " + cube + "\nc o Counting starts ...\n" + result +
+           (result.empty() ? "" : kStats);
 }
 
 struct SumCase {
@@ -82,6 +87,23 @@ TEST(PartitionSum, CompleteOnlyWhenEveryCubeHasACompleteCount) {
         {"a malformed cube", "1\nx\n", {}, 1, "", "quodrel-sum: @:2: 'x' is not a literal\n"},
         {"a malformed count", "1\n", {run("1", "c complete path count 12a\n")}, 1, "",
          "quodrel-sum: #1:4: '12a' is not a count\n"},
+        // A killed job or a full disk cuts the output anywhere: "23" of 2362.
+        {"a result line cut short at the end of the file",
+         "1\n-1\n",
+         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\nc o Cube: -1\nc complete path count 23"},
+         2,
+         "c o parts 2: 1 complete, 0 incomplete, 1 without result\nc o redo: 2\nc incomplete path count 5\n",
+         "quodrel-sum: @:2: cube -1: no result (not run, failed or killed)\n"},
+        {"a result line without the statistics after it",
+         "1\n-1\n",
+         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\nc o Cube: -1\nc complete path count 2362\n"},
+         2,
+         "c o parts 2: 1 complete, 0 incomplete, 1 without result\nc o redo: 2\nc incomplete path count 5\n",
+         "quodrel-sum: @:2: cube -1: no result (not run, failed or killed)\n"},
+        // A blank line is the empty cube, every path: beside other cubes it
+        // would count them twice.
+        {"a blank line beside other cubes", "1\n\n-1\n", {}, 1, "",
+         "quodrel-sum: @:2: a blank line is the empty cube (every path) and may only stand alone in a cubes file\n"},
     };
     for (const SumCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,7 +137,7 @@ TEST(PartitionSum, MissingArgumentsOrFilesFail) {
     EXPECT_NE(usage.err.find("USAGE: "), std::string::npos);
     auto missing = runProgram(kSum, {dir.file("cubes.txt"), dir.path()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "quodrel-sum: " + dir.file("cubes.txt") + ": cannot open\n");
+    EXPECT_EQ(missing.err, "quodrel-sum: " + dir.file("cubes.txt") + ": cannot open the cubes file\n");
     auto empty = runProgram(kSum, {dir.write("cubes.txt", ""), dir.path()});
     EXPECT_EQ(empty.status, 1);
     EXPECT_EQ(empty.err, "quodrel-sum: " + dir.file("cubes.txt") + ": no cubes\n");
