@@ -134,6 +134,10 @@ int main(int argc, char** argv) {
     for (const char* p = usage; *p; p++) escaped += *p == '%' ? std::string("%%") : std::string(1, *p);
     static std::string usageText = escaped;
     Sat::setUsageHelp(usageText.c_str());
+    // "-" (standard input) would be taken for an option.
+    static char stdinArg[] = "\x01stdin";
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "-") == 0) argv[i] = stdinArg;
     Sat::parseOptions(argc, argv, true);
 
     try {
@@ -147,7 +151,7 @@ int main(int argc, char** argv) {
         }
 
         GraphRequest req;
-        if (!generated) req.path = argv[1];
+        if (!generated) req.path = argv[1] == stdinArg ? "-" : argv[1];
         req.format = static_cast<const char*>(opt_format);
         req.undirected = opt_undirected;
         req.directed = opt_directed;
