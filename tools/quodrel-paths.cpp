@@ -135,9 +135,10 @@ static std::string jsonString(const std::string& s) {
 // One count to run: an instance and quodrel's options for it.
 struct Job {
     long long row = 0;  // the target's or source's name, for rows
+    const LoadedGraph* graph = nullptr;
     EncodeSettings set;
-    const Encoded* encoded = nullptr;
     std::vector<std::string> extra;
+    int lengthOffset = 0;  // arcs the instance's paths have beyond the user's
 };
 
 struct Row {
@@ -209,20 +210,47 @@ int main(int argc, char** argv) {
         text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
         text.useArcs = static_cast<const char*>(opt_use_arcs);
 
-        LoadedGraph lg;
-        std::vector<Encoded> encodings;
+        LoadedGraph lg, ends;
+        Constraints cons;
         std::vector<Job> jobs;
         int source = -1;
         std::vector<int> targets;
         try {
             lg = loadGraph(req);
             if (!lg.note.empty()) say(lg.note);
-            Constraints cons = parseConstraints(text, lg.g);
+            cons = parseConstraints(text, lg.g);
             EncodeSettings base;
             base.maxLen = opt_maxlen;
-            base.allPairs = allPairs;
-            if (allPairs) {
+            if (allPairs && !opt_per_source && cons.empty()) {
+                // quodrel's own all-pairs count.
                 checkAllPairs(lg);
+                Job j;
+                j.graph = &lg;
+                j.set = base;
+                j.set.allPairs = true;
+                j.extra.push_back("-allpairs");
+                jobs.push_back(j);
+            } else if (allPairs) {
+                // Paths from a new source (or from each vertex) to a new
+                // target: side constraints and sources as a plain
+                // source-to-target count (see withEnds).
+                bool perSource = opt_per_source;
+                ends = lg;
+                ends.g = withEnds(lg.g, !perSource);
+                int n = lg.g.nVertices, t = ends.g.nVertices - 1;
+                int extraArcs = perSource ? 1 : 2;
+                EncodeSettings set = base;
+                set.target = t;
+                if (set.maxLen > 0) set.maxLen += extraArcs;
+                for (int v = perSource ? 0 : n; v < (perSource ? n : n + 1); v++) {
+                    Job j;
+                    j.row = vertexName(lg.g, v < n ? v : 0);
+                    j.graph = &ends;
+                    j.set = set;
+                    j.set.source = v;
+                    j.lengthOffset = extraArcs;
+                    jobs.push_back(j);
+                }
             } else {
                 source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
                 if (!targetsText.empty()) {
@@ -241,55 +269,24 @@ int main(int argc, char** argv) {
                 for (int& t : targets) named.push_back(&t);
                 std::string dropped = compactForSourceTarget(lg, named, cons);
                 if (!dropped.empty()) lg.description += "; " + dropped;
-            }
-            // Every encoding is made before any count runs, so that
-            // `encodings` no longer moves when the jobs point into it.
-            if (allPairs) {
-                encodings.reserve(1);
-                encodings.push_back(encodeInstance(lg, base, cons, text, lg.undirected));
-                if (opt_per_source) {
-                    for (int v = 0; v < lg.g.nVertices; v++) {
-                        Job j;
-                        j.row = vertexName(lg.g, v);
-                        j.set = base;
-                        j.encoded = &encodings[0];
-                        j.extra.push_back("-cube=" + std::to_string(encodings[0].enc.vertexVar[v]));
-                        jobs.push_back(j);
-                    }
-                } else {
-                    Job j;
-                    j.set = base;
-                    j.encoded = &encodings[0];
-                    jobs.push_back(j);
-                }
-            } else {
-                encodings.reserve(targets.size());
                 for (int t : targets) {
-                    EncodeSettings set = base;
-                    set.source = source;
-                    set.target = t;
-                    std::string warning = reachWarning(lg, source, t, set.maxLen);
+                    std::string warning = reachWarning(lg, source, t, base.maxLen);
                     if (!warning.empty()) say(warning);
-                    encodings.push_back(encodeInstance(lg, set, cons, text, lg.undirected));
                     Job j;
                     j.row = vertexName(lg.g, t);
-                    j.set = set;
-                    j.encoded = &encodings.back();
+                    j.graph = &lg;
+                    j.set = base;
+                    j.set.source = source;
+                    j.set.target = t;
                     jobs.push_back(j);
                 }
             }
         } catch (const InputFailure& f) {
             fail(f.what);
         }
-        {
-            std::set<std::string> said;
-            for (const Encoded& e : encodings)
-                for (const std::string& n : e.notes)
-                    if (said.insert(n).second) say(n);
-        }
+        std::set<std::string> said;
 
         std::vector<std::string> common;
-        if (allPairs) common.push_back("-allpairs");
         if (opt_progress) common.push_back("-progress");
         if (opt_by_length) common.push_back("-by-length");
         if (opt_mem_lim > 0) common.push_back("-mem-lim=" + std::to_string(opt_mem_lim));
@@ -309,12 +306,20 @@ int main(int argc, char** argv) {
                 rows.push_back({job.row, "0", false});
                 continue;
             }
+            Encoded encoded;
+            try {
+                encoded = encodeInstance(*job.graph, job.set, cons, text, lg.undirected);
+            } catch (const InputFailure& f) {
+                fail(f.what);
+            }
+            for (const std::string& n : encoded.notes)
+                if (said.insert(n).second) say(n);
             std::string cnfPath, mapPath, error;
             if (!Paths::makeTemp(".cnf", cnfPath, error) || !Paths::makeTemp(".map", mapPath, error)) fail(error);
             {
                 std::ofstream cnf(cnfPath), map(mapPath);
                 if (!cnf.is_open() || !map.is_open()) fail("cannot write the temporary files " + cnfPath + ", " + mapPath);
-                writeInstance(cnf, map, lg, job.set, *job.encoded);
+                writeInstance(cnf, map, *job.graph, job.set, encoded);
                 if (!cnf.flush() || !map.flush()) fail("cannot write the temporary files (is the disk full?)");
             }
             std::vector<std::string> args = common;
@@ -353,7 +358,8 @@ int main(int argc, char** argv) {
             if (!o.engine.empty()) engines.insert(o.engine);
             if (cacheKey.empty() && o.cacheKey.rfind("cache key: ", 0) == 0) cacheKey = o.cacheKey.substr(11);
             rows.push_back({job.row, o.count, o.complete});
-            lengths = o.lengths;
+            lengths.clear();
+            for (const auto& l : o.lengths) lengths.push_back({l.first - job.lengthOffset, l.second});
         }
         if (!complete)
             say("the count is incomplete (" + (stopReason.empty() ? std::string("interrupted") : stopReason) +

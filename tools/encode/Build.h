@@ -56,6 +56,29 @@ inline void checkAllPairs(const LoadedGraph& lg) {
                            " arcs exceed the 2147483647 variables a DIMACS file can number"};
 }
 
+// The graph with a new vertex T (the last) that every vertex has an arc to
+// and, when `withSource`, a new vertex S (before T) with an arc to every
+// vertex; g's arcs keep their numbers, the new arcs follow. The simple paths
+// from S to T are the simple paths of g between any two vertices (the
+// one-vertex paths included) with two arcs more; those from a vertex s to T
+// are g's paths from s with one arc more. Constraints on g's vertices and
+// arcs keep their meaning, since S and T are always on such a path. Counted
+// this way, an all-pairs count with side constraints is a source-to-target
+// count.
+inline Graph withEnds(const Graph& g, bool withSource) {
+    Graph e = g;
+    int n = g.nVertices;
+    int t = withSource ? n + 1 : n;
+    e.nVertices = t + 1;
+    for (int v = 0; v < n; v++) e.arcs.push_back({v, t});
+    if (withSource)
+        for (int v = 0; v < n; v++) e.arcs.push_back({n, v});
+    // Names for the new vertices, so that every vertex has one.
+    if (!e.ids.empty())
+        for (int v = n; v <= t; v++) e.ids.push_back(-1);
+    return e;
+}
+
 struct Encoded {
     Encoding enc;
     std::string declaration;            // the map's plain path declaration (without "c ")
