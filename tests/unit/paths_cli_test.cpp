@@ -5,6 +5,7 @@
 // vertex count is far above the vertices with arcs.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <gmpxx.h>
 
@@ -304,4 +305,25 @@ TEST(PathsCli, SparseVertexNumbersStayCheap) {
               "arcs exceed the 2147483647 variables a DIMACS file can number\n");
     r = runProgram(kPaths, {"-allpairs", huge}, {0, 0, "", 60});
     EXPECT_EQ(r.status, 1);
+}
+
+// cmake --install puts every program into the prefix, and the installed
+// quodrel-paths runs the quodrel beside it, whatever the PATH holds.
+TEST(PathsCli, InstalledProgramsFindEachOther) {
+    TempDir prefix;
+    const std::string build = std::string(QUODREL_TOOLS_DIR) + "/..";
+    auto r = runProgram("/bin/sh", {"-c", "cmake --install '" + build + "' --prefix '" + prefix.path() + "'"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const char* name :
+         {"quodrel", "quodrel-paths", "quodrel-encode", "quodrel-sat", "quodrel-split", "quodrel-sum"}) {
+        struct stat st;
+        std::string path = prefix.file(std::string("bin/") + name);
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_TRUE(st.st_mode & S_IXUSR) << path;
+    }
+    auto v = runProgram(prefix.file("bin/quodrel-paths"), {"--version"});
+    EXPECT_EQ(v.out, "quodrel-paths 0.1\n");
+    r = runProgram("/usr/bin/env", {"-i", "PATH=/usr/bin:/bin", prefix.file("bin/quodrel-paths"), "-grid=3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "12\n");
 }
