@@ -180,6 +180,14 @@ int main(int argc, char** argv) {
             Constraints cons = parseConstraints(text, lg.g);
             if (set.allPairs) {
                 checkAllPairs(lg);
+                // quodrel's all-pairs count takes a path's end as a leaf
+                // without asking that a side clause with a positive literal
+                // be satisfied; quodrel-paths counts these as paths between
+                // two added vertices instead.
+                if (!cons.visit.empty() || !cons.useArcs.empty() || !cons.atMost.empty())
+                    fprintf(stderr,
+                            "quodrel-encode: warning: quodrel -allpairs may overcount -visit, -use-arcs and -at-most "
+                            "(side clauses that require an arc); count this graph with quodrel-paths -allpairs\n");
             } else {
                 set.source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
                 set.target = resolveVertex(lg, opt_target, lg.defaultTarget, "target");

@@ -111,8 +111,12 @@ inline Encoded encodeInstance(const LoadedGraph& lg, const EncodeSettings& set, 
     if (set.allPairs)
         mode = "all-pairs simple paths (count with quodrel -allpairs)";
     else
-        mode = "simple paths from " + std::to_string(vertexName(g, set.source)) + " to " +
-               std::to_string(vertexName(g, set.target));
+    {
+        auto named = [&](int v) {
+            return std::to_string(v + 1) + (g.ids.empty() ? "" : " (id " + std::to_string(vertexName(g, v)) + ")");
+        };
+        mode = "simple paths from " + named(set.source) + " to " + named(set.target);
+    }
     if (set.maxLen > 0) mode += ", at most " + std::to_string(set.maxLen) + " arcs";
     out.comments.push_back("mode: " + mode);
     out.comments.push_back(std::to_string(g.nVertices) + " vertices, " + std::to_string(g.arcs.size()) +
