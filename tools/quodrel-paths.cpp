@@ -235,6 +235,10 @@ int main(int argc, char** argv) {
                 // target: side constraints and sources as a plain
                 // source-to-target count (see withEnds).
                 bool perSource = opt_per_source;
+                checkAllPairs(lg);
+                if (3LL * lg.g.nVertices + static_cast<long long>(lg.g.arcs.size()) + 2 > INT32_MAX)
+                    fail("counting all pairs with constraints adds two vertices and two arcs per vertex: " +
+                         std::to_string(lg.g.nVertices) + " vertices are too many for 32-bit variable numbers");
                 ends = lg;
                 ends.g = withEnds(lg.g, !perSource);
                 int n = lg.g.nVertices, t = ends.g.nVertices - 1;
