@@ -18,9 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/encode/Formats.h"
-#include "tools/encode/Graph.h"
-#include "tools/encode/PathEncoding.h"
+#include "tools/encode/Build.h"
 #include "utils/Options.h"
 
 using namespace Encode;
@@ -53,6 +51,10 @@ static const char* kUsage =
     "                comments (recognised by its '# Nodes:' line): vertices are renumbered\n"
     "                in id order, the map lists 'c vertex V id X' lines, and -source and\n"
     "                -target take the file's ids; directed arcs unless -undirected\n"
+    "<graph-file> '-' reads standard input. A file whose vertex numbers mostly have no arc\n"
+    "(a Matrix Market size line far above its entries) keeps, from source to target, only\n"
+    "the vertices with arcs and those the options name; the map's 'c vertex V id X' lines\n"
+    "give their numbers in the file.\n"
     "An undirected edge becomes two opposite arcs. Self-loops and parallel arcs are kept\n"
     "(a simple path never uses a self-loop; parallel arcs give distinct paths).\n"
     "\n"
@@ -62,6 +64,16 @@ static const char* kUsage =
     "  -random-n=N -random-m=M -seed=S\n"
     "                M distinct edges without self-loops, drawn uniformly (directed unless\n"
     "                -undirected); source 1 and target N by default\n"
+    "\n"
+    "Constraints (appended as clauses after the declared encoding; vertices as in the file):\n"
+    "  -avoid=V,...           no path visits V\n"
+    "  -visit=V,...           every path visits each V\n"
+    "  -forbid-pairs=U:V,...  no path visits both U and V\n"
+    "  -at-most=K:V,V,...     at most K of these vertices ('K:..;K:..' for several groups)\n"
+    "  -forbid-arcs=U:V,...   no path uses an arc U->V (an edge U-V in an undirected graph)\n"
+    "  -use-arcs=U:V,...      every path uses an arc U->V (an edge U-V, either way)\n"
+    "\n"
+    "A graph with a single count in mind is quicker with quodrel-paths GRAPH [options].\n"
     "\n"
     "Example: 'quodrel-encode -grid=5 g5' then 'quodrel g5.cnf g5.map' prints\n"
     "'c complete path count 8512'.\n";
@@ -91,23 +103,21 @@ static Sat::IntOption opt_random_m(cat, "random-m", "Number of edges of the rand
                                    Sat::IntRange(0, INT32_MAX));
 static Sat::IntOption opt_seed(cat, "seed", "Seed of the random graph.", 1, Sat::IntRange(INT32_MIN, INT32_MAX));
 
+static Sat::BoolOption opt_directed(cat, "directed",
+                                    "Read a SNAP file directed although its header says undirected.", false);
+static const char* ccat = "CONSTRAINTS";
+static Sat::StringOption opt_avoid(ccat, "avoid", "Vertices no path visits: V,V,...", "");
+static Sat::StringOption opt_visit(ccat, "visit", "Vertices every path visits: V,V,...", "");
+static Sat::StringOption opt_forbid_pairs(ccat, "forbid-pairs", "Pairs of vertices no path visits both of: U:V,...",
+                                          "");
+static Sat::StringOption opt_at_most(ccat, "at-most",
+                                     "At most K of these vertices on a path: K:V,V,... (groups separated by ';').", "");
+static Sat::StringOption opt_forbid_arcs(ccat, "forbid-arcs", "Arcs no path uses: U:V,... (an edge, undirected)", "");
+static Sat::StringOption opt_use_arcs(ccat, "use-arcs", "Arcs every path uses: U:V,... (an edge, undirected)", "");
+
 [[noreturn]] static void fail(const std::string& msg) {
     fprintf(stderr, "quodrel-encode: %s\n", msg.c_str());
     exit(1);
-}
-
-static int vertexOption(int value, const char* name, const Graph& g, const std::string& graphName) {
-    if (value < 0) fail(std::string("no ") + name + " vertex given (use -" + name + "=V)");
-    if (!g.ids.empty()) {
-        // A renumbered graph: the option names the file's id.
-        int v = vertexOfId(g, value);
-        if (v < 0) fail(std::string(name) + " vertex " + std::to_string(value) + " is not a vertex id of " + graphName);
-        return v;
-    }
-    if (value < 1 || value > g.nVertices)
-        fail(std::string(name) + " vertex " + std::to_string(value) + " is not a vertex of " + graphName + " (1.." +
-             std::to_string(g.nVertices) + ")");
-    return value - 1;
 }
 
 int main(int argc, char** argv) {
@@ -116,7 +126,7 @@ int main(int argc, char** argv) {
             printf("quodrel-encode %s\n", QUODREL_VERSION);
             return 0;
         }
-    static char usage[4096];
+    static char usage[8192];
     snprintf(usage, sizeof(usage), kUsage, argv[0], argv[0], argv[0]);
     // The framework prints the usage text with argv[0] as its argument; every
     // "%" left in it is written doubled.
@@ -124,6 +134,10 @@ int main(int argc, char** argv) {
     for (const char* p = usage; *p; p++) escaped += *p == '%' ? std::string("%%") : std::string(1, *p);
     static std::string usageText = escaped;
     Sat::setUsageHelp(usageText.c_str());
+    // "-" (standard input) would be taken for an option.
+    static char stdinArg[] = "\x01stdin";
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "-") == 0) argv[i] = stdinArg;
     Sat::parseOptions(argc, argv, true);
 
     try {
@@ -136,118 +150,63 @@ int main(int argc, char** argv) {
             fail("expected <graph-file> <output-prefix> (see --help)");
         }
 
-        Graph g;
-        std::string graphName;
-        std::string description;
-        int defaultSource = -1, defaultTarget = -1;  // a file: no default
-        if (opt_grid > 0) {
-            int n = opt_grid;
-            g = gridGraph(n);
-            graphName = "the " + std::to_string(n) + "x" + std::to_string(n) + " grid";
-            description = std::to_string(n) + "x" + std::to_string(n) + " grid";
-            defaultSource = 1;
-            defaultTarget = n * n;
-        } else if (opt_random_n > 0) {
-            long long n = opt_random_n, m = opt_random_m;
-            long long maxPairs = maxSimpleEdges(n, opt_undirected);
-            if (m > maxPairs)
-                fail("-random-m=" + std::to_string(m) + " exceeds the " + std::to_string(maxPairs) + " " +
-                     (opt_undirected ? "undirected edges" : "arcs") + " a simple graph on " + std::to_string(n) +
-                     " vertices has");
-            g = randomGraph(static_cast<int>(n), m, static_cast<uint64_t>(static_cast<int64_t>(opt_seed)),
-                            opt_undirected);
-            graphName = "the random graph";
-            description = std::string("random ") + (opt_undirected ? "undirected" : "directed") + " graph n=" +
-                          std::to_string(n) + " m=" + std::to_string(m) + " seed=" + std::to_string(opt_seed);
-            defaultSource = 1;
-            defaultTarget = static_cast<int>(n);
-        } else {
-            graphName = argv[1];
-            std::ifstream in(graphName);
-            if (!in.is_open()) fail("cannot open " + graphName);
-            GraphFormat format;
-            std::string formatOption = static_cast<const char*>(opt_format);
-            GraphFormat wanted = GraphFormat::EdgeList;
-            if (formatOption == "snap")
-                wanted = GraphFormat::Snap;
-            else if (formatOption == "mtx")
-                wanted = GraphFormat::MatrixMarket;
-            else if (formatOption != "auto" && formatOption != "plain")
-                fail("-format=" + formatOption + " is not a format (auto, plain, snap or mtx)");
-            try {
-                g = readGraphFile(in, opt_undirected, formatOption == "auto" ? nullptr : &wanted, &format);
-            } catch (const GraphInputError& e) {
-                if (e.line > 0) fail(graphName + ":" + std::to_string(e.line) + ": " + e.what);
-                fail(graphName + ": " + e.what);
-            }
-            bool edgeList = format == GraphFormat::EdgeList || format == GraphFormat::Snap;
-            description = graphName + " (" + formatName(format) +
-                          (edgeList ? (opt_undirected ? ", undirected" : ", directed") : "") +
-                          (g.ids.empty() ? "" : ", vertices renumbered in id order: 'c vertex V id X' lines") + ")";
-        }
+        GraphRequest req;
+        if (!generated) req.path = argv[1] == stdinArg ? "-" : argv[1];
+        req.format = static_cast<const char*>(opt_format);
+        req.undirected = opt_undirected;
+        req.directed = opt_directed;
+        req.grid = opt_grid;
+        req.randomN = opt_random_n;
+        req.randomM = opt_random_m;
+        req.seed = opt_seed;
+        ConstraintText text;
+        text.avoid = static_cast<const char*>(opt_avoid);
+        text.visit = static_cast<const char*>(opt_visit);
+        text.forbidPairs = static_cast<const char*>(opt_forbid_pairs);
+        text.atMost = static_cast<const char*>(opt_at_most);
+        text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
+        text.useArcs = static_cast<const char*>(opt_use_arcs);
 
-        // quodrel's graph map cannot describe a graph without vertices.
-        if (g.nVertices == 0) fail(graphName + " has no vertices: there is nothing to count");
-
+        LoadedGraph lg;
         EncodeSettings set;
-        set.allPairs = opt_allpairs;
-        set.maxLen = opt_maxlen;
-        if (set.allPairs && (opt_source >= 0 || opt_target >= 0))
-            fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
-        if (!set.allPairs) {
-            int s = opt_source >= 0 ? static_cast<int>(opt_source) : defaultSource;
-            int t = opt_target >= 0 ? static_cast<int>(opt_target) : defaultTarget;
-            set.source = vertexOption(s, "source", g, graphName);
-            set.target = vertexOption(t, "target", g, graphName);
-        }
-
-        Encoding enc;
+        Encoded e;
         try {
-            enc = encodePaths(g, set);
-        } catch (const EncodingTooLarge& e) {
-            fail("-maxlen=" + std::to_string(set.maxLen) + " needs about " + std::to_string(e.positionClauses) +
-                 " position clauses on this graph, over the limit of " + std::to_string(kMaxPositionClauses));
+            lg = loadGraph(req);
+            if (!lg.note.empty()) fprintf(stderr, "quodrel-encode: %s\n", lg.note.c_str());
+            set.allPairs = opt_allpairs;
+            set.maxLen = opt_maxlen;
+            if (set.allPairs && (opt_source >= 0 || opt_target >= 0))
+                fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
+            Constraints cons = parseConstraints(text, lg.g);
+            if (set.allPairs) {
+                checkAllPairs(lg);
+            } else {
+                set.source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
+                set.target = resolveVertex(lg, opt_target, lg.defaultTarget, "target");
+                std::string dropped = compactForSourceTarget(lg, {&set.source, &set.target}, cons);
+                if (!dropped.empty()) lg.description += "; " + dropped;
+                std::string warning = reachWarning(lg, set.source, set.target, set.maxLen);
+                if (!warning.empty()) fprintf(stderr, "quodrel-encode: %s\n", warning.c_str());
+            }
+            e = encodeInstance(lg, set, cons, text, lg.undirected);
+        } catch (const InputFailure& f) {
+            fail(f.what);
         }
-
-        std::vector<std::string> comments;
-        comments.push_back("quodrel-encode: " + description);
-        std::string mode;
-        if (set.allPairs)
-            mode = "all-pairs simple paths (count with quodrel -allpairs)";
-        else {
-            auto named = [&](int v) {
-                return std::to_string(v + 1) + (g.ids.empty() ? "" : " (id " + std::to_string(g.ids[static_cast<size_t>(v)]) + ")");
-            };
-            mode = "simple paths from " + named(set.source) + " to " + named(set.target);
-        }
-        if (set.maxLen > 0) mode += ", at most " + std::to_string(set.maxLen) + " arcs";
-        comments.push_back("mode: " + mode);
-        comments.push_back(std::to_string(g.nVertices) + " vertices, " + std::to_string(g.arcs.size()) +
-                           " arcs; variables: arcs 1.." + std::to_string(g.arcs.size()) +
-                           (set.allPairs ? ", vertices " + std::to_string(g.arcs.size() + 1) + ".." +
-                                               std::to_string(enc.nGraphVars)
-                                         : std::string()) +
-                           ", auxiliaries after");
+        for (const std::string& n : e.notes) fprintf(stderr, "quodrel-encode: %s\n", n.c_str());
 
         std::string prefix = argv[wantArgs];
         std::string cnfPath = prefix + ".cnf", mapPath = prefix + ".map";
-        {
-            std::ofstream out(cnfPath);
-            if (!out.is_open()) fail("cannot write " + cnfPath);
-            writeCnf(out, enc, comments);
-            if (!out.flush()) fail("cannot write " + cnfPath);
-        }
-        {
-            std::ofstream out(mapPath);
-            if (!out.is_open()) fail("cannot write " + mapPath);
-            std::vector<std::string> mapComments = comments;
-            mapComments.push_back(plainPathDeclaration(g, enc, set));
-            writeMap(out, g, enc, set, mapComments);
-            if (!out.flush()) fail("cannot write " + mapPath);
-        }
+        std::ofstream cnf(cnfPath);
+        if (!cnf.is_open()) fail("cannot write " + cnfPath);
+        std::ofstream map(mapPath);
+        if (!map.is_open()) fail("cannot write " + mapPath);
+        writeInstance(cnf, map, lg, set, e);
+        if (!cnf.flush()) fail("cannot write " + cnfPath);
+        if (!map.flush()) fail("cannot write " + mapPath);
+        const Encoding& enc = e.enc;
         printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "
                "%d other), %zu clauses; wrote %s and %s\n",
-               g.nVertices, g.arcs.size(), enc.nFixedArcs, enc.nVars, enc.nGraphVars, enc.nPositionVars,
+               lg.g.nVertices, lg.g.arcs.size(), enc.nFixedArcs, enc.nVars, enc.nGraphVars, enc.nPositionVars,
                enc.nVars - enc.nGraphVars - enc.nPositionVars, enc.clauses.size(), cnfPath.c_str(), mapPath.c_str());
         return 0;
     } catch (const std::bad_alloc&) {

@@ -14,10 +14,13 @@
 # and results/ (one output per part). Running the same command again resumes:
 # parts that failed, were killed or were interrupted run again
 # (--resume-failed), finished ones are kept, and the sum is taken again.
+# WORKDIR/instance.sha256 records the instance (CNF, map and mode); a
+# WORKDIR made for another instance is refused (exit 1) rather than summed.
 # Exit status: 0 when the total is complete, 2 when parts are still missing.
 #
-# The programs: QUODREL, QUODREL_SPLIT, QUODREL_SUM (default: quodrel,
-# quodrel-split, quodrel-sum on the PATH).
+# The programs: QUODREL, QUODREL_SPLIT, QUODREL_SUM if set, otherwise
+# quodrel, quodrel-split and quodrel-sum beside this script, in the build
+# folder of this checkout (build/, build/tools/), or on the PATH.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 jobs=100% parts=16 sshlogins="" allpairs=()
@@ -34,9 +37,42 @@ shift $((OPTIND - 1))
 if [ $# -lt 3 ]; then sed -n '4,10p' "$0" >&2; exit 1; fi
 work=$1 cnf=$2 map=$3
 shift 3
-quodrel=${QUODREL:-quodrel}
 
+# find_program NAME VAR: $VAR, or NAME beside this script, in this
+# checkout's build folder, or on the PATH; says which is missing.
+find_program() {
+  local name=$1 var=$2 dir
+  if [ -n "${!var:-}" ]; then echo "${!var}"; return; fi
+  for dir in "$here" "$here/../../build" "$here/../../build/tools"; do
+    if [ -x "$dir/$name" ]; then (cd "$dir" && echo "$PWD/$name"); return; fi
+  done
+  if command -v "$name" > /dev/null; then command -v "$name"; return; fi
+  echo "count-parallel.sh: cannot find $name (looked beside $here, in $here/../../build and on the PATH);" \
+    "build it (cmake --build build) or set $var" >&2
+  return 1
+}
+# Remote machines run the quodrel on their own PATH unless QUODREL names it.
+if [ -n "$sshlogins" ] && [ -z "${QUODREL:-}" ]; then quodrel=quodrel; else quodrel=$(find_program quodrel QUODREL); fi
+split=$(find_program quodrel-split QUODREL_SPLIT)
+sum=$(find_program quodrel-sum QUODREL_SUM)
+command -v parallel > /dev/null || { echo "count-parallel.sh: GNU parallel is missing (apt-get install parallel)" >&2; exit 1; }
+for f in "$cnf" "$map"; do [ -r "$f" ] || { echo "count-parallel.sh: cannot read $f" >&2; exit 1; }; done
+
+# The instance's fingerprint: the CNF, the map and the mode.
+hash=$({ sha256sum < "$cnf"; sha256sum < "$map"; echo "${allpairs[*]:-}"; } | sha256sum | cut -d' ' -f1)
+if [ -e "$work/instance.sha256" ]; then
+  if [ "$(cat "$work/instance.sha256")" != "$hash" ]; then
+    echo "count-parallel.sh: $work holds the parts of another instance (its instance.sha256 differs);" \
+      "use a new WORKDIR or remove this one" >&2
+    exit 1
+  fi
+elif [ -e "$work/cubes.txt" ] || [ -d "$work/results" ]; then
+  echo "count-parallel.sh: $work holds parts without an instance.sha256 (from another instance?);" \
+    "use a new WORKDIR or remove this one" >&2
+  exit 1
+fi
 mkdir -p "$work/results"
+echo "$hash" > "$work/instance.sha256"
 # The instance and the part script go into WORKDIR under fixed names, so that
 # the jobs name them by relative paths that --basefile recreates remotely.
 cp "$cnf" "$work/instance.cnf"
@@ -44,7 +80,7 @@ cp "$map" "$work/instance.map"
 cp "$here/count-part.sh" "$work/count-part.sh"
 cd "$work"
 if [ ! -s cubes.txt ]; then
-  "${QUODREL_SPLIT:-quodrel-split}" -parts="$parts" "${allpairs[@]}" instance.cnf instance.map cubes.txt.new
+  "$split" -parts="$parts" "${allpairs[@]}" instance.cnf instance.map cubes.txt.new
   mv cubes.txt.new cubes.txt
 fi
 
@@ -57,4 +93,4 @@ fi
 parallel -j "$jobs" "${remote[@]}" --joblog jobs.log --resume-failed --results 'results/{#}' \
   ./count-part.sh "$quodrel" "${allpairs[@]}" "$@" -cube={} instance.cnf instance.map :::: cubes.txt \
   > /dev/null || true
-"${QUODREL_SUM:-quodrel-sum}" cubes.txt results
+"$sum" cubes.txt results

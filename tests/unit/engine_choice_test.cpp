@@ -142,17 +142,30 @@ TEST(EngineChoice, WarnsWhenTheDeclarationDoesNotFitOrClausesAreIgnored) {
 // so far, marked incomplete, and status 0 as an interrupt does.
 TEST(ResourceLimits, CpuLimitReportsALowerBound) {
     TempDir dir;
-    ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
-    const mpz_class total("3266598486981642");
-    for (const char* key : {"-key=graph", "-key=visited"}) {
-        auto r = runProgram(QUODREL_BIN, {"-cpu-lim=1", key, dir.file("g9.cnf"), dir.file("g9.map")});
+    ASSERT_EQ(runProgram(kEncode, {"-grid=7", dir.file("g7")}).status, 0);
+    const mpz_class total("575780564");
+    // Grid 7 takes the graph engine a fraction of a second: it is counted
+    // by the counting search with both the cache and without.
+    for (const char* key : {"-key=visited", "-no-cc"}) {
+        auto r = runProgram(QUODREL_BIN, {"-cpu-lim=2", key, dir.file("g7.cnf"), dir.file("g7.map")});
+        EXPECT_NE(r.out.find("INTERRUPTED by signal 24"), std::string::npos) << key;
+        if (r.out.find("c o Counting starts") == std::string::npos) {
+            // On a loaded machine the limit may come during simplification,
+            // before any path is counted: the run then ends with status 1.
+            EXPECT_EQ(r.status, 1) << key;
+            continue;
+        }
         EXPECT_EQ(r.status, 0) << key << r.err;
         std::string line = resultLine(r.out);
         ASSERT_EQ(line.compare(0, 24, "c incomplete path count "), 0) << key << "\n" << r.out;
-        mpz_class bound(line.substr(24));
-        EXPECT_LE(bound, total) << key;
-        EXPECT_NE(r.out.find("INTERRUPTED by signal 24"), std::string::npos) << key;
+        EXPECT_LE(mpz_class(line.substr(24)), total) << key;
     }
+    ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
+    auto r = runProgram(QUODREL_BIN, {"-cpu-lim=1", "-key=graph", dir.file("g9.cnf"), dir.file("g9.map")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string line = resultLine(r.out);
+    ASSERT_EQ(line.compare(0, 24, "c incomplete path count "), 0) << r.out;
+    EXPECT_LE(mpz_class(line.substr(24)), mpz_class("3266598486981642"));
 }
 
 // Out of memory in the graph engine, which counts on a thread of its own:

@@ -104,6 +104,10 @@ struct EncodingTooLarge {
     long long positionClauses;  // estimate
 };
 
+// The variable numbering would pass 2147483647 (DIMACS numbers are read as
+// signed 32-bit integers).
+struct TooManyVariables {};
+
 struct Encoding {
     int nVars = 0;
     int nGraphVars = 0;                   // arcs, plus vertices in all-pairs mode
@@ -122,7 +126,10 @@ public:
     Encoding& enc;
     int amoPairwiseMax;
     ClauseSink(Encoding& e, int pairwiseMax) : enc(e), amoPairwiseMax(pairwiseMax) {}
-    int newVar() { return ++enc.nVars; }
+    int newVar() {
+        if (enc.nVars == INT_MAX) throw TooManyVariables{};
+        return ++enc.nVars;
+    }
     void add(std::vector<int> c) { enc.clauses.push_back(std::move(c)); }
     void atMostOne(const std::vector<int>& lits) {
         size_t k = lits.size();
@@ -468,9 +475,11 @@ inline void encodeAllPairs(const Graph& g, const EncodeSettings& set, Encoding& 
 
 // Encodes the paths the settings admit. In source-to-target mode source and
 // target must be vertices of g. Throws EncodingTooLarge when the positions
-// that a length bound needs would exceed kMaxPositionClauses.
+// that a length bound needs would exceed kMaxPositionClauses, and
+// TooManyVariables when the variables would not fit 32-bit numbers.
 inline Encoding encodePaths(const Graph& g, const EncodeSettings& set) {
     Encoding enc;
+    if (g.arcs.size() > static_cast<size_t>(INT_MAX)) throw TooManyVariables{};
     int m = static_cast<int>(g.arcs.size());
     enc.nVars = m;
     enc.nGraphVars = m;

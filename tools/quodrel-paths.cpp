@@ -1,0 +1,420 @@
+// quodrel-paths: from a graph to the number of its simple paths in one
+// command. Reads the graph (any format quodrel-encode reads, "-" for standard
+// input, or a generated grid or random graph), encodes it with the plain path
+// declaration and the side constraints the options name
+// (tools/encode/Build.h), counts with the quodrel program on temporary files
+// (tools/paths/QuodrelRun.h), and prints the count alone, or one row per
+// target, source or length, or a JSON object.
+//
+// Exit status: 0 when every count is complete, 2 when one is not (interrupted,
+// or out of CPU time: the figures are then lower bounds), 1 on an error.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmpxx.h>
+
+#include "tools/encode/Build.h"
+#include "tools/paths/QuodrelRun.h"
+#include "utils/Options.h"
+
+using namespace Encode;
+
+static const char* kUsage =
+    "USAGE: quodrel-paths GRAPH [options]         count the simple paths of a graph\n"
+    "       quodrel-paths -grid=N [options]        ... of the N x N grid (corner to corner)\n"
+    "\n"
+    "Prints the number of simple paths from -source to -target (no vertex twice), alone on\n"
+    "standard output. Exit status 0: complete; 2: incomplete (interrupted or out of CPU\n"
+    "time: the number is a lower bound); 1: error.\n"
+    "\n"
+    "GRAPH is a file ('-': standard input): an edge list (two vertex numbers from 1 per\n"
+    "line, directed unless -undirected), DIMACS 'p edge' (undirected) or 'p sp', Matrix\n"
+    "Market (.mtx), or a SNAP edge list (ids from 0; undirected when its header says so).\n"
+    "Vertices are named as in the file (SNAP: the file's ids).\n"
+    "\n"
+    "What to count:\n"
+    "  -source=S -target=T   paths from S to T (a generated graph: corner to corner)\n"
+    "  -targets=T,T,...      one line 'T N' per target\n"
+    "  -maxlen=L             only paths of at most L arcs\n"
+    "  -allpairs             all simple paths between any two vertices, the one-vertex\n"
+    "                        paths included; with -per-source one line 'S N' per source\n"
+    "  -by-length            one line 'K N' per path length K (when quodrel offers it)\n"
+    "  -undirected           an edge list's lines are undirected edges\n"
+    "  -directed             read a SNAP file directed although its header says undirected\n"
+    "Constraints (vertices as in the file):\n"
+    "  -avoid=V,...          no path visits V\n"
+    "  -visit=V,...          every path visits each V\n"
+    "  -forbid-pairs=U:V,... no path visits both U and V\n"
+    "  -at-most=K:V,V,...    at most K of these vertices ('K:..;K:..': several groups)\n"
+    "  -forbid-arcs=U:V,...  no path uses the arc U->V (in an undirected graph: the edge)\n"
+    "  -use-arcs=U:V,...     every path uses the arc U->V (undirected: the edge, either way)\n"
+    "Output and resources:\n"
+    "  --json                one JSON object: count (a string), complete, engine,\n"
+    "                        cpu_time, and the rows asked for\n"
+    "  -progress             quodrel's progress lines on standard error\n"
+    "  -cpu-lim=S            stop after S CPU seconds with the paths counted so far\n"
+    "  -mem-lim=MB, -cs=MB   quodrel's memory limit and cache budget\n"
+    "\n"
+    "Examples:\n"
+    "  quodrel-paths -grid=5                                        8512\n"
+    "  quodrel-paths -source=1 -target=6 examples/small.txt        (a directed edge list)\n"
+    "  quodrel-paths -grid=5 -avoid=13 -at-most=1:7,9 --json\n"
+    "\n"
+    "quodrel is run from beside this program, from the folder above it (a build tree),\n"
+    "or from the PATH ($QUODREL names it). The CNF route: quodrel-encode, then quodrel.\n"
+    "\n"
+    "All options:\n";
+
+static const char* cat = "PATHS";
+static Sat::IntOption opt_source(cat, "source", "Source vertex (as named in the file; -1: not given).", -1,
+                                 Sat::IntRange(-1, INT32_MAX));
+static Sat::IntOption opt_target(cat, "target", "Target vertex (as named in the file; -1: not given).", -1,
+                                 Sat::IntRange(-1, INT32_MAX));
+static Sat::StringOption opt_targets(cat, "targets", "Several targets T,T,...: one line 'T N' each.", "");
+static Sat::IntOption opt_maxlen(cat, "maxlen", "Only paths of at most this many arcs (0: no bound).", 0,
+                                 Sat::IntRange(0, INT32_MAX));
+static Sat::BoolOption opt_allpairs(cat, "allpairs", "Every simple path from any vertex to any vertex.", false);
+static Sat::BoolOption opt_per_source(cat, "per-source", "With -allpairs: one line 'S N' per source.", false);
+static Sat::BoolOption opt_by_length(cat, "by-length", "One line 'K N' per path length K.", false);
+static Sat::BoolOption opt_undirected(cat, "undirected", "Edge lists and random graphs are undirected.", false);
+static Sat::BoolOption opt_directed(cat, "directed", "Read a SNAP file directed although its header says undirected.",
+                                    false);
+static Sat::StringOption opt_format(cat, "format", "Graph file format: auto, plain, snap or mtx.", "auto");
+static Sat::BoolOption opt_json(cat, "json", "Print one JSON object (also --json).", false);
+static Sat::BoolOption opt_progress(cat, "progress", "quodrel's progress lines on standard error.", false);
+static Sat::IntOption opt_cpu_lim(cat, "cpu-lim", "CPU seconds for the count (0: no limit).", 0,
+                                  Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_mem_lim(cat, "mem-lim", "quodrel's memory limit in megabytes (0: none).", 0,
+                                  Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_cs(cat, "cs", "quodrel's cache budget in megabytes (0: its default).", 0,
+                             Sat::IntRange(0, INT32_MAX));
+static const char* gcat = "PATHS-GENERATORS";
+static Sat::IntOption opt_grid(gcat, "grid", "Count on the N x N grid instead of a file (0: off).", 0,
+                               Sat::IntRange(0, 46340));
+static Sat::IntOption opt_random_n(gcat, "random-n", "Count on a random graph with this many vertices (0: off).", 0,
+                                   Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_random_m(gcat, "random-m", "Edges of the random graph.", 0, Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_seed(gcat, "seed", "Seed of the random graph.", 1, Sat::IntRange(INT32_MIN, INT32_MAX));
+static const char* ccat = "PATHS-CONSTRAINTS";
+static Sat::StringOption opt_avoid(ccat, "avoid", "Vertices no path visits: V,V,...", "");
+static Sat::StringOption opt_visit(ccat, "visit", "Vertices every path visits: V,V,...", "");
+static Sat::StringOption opt_forbid_pairs(ccat, "forbid-pairs", "Pairs no path visits both of: U:V,...", "");
+static Sat::StringOption opt_at_most(ccat, "at-most", "At most K of these vertices: K:V,V,... (';' between groups).",
+                                     "");
+static Sat::StringOption opt_forbid_arcs(ccat, "forbid-arcs", "Arcs no path uses: U:V,...", "");
+static Sat::StringOption opt_use_arcs(ccat, "use-arcs", "Arcs every path uses: U:V,...", "");
+
+[[noreturn]] static void fail(const std::string& msg) {
+    fflush(stdout);
+    fprintf(stderr, "quodrel-paths: %s\n", msg.c_str());
+    exit(1);
+}
+
+static void say(const std::string& msg) { fprintf(stderr, "quodrel-paths: %s\n", msg.c_str()); }
+
+static std::string jsonString(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\')
+            out += '\\', out += c;
+        else if (static_cast<unsigned char>(c) < 0x20) {
+            char buf[8];
+            snprintf(buf, sizeof(buf), "\\u%04x", c);
+            out += buf;
+        } else
+            out += c;
+    }
+    return out + "\"";
+}
+
+// One count to run: an instance and quodrel's options for it.
+struct Job {
+    long long row = 0;  // the target's or source's name, for rows
+    const LoadedGraph* graph = nullptr;
+    EncodeSettings set;
+    std::vector<std::string> extra;
+    int lengthOffset = 0;  // arcs the instance's paths have beyond the user's
+};
+
+struct Row {
+    long long key;
+    std::string count;
+    bool complete;
+};
+
+int main(int argc, char** argv) {
+    // "--json" is written the GNU way; the option framework reads "-json".
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel-paths %s\n", QUODREL_VERSION);
+            return 0;
+        }
+        if (strcmp(argv[i], "--json") == 0) memmove(argv[i] + 1, argv[i] + 2, 5);
+    }
+    // "-" (standard input) would be taken for an option.
+    static char stdinArg[] = "\x01stdin";
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "-") == 0) argv[i] = stdinArg;
+    Sat::setUsageHelp(kUsage);
+    Sat::parseOptions(argc, argv, true);
+    Paths::installCleanup();
+
+    try {
+        bool generated = opt_grid > 0 || opt_random_n > 0;
+        if (opt_grid > 0 && opt_random_n > 0) fail("-grid and -random-n exclude each other");
+        int wantArgs = generated ? 0 : 1;
+        if (argc - 1 != wantArgs) {
+            if (generated) fail("a generated graph takes no GRAPH argument (see --help)");
+            if (argc == 1)
+                fprintf(stderr,
+                        "USAGE: quodrel-paths GRAPH [options]   (quodrel-paths --help explains the options)\n"
+                        "       quodrel-paths -grid=N [options]\n");
+            fail(argc == 1 ? "no GRAPH given" : "expected one GRAPH argument (see --help)");
+        }
+        bool allPairs = opt_allpairs;
+        std::string targetsText = static_cast<const char*>(opt_targets);
+        if (opt_per_source && !allPairs) fail("-per-source needs -allpairs");
+        if (allPairs && (opt_source >= 0 || opt_target >= 0 || !targetsText.empty()))
+            fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
+        if (!targetsText.empty() && opt_target >= 0) fail("-target and -targets exclude each other");
+        if (opt_by_length && (opt_per_source || !targetsText.empty()))
+            fail("-by-length gives rows of its own: not with -targets or -per-source");
+
+        std::string where;
+        std::string quodrel = Paths::findQuodrel(where);
+        if (quodrel.empty())
+            fail("cannot find the program quodrel (looked at " + where +
+                 "); build it (cmake --build build), install it, or name it with QUODREL=/path/to/quodrel");
+        if (opt_by_length && !Paths::quodrelAccepts(quodrel, "by-length"))
+            fail("-by-length: " + quodrel + " does not count by length (it has no option -by-length)");
+
+        GraphRequest req;
+        if (!generated) req.path = argv[1] == stdinArg ? "-" : argv[1];
+        req.format = static_cast<const char*>(opt_format);
+        req.undirected = opt_undirected;
+        req.directed = opt_directed;
+        req.grid = opt_grid;
+        req.randomN = opt_random_n;
+        req.randomM = opt_random_m;
+        req.seed = opt_seed;
+        ConstraintText text;
+        text.avoid = static_cast<const char*>(opt_avoid);
+        text.visit = static_cast<const char*>(opt_visit);
+        text.forbidPairs = static_cast<const char*>(opt_forbid_pairs);
+        text.atMost = static_cast<const char*>(opt_at_most);
+        text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
+        text.useArcs = static_cast<const char*>(opt_use_arcs);
+
+        LoadedGraph lg, ends;
+        Constraints cons;
+        std::vector<Job> jobs;
+        int source = -1;
+        std::vector<int> targets;
+        try {
+            lg = loadGraph(req);
+            if (!lg.note.empty()) say(lg.note);
+            cons = parseConstraints(text, lg.g);
+            EncodeSettings base;
+            base.maxLen = opt_maxlen;
+            if (allPairs && !opt_per_source && cons.empty()) {
+                // quodrel's own all-pairs count.
+                checkAllPairs(lg);
+                Job j;
+                j.graph = &lg;
+                j.set = base;
+                j.set.allPairs = true;
+                j.extra.push_back("-allpairs");
+                jobs.push_back(j);
+            } else if (allPairs) {
+                // Paths from a new source (or from each vertex) to a new
+                // target: side constraints and sources as a plain
+                // source-to-target count (see withEnds).
+                bool perSource = opt_per_source;
+                checkAllPairs(lg);
+                if (3LL * lg.g.nVertices + static_cast<long long>(lg.g.arcs.size()) + 2 > INT32_MAX)
+                    fail("counting all pairs with constraints adds two vertices and two arcs per vertex: " +
+                         std::to_string(lg.g.nVertices) + " vertices are too many for 32-bit variable numbers");
+                ends = lg;
+                ends.g = withEnds(lg.g, !perSource);
+                int n = lg.g.nVertices, t = ends.g.nVertices - 1;
+                int extraArcs = perSource ? 1 : 2;
+                EncodeSettings set = base;
+                set.target = t;
+                if (set.maxLen > 0) set.maxLen += extraArcs;
+                for (int v = perSource ? 0 : n; v < (perSource ? n : n + 1); v++) {
+                    Job j;
+                    j.row = vertexName(lg.g, v < n ? v : 0);
+                    j.graph = &ends;
+                    j.set = set;
+                    j.set.source = v;
+                    j.lengthOffset = extraArcs;
+                    jobs.push_back(j);
+                }
+            } else {
+                source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
+                if (!targetsText.empty()) {
+                    std::set<int> seen;
+                    for (const std::string& tok : detail::splitOn(targetsText, ',')) {
+                        long long name;
+                        if (!detail::parseInt(tok, name) || name < 0)
+                            fail("-targets=" + targetsText + ": '" + tok + "' is not a vertex number");
+                        int t = resolveVertex(lg, name, -1, "target");
+                        if (seen.insert(t).second) targets.push_back(t);
+                    }
+                } else {
+                    targets.push_back(resolveVertex(lg, opt_target, lg.defaultTarget, "target"));
+                }
+                std::vector<int*> named{&source};
+                for (int& t : targets) named.push_back(&t);
+                std::string dropped = compactForSourceTarget(lg, named, cons);
+                if (!dropped.empty()) lg.description += "; " + dropped;
+                for (int t : targets) {
+                    std::string warning = reachWarning(lg, source, t, base.maxLen);
+                    if (!warning.empty()) say(warning);
+                    Job j;
+                    j.row = vertexName(lg.g, t);
+                    j.graph = &lg;
+                    j.set = base;
+                    j.set.source = source;
+                    j.set.target = t;
+                    jobs.push_back(j);
+                }
+            }
+        } catch (const InputFailure& f) {
+            fail(f.what);
+        }
+        std::set<std::string> said;
+
+        std::vector<std::string> common;
+        if (opt_progress) common.push_back("-progress");
+        if (opt_by_length) common.push_back("-by-length");
+        if (opt_mem_lim > 0) common.push_back("-mem-lim=" + std::to_string(opt_mem_lim));
+        if (opt_cs > 0) common.push_back("-cs=" + std::to_string(opt_cs));
+
+        mpz_class total = 0;
+        bool complete = true;
+        double cpu = 0;
+        std::set<std::string> engines;
+        std::string cacheKey;
+        std::vector<Row> rows;
+        std::vector<std::pair<long long, std::string>> lengths;
+        std::string stopReason;
+        for (const Job& job : jobs) {
+            if (Paths::interrupted() != 0 || (opt_cpu_lim > 0 && cpu >= opt_cpu_lim)) {
+                complete = false;
+                rows.push_back({job.row, "0", false});
+                continue;
+            }
+            Encoded encoded;
+            try {
+                encoded = encodeInstance(*job.graph, job.set, cons, text, lg.undirected);
+            } catch (const InputFailure& f) {
+                fail(f.what);
+            }
+            for (const std::string& n : encoded.notes)
+                if (said.insert(n).second) say(n);
+            std::string cnfPath, mapPath, error;
+            if (!Paths::makeTemp(".cnf", cnfPath, error) || !Paths::makeTemp(".map", mapPath, error)) fail(error);
+            {
+                std::ofstream cnf(cnfPath), map(mapPath);
+                if (!cnf.is_open() || !map.is_open()) fail("cannot write the temporary files " + cnfPath + ", " + mapPath);
+                writeInstance(cnf, map, *job.graph, job.set, encoded);
+                if (!cnf.flush() || !map.flush()) fail("cannot write the temporary files (is the disk full?)");
+            }
+            std::vector<std::string> args = common;
+            args.insert(args.end(), job.extra.begin(), job.extra.end());
+            args.push_back(cnfPath);
+            args.push_back(mapPath);
+            Paths::Outcome o = Paths::runQuodrel(quodrel, args, opt_cpu_lim > 0 ? opt_cpu_lim - cpu : 0);
+            Paths::removeTemp(cnfPath);
+            Paths::removeTemp(mapPath);
+            if (!o.ran) fail("cannot start " + quodrel);
+            if (o.cpuTime > 0) cpu += o.cpuTime;
+            if (o.cpuBudgetUsed) stopReason = "the CPU-time limit of " + std::to_string(opt_cpu_lim) + " s";
+            else if (o.stopped && stopReason.empty()) stopReason = "interrupted";
+            if (o.exitStatus != 0 || !o.haveCount) {
+                if (o.stopped) {
+                    // Stopped before counting began: nothing counted yet.
+                    complete = false;
+                    rows.push_back({job.row, "0", false});
+                    continue;
+                }
+                std::string detail;
+                for (const std::string& l : o.lastLines)
+                    if (l.rfind("c o ", 0) == 0 && (l.find("INDETERMINATE") != std::string::npos ||
+                                                    l.find("Invalid") != std::string::npos ||
+                                                    l.find("INTERRUPTED") != std::string::npos))
+                        detail += " (" + l.substr(4) + ")";
+                if (o.termSignal != 0)
+                    fail(quodrel + " was ended by signal " + std::to_string(o.termSignal) + detail);
+                fail(quodrel + " failed with exit status " + std::to_string(o.exitStatus) + detail +
+                     (opt_mem_lim > 0 && detail.find("memory") != std::string::npos
+                          ? ": -mem-lim=" + std::to_string(opt_mem_lim) + " is too small"
+                          : ""));
+            }
+            total += mpz_class(o.count);
+            complete = complete && o.complete;
+            if (!o.engine.empty()) engines.insert(o.engine);
+            if (cacheKey.empty() && o.cacheKey.rfind("cache key: ", 0) == 0) cacheKey = o.cacheKey.substr(11);
+            rows.push_back({job.row, o.count, o.complete});
+            lengths.clear();
+            for (const auto& l : o.lengths) lengths.push_back({l.first - job.lengthOffset, l.second});
+        }
+        if (!complete)
+            say("the count is incomplete (" + (stopReason.empty() ? std::string("interrupted") : stopReason) +
+                "): the figures are lower bounds");
+
+        std::string engine;
+        for (const std::string& e : engines) engine += (engine.empty() ? "" : "+") + e;
+        bool rowsWanted = opt_per_source || !targetsText.empty();
+        if (opt_json) {
+            std::ostringstream j;
+            j << "{\"count\": " << jsonString(total.get_str()) << ", \"complete\": " << (complete ? "true" : "false")
+              << ", \"engine\": " << jsonString(engine) << ", \"cache_key\": " << jsonString(cacheKey);
+            char cpuText[32];
+            snprintf(cpuText, sizeof(cpuText), "%.2f", cpu);
+            j << ", \"cpu_time\": " << cpuText;
+            j << ", \"graph\": {\"vertices\": " << lg.g.nVertices << ", \"arcs\": " << lg.g.arcs.size()
+              << ", \"directed\": " << (lg.undirected ? "false" : "true") << "}";
+            if (allPairs)
+                j << ", \"mode\": \"all-pairs\"";
+            else {
+                j << ", \"mode\": \"source-target\", \"source\": " << vertexName(lg.g, source);
+                if (targetsText.empty()) j << ", \"target\": " << vertexName(lg.g, targets[0]);
+            }
+            if (opt_maxlen > 0) j << ", \"max_length\": " << opt_maxlen;
+            if (rowsWanted) {
+                j << (opt_per_source ? ", \"sources\": [" : ", \"targets\": [");
+                for (size_t i = 0; i < rows.size(); i++)
+                    j << (i ? ", " : "") << "{\"" << (opt_per_source ? "source" : "target") << "\": " << rows[i].key
+                      << ", \"count\": " << jsonString(rows[i].count)
+                      << ", \"complete\": " << (rows[i].complete ? "true" : "false") << "}";
+                j << "]";
+            }
+            if (opt_by_length) {
+                j << ", \"lengths\": [";
+                for (size_t i = 0; i < lengths.size(); i++)
+                    j << (i ? ", " : "") << "{\"length\": " << lengths[i].first
+                      << ", \"count\": " << jsonString(lengths[i].second) << "}";
+                j << "]";
+            }
+            j << "}\n";
+            fputs(j.str().c_str(), stdout);
+        } else if (rowsWanted) {
+            for (const Row& r : rows) printf("%lld %s\n", r.key, r.count.c_str());
+        } else if (opt_by_length) {
+            for (const auto& l : lengths) printf("%lld %s\n", l.first, l.second.c_str());
+        } else {
+            printf("%s\n", total.get_str().c_str());
+        }
+        fflush(stdout);
+        return complete ? 0 : 2;
+    } catch (const std::bad_alloc&) {
+        fail("out of memory");
+    }
+}
