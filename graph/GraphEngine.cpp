@@ -43,6 +43,7 @@ bool GraphEngine::count(mpz_class& result) {
     if (settings.progress && !prob.allPairs) {
         FILE* out = settings.progressOut != nullptr ? settings.progressOut : stderr;
         progress.reset(new Progress(out, isatty(fileno(out)) != 0));
+        progress->withoutPaths();
         progress->start();
         engine.progress = progress.get();
     }

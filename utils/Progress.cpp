@@ -76,8 +76,16 @@ std::string Progress::formatLine(double elapsed, const mpz_class& paths, uint64_
     return std::string(head) + paths.get_str() + tail;
 }
 
+std::string Progress::formatStepsLine(double elapsed, uint64_t steps, uint64_t cacheEntries, double memoryMB) {
+    char line[200];
+    snprintf(line, sizeof(line), "c o progress %.1f s, steps %llu, cache entries %llu, memory %.1f MB", elapsed,
+             static_cast<unsigned long long>(steps), static_cast<unsigned long long>(cacheEntries), memoryMB);
+    return line;
+}
+
 void Progress::report(double now, const mpz_class& paths, uint64_t decisions, uint64_t cacheEntries) {
-    std::string line = formatLine(now - startTime, paths, decisions, cacheEntries, memory());
+    std::string line = pathsKnown ? formatLine(now - startTime, paths, decisions, cacheEntries, memory())
+                                  : formatStepsLine(now - startTime, decisions, cacheEntries, memory());
     if (terminal) {
         // Back to the line's start, write, clear what a longer line left.
         fprintf(out, "\r%s\x1b[K", line.c_str());

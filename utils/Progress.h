@@ -58,6 +58,13 @@ public:
     static std::string formatLine(double elapsed, const mpz_class& paths, uint64_t decisions, uint64_t cacheEntries,
                                   double memoryMB);
 
+    // The same line for an engine whose partial sums are no lower bound on
+    // the paths (the graph engine multiplies counts at cut vertices): its
+    // steps and cache entries, without a paths figure.
+    static std::string formatStepsLine(double elapsed, uint64_t steps, uint64_t cacheEntries, double memoryMB);
+    // Report lines of that kind from now on.
+    void withoutPaths() { pathsKnown = false; }
+
     uint64_t linesWritten() const { return lines; }
 
 private:
@@ -75,6 +82,7 @@ private:
     int64_t interval = 1;
     uint64_t lines = 0;
     bool drawn = false;
+    bool pathsKnown = true;
 };
 
 // All-pairs: the bar on standard output after `done` of `total` sources,

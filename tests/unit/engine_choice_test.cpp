@@ -182,4 +182,15 @@ TEST(ResourceLimits, GraphEngineOutOfMemoryEndsWithAMessage) {
     EXPECT_NE(r.out.find("c o INDETERMINATE (bad_alloc exception)"), std::string::npos) << r.out;
 }
 
+// Progress lines of the graph engine: its steps and cache entries, never a
+// paths figure that would stay 0 (its partial sums are no lower bounds).
+TEST(ResourceLimits, GraphEngineProgressShowsSteps) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
+    auto r = runProgram(QUODREL_BIN, {"-progress", "-cpu-lim=7", dir.file("g9.cnf"), dir.file("g9.map")});
+    EXPECT_NE(r.err.find("c o progress "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", steps "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("paths >="), std::string::npos) << r.err;
+}
+
 }  // namespace
