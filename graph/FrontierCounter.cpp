@@ -105,6 +105,17 @@ inline bool addScaled(uint64_t* dst, const uint64_t* src, uint64_t mult, int shi
     for (size_t l = 0; l + static_cast<size_t>(shift) < lengths; l++) {
         const uint64_t* s = src + l * limbs;
         uint64_t* d = dst + (l + static_cast<size_t>(shift)) * limbs;
+        if (mult == 1) {
+            uint64_t carry = 0;
+            for (size_t k = 0; k < limbs; k++) {
+                uint64_t t = d[k] + carry;
+                carry = t < carry;
+                d[k] = t + s[k];
+                carry += d[k] < t;
+            }
+            if (carry != 0) ok = false;
+            continue;
+        }
         unsigned __int128 carry = 0;
         for (size_t k = 0; k < limbs; k++) {
             unsigned __int128 t = static_cast<unsigned __int128>(s[k]) * mult + d[k] + carry;
@@ -200,8 +211,10 @@ private:
         }
         if (blocked) return;
         mpz_class v;
-        for (size_t i = 0; i < t.size(); i++) {
-            const uint64_t* k = t.key(i);
+        for (size_t x = 0; x < t.slots(); x++) {
+            if (t.entry(x).at == FrontierTable<KW>::kEmpty) continue;
+            const uint64_t* k = t.entry(x).k;
+            size_t i = t.entry(x).at;
             if (!((k[lay.doneBit >> 6] >> (lay.doneBit & 63)) & 1)) continue;
             bool ok = true;
             for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
@@ -215,10 +228,21 @@ private:
     }
 
     void decode(const uint64_t* k, Decoded& d) const {
-        for (int s = 0; s < lay.slots; s++) d.c[s] = static_cast<uint8_t>(getBits(k, s * lay.bits, lay.bits));
-        for (int w = 0; w < kMaxKeyWords; w++) d.cl[w] = 0;
-        for (int c = 0; c < lay.clauseBits; c++)
-            if (getBits(k, lay.slots * lay.bits + c, 1)) d.cl[c >> 6] |= 1ull << (c & 63);
+        const int bits = lay.bits;
+        if (KW == 1) {
+            uint64_t x = k[0];
+            const uint64_t mask = (1ull << bits) - 1;
+            for (int s = 0; s < lay.slots; s++, x >>= bits) d.c[s] = static_cast<uint8_t>(x & mask);
+            d.cl[0] = lay.clauseBits ? x & ((1ull << lay.clauseBits) - 1) : 0;
+            d.done = (x >> lay.clauseBits) & 1;
+            return;
+        }
+        for (int s = 0; s < lay.slots; s++) d.c[s] = static_cast<uint8_t>(getBits(k, s * bits, bits));
+        const int base = lay.slots * bits;
+        for (int w = 0; w < kMaxKeyWords; w++) {
+            int nb = std::min(64, lay.clauseBits - 64 * w);
+            d.cl[w] = nb > 0 ? getBits(k, base + 64 * w, nb) : 0;
+        }
         d.done = getBits(k, lay.doneBit, 1) != 0;
     }
 
@@ -227,26 +251,34 @@ private:
         int next = 0;
         int touched[kMaxSlots];
         int nt = 0;
+        const int bits = lay.bits;
+        for (int w = 0; w < KW; w++) k[w] = 0;
+        uint64_t x = 0;
         for (int s = 0; s < lay.slots; s++) {
             int c = d.c[s];
-            if (c < kFirstLabel) continue;
-            int lab = directed ? (c - kFirstLabel) >> 1 : c - kFirstLabel;
-            if (relabel[lab] < 0) {
-                relabel[lab] = next++;
-                touched[nt++] = lab;
+            if (c >= kFirstLabel) {
+                int lab = directed ? (c - kFirstLabel) >> 1 : c - kFirstLabel;
+                if (relabel[lab] < 0) {
+                    relabel[lab] = next++;
+                    touched[nt++] = lab;
+                }
+                c = directed ? kFirstLabel + 2 * relabel[lab] + ((c - kFirstLabel) & 1) : kFirstLabel + relabel[lab];
             }
-            d.c[s] = static_cast<uint8_t>(directed ? kFirstLabel + 2 * relabel[lab] + ((c - kFirstLabel) & 1)
-                                                   : kFirstLabel + relabel[lab]);
+            if (KW == 1)
+                x |= static_cast<uint64_t>(c) << (s * bits);
+            else if (c)
+                putBits(k, s * bits, bits, static_cast<uint64_t>(c));
         }
         for (int i = 0; i < nt; i++) relabel[touched[i]] = -1;
-        for (int w = 0; w < KW; w++) k[w] = 0;
-        for (int s = 0; s < lay.slots; s++)
-            if (d.c[s]) putBits(k, s * lay.bits, lay.bits, d.c[s]);
+        if (KW == 1) k[0] = x;
         if (lay.clauseBits) {
             if (owner.forgetSatisfiedClauses)
                 for (int w = 0; w < kMaxKeyWords; w++) d.cl[w] |= openAfter[stepIndex][static_cast<size_t>(w)];
-            for (int c = 0; c < lay.clauseBits; c++)
-                if ((d.cl[c >> 6] >> (c & 63)) & 1) putBits(k, lay.slots * lay.bits + c, 1, 1);
+            const int base = lay.slots * bits;
+            for (int w = 0; w < kMaxKeyWords; w++) {
+                int nb = std::min(64, lay.clauseBits - 64 * w);
+                if (nb > 0 && d.cl[w]) putBits(k, base + 64 * w, nb, d.cl[w]);
+            }
         }
         if (d.done) putBits(k, lay.doneBit, 1, 1);
     }
@@ -416,7 +448,11 @@ private:
         return clauses(d, st, used);
     }
 
-    // Adds `val` times mult (lengths shifted) into the state k of `t`.
+    // Queues `val` times mult (lengths shifted) for the state k of `t`;
+    // false when the table is over budget. The queue is flushed in batches:
+    // first every probe address is prefetched, then the keys are found, then
+    // their counts are prefetched and added, so that the cache misses of a
+    // batch overlap. (One insertion at a time: 1.5x slower on grid 12.)
     bool add(FrontierTable<KW>& t, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
         if (shift) {  // the vector moves up: nothing left when only the top was set
@@ -425,11 +461,45 @@ private:
                 for (size_t j = 0; j < limbs; j++) any |= val[x * limbs + j] != 0;
             if (!any) return true;
         }
-        size_t at = t.findOrInsert(k, frontierHash(k, KW));
-        if (at == FrontierTable<KW>::kFull) return false;
-        if (!addScaled(t.value(at), val, mult, shift, lengths, limbs)) overflow = true;
+        Pending& p = pending[nPending++];
+        for (int w = 0; w < KW; w++) p.k[w] = k[w];
+        p.h = frontierHash(k, KW);
+        p.src = val;
+        p.mult = mult;
+        p.shift = shift;
+        t.prefetch(p.h);
+        return nPending < kBatch || flush(t);
+    }
+
+    bool flush(FrontierTable<KW>& t) {
+        for (int i = 0; i < nPending; i++) {
+            Pending& p = pending[i];
+            p.at = t.findOrInsert(p.k, p.h);
+            if (p.at == FrontierTable<KW>::kFull) {
+                nPending = 0;
+                return false;
+            }
+            __builtin_prefetch(t.value(p.at), 1);
+        }
+        for (int i = 0; i < nPending; i++) {
+            const Pending& p = pending[i];
+            if (!addScaled(t.value(p.at), p.src, p.mult, p.shift, lengths, limbs)) overflow = true;
+        }
+        nPending = 0;
         return true;
     }
+
+    static constexpr int kBatch = 32;
+    struct Pending {
+        uint64_t k[KW];
+        uint64_t h;
+        const uint64_t* src;
+        uint64_t mult;
+        int shift;
+        size_t at;
+    };
+    Pending pending[kBatch];
+    int nPending = 0;
 
     FrontierCounter::Status level(size_t i, FrontierTable<KW>& cur, FrontierTable<KW>& next) {
         const Step& st = steps[i];
@@ -437,16 +507,21 @@ private:
                               !owner.forgetSatisfiedClauses;
         Decoded d, e;
         uint64_t k[KW];
-        const size_t n = cur.size();
+        const size_t n = cur.slots();
         for (size_t x = 0; x < n; x++) {
+            const auto& ent = cur.entry(x);
+            if (ent.at == FrontierTable<KW>::kEmpty) continue;
             if ((x & 4095) == 0) {
-                if (*interrupt) return FrontierCounter::Status::Interrupted;
+                if (*interrupt) {
+                    nPending = 0;
+                    return FrontierCounter::Status::Interrupted;
+                }
                 if (owner.progress)
                     owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
                                                 [&] { return cur.size() + next.size(); });
             }
-            const uint64_t* key = cur.key(x);
-            const uint64_t* val = cur.value(x);
+            const uint64_t* key = ent.k;
+            const uint64_t* val = cur.value(ent.at);
             decode(key, d);
             // Not used.
             if (keyStays) {
@@ -468,7 +543,8 @@ private:
                 if (!add(next, k, val, w, 1)) return FrontierCounter::Status::OutOfBudget;
             }
         }
-        owner.transitions += n;
+        if (!flush(next)) return FrontierCounter::Status::OutOfBudget;
+        owner.transitions += cur.size();
         return FrontierCounter::Status::Complete;
     }
 

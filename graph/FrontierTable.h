@@ -1,10 +1,10 @@
 // FrontierTable: the states of one frontier level and their counts.
 //
-// Keys of KW 64-bit words and counts of `valueWords` words each live in two
-// dense arrays, in insertion order; an open-addressing index of 32-bit
-// positions (linear probing, at most half full) finds a key. Dense storage
-// keeps the counts, which may be long (a vector of lengths, several words
-// each), out of the probed memory, and lets a level be scanned in order.
+// An open-addressing index (linear probing, at most half full) holds the
+// keys of KW 64-bit words with the position of their count; the counts, of
+// `valueWords` words each and possibly long (a vector of lengths, several
+// words each), live in a dense array in insertion order, out of the probed
+// memory. A level is scanned through the index.
 // Growth doubles the arrays; it asks the shared budget first and refuses
 // (findOrInsert returns kFull) when the tables together would pass it.
 // Nothing is allocated per insertion.
@@ -47,6 +47,14 @@ template <int KW>
 class FrontierTable {
 public:
     static constexpr size_t kFull = ~static_cast<size_t>(0);
+    static constexpr uint32_t kEmpty = 0xffffffffu;
+
+    // One slot of the index: the key itself (so that a probe touches one
+    // cache line) and the position of its count.
+    struct Entry {
+        uint64_t k[KW];
+        uint32_t at;
+    };
 
     FrontierTable() = default;
     FrontierTable(const FrontierTable&) = delete;
@@ -60,39 +68,45 @@ public:
     void reset(size_t valueWords) {
         if (valueWords != VL) release();
         VL = valueWords;
+        if (n > 0)
+            for (Entry& e : index) e.at = kEmpty;
         n = 0;
-        if (!index.empty()) std::memset(index.data(), 0xff, index.size() * sizeof(uint32_t));
     }
 
     size_t size() const { return n; }
-    const uint64_t* key(size_t i) const { return keys.data() + i * KW; }
+    // The index, to scan every state: entries with `at` != kEmpty.
+    size_t slots() const { return index.size(); }
+    const Entry& entry(size_t s) const { return index[s]; }
     uint64_t* value(size_t i) { return vals.data() + i * VL; }
     const uint64_t* value(size_t i) const { return vals.data() + i * VL; }
     size_t valueWords() const { return VL; }
     uint64_t bytes() const { return charged; }
 
-    // The position of key k (hash h), inserted with a zero count when new;
-    // kFull when the table cannot grow within the budget.
+    void prefetch(uint64_t h) const {
+        if (!index.empty()) __builtin_prefetch(&index[h & (index.size() - 1)]);
+    }
+
+    // The position of the count of key k (hash h), inserted with a zero
+    // count when new; kFull when the table cannot grow within the budget.
     size_t findOrInsert(const uint64_t* k, uint64_t h) {
         if (n == cap && !grow()) return kFull;
         size_t mask = index.size() - 1;
         for (size_t s = h & mask;; s = (s + 1) & mask) {
-            uint32_t at = index[s];
-            if (at == kEmpty) {
-                index[s] = static_cast<uint32_t>(n);
-                std::memcpy(keys.data() + n * KW, k, KW * sizeof(uint64_t));
+            Entry& e = index[s];
+            if (e.at == kEmpty) {
+                for (int i = 0; i < KW; i++) e.k[i] = k[i];
+                e.at = static_cast<uint32_t>(n);
                 std::memset(vals.data() + n * VL, 0, VL * sizeof(uint64_t));
                 return n++;
             }
-            const uint64_t* o = keys.data() + static_cast<size_t>(at) * KW;
             bool same = true;
-            for (int i = 0; i < KW; i++) same &= o[i] == k[i];
-            if (same) return at;
+            for (int i = 0; i < KW; i++) same &= e.k[i] == k[i];
+            if (same) return e.at;
         }
     }
 
-    // Re-lays the counts with `wider` words per count; `limbs` old words per
-    // length become `limbs + 1` (the new top word zero). False beyond budget.
+    // Re-lays the counts: `limbs` words per length become `limbs + 1` (the
+    // new top word zero). False beyond the budget.
     bool widen(size_t lengths, size_t limbs) {
         size_t nv = lengths * (limbs + 1);
         uint64_t add = static_cast<uint64_t>(cap) * (nv - VL) * sizeof(uint64_t);
@@ -110,36 +124,38 @@ public:
     void release() {
         if (budget) budget->give(charged);
         charged = 0;
-        keys = std::vector<uint64_t>();
         vals = std::vector<uint64_t>();
-        index = std::vector<uint32_t>();
+        index = std::vector<Entry>();
         cap = n = 0;
     }
 
 private:
-    static constexpr uint32_t kEmpty = 0xffffffffu;
-
     bool grow() {
         size_t ncap = cap == 0 ? 1024 : cap * 2;
         if (ncap > (size_t(1) << 31)) return false;
-        uint64_t nbytes = static_cast<uint64_t>(ncap) * ((KW + VL) * sizeof(uint64_t) + 2 * sizeof(uint32_t));
+        uint64_t nbytes = static_cast<uint64_t>(ncap) * (VL * sizeof(uint64_t) + 2 * sizeof(Entry));
         if (budget && !budget->take(nbytes - charged)) return false;
         charged = nbytes;
-        keys.resize(ncap * KW);
         vals.resize(ncap * VL);
-        index.assign(2 * ncap, kEmpty);
+        std::vector<Entry> old;
+        old.swap(index);
+        Entry empty;
+        for (int i = 0; i < KW; i++) empty.k[i] = 0;
+        empty.at = kEmpty;
+        index.assign(2 * ncap, empty);
         size_t mask = index.size() - 1;
-        for (size_t i = 0; i < n; i++) {
-            size_t s = frontierHash(keys.data() + i * KW, KW) & mask;
-            while (index[s] != kEmpty) s = (s + 1) & mask;
-            index[s] = static_cast<uint32_t>(i);
+        for (const Entry& e : old) {
+            if (e.at == kEmpty) continue;
+            size_t s = frontierHash(e.k, KW) & mask;
+            while (index[s].at != kEmpty) s = (s + 1) & mask;
+            index[s] = e;
         }
         cap = ncap;
         return true;
     }
 
-    std::vector<uint64_t> keys, vals;
-    std::vector<uint32_t> index;
+    std::vector<Entry> index;
+    std::vector<uint64_t> vals;
     size_t n = 0, cap = 0, VL = 0;
     uint64_t charged = 0;
     FrontierBudget* budget = nullptr;
