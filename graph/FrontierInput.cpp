@@ -24,6 +24,33 @@
 
 namespace Quodrel {
 
+namespace {
+
+// The vertices a path with items can visit: those of the start's component
+// of the item graph (of the largest component when any vertex may start).
+// A bound of at least that many arcs minus one binds nothing.
+int reachableVertices(const FrontierInput& in, int start) {
+    std::vector<int> parent(static_cast<size_t>(in.nVertices));
+    for (int v = 0; v < in.nVertices; v++) parent[static_cast<size_t>(v)] = v;
+    auto find = [&](int v) {
+        while (parent[static_cast<size_t>(v)] != v) v = parent[static_cast<size_t>(v)] = parent[static_cast<size_t>(parent[static_cast<size_t>(v)])];
+        return v;
+    };
+    std::vector<char> touched(static_cast<size_t>(in.nVertices), 0);
+    for (const FrontierItem& it : in.items) {
+        touched[static_cast<size_t>(it.u)] = touched[static_cast<size_t>(it.v)] = 1;
+        parent[static_cast<size_t>(find(it.u))] = find(it.v);
+    }
+    std::vector<int> size(static_cast<size_t>(in.nVertices), 0);
+    int best = 0;
+    for (int v = 0; v < in.nVertices; v++)
+        if (touched[static_cast<size_t>(v)]) best = std::max(best, ++size[static_cast<size_t>(find(v))]);
+    if (start >= 0) return touched[static_cast<size_t>(start)] ? size[static_cast<size_t>(find(start))] : 0;
+    return best;
+}
+
+}  // namespace
+
 FrontierInput makeFrontierInput(const PathProblem& p) {
     FrontierInput in;
     const int n = p.nVertices;
@@ -208,6 +235,7 @@ FrontierInput makeFrontierInput(const PathProblem& p) {
             it.mult = std::max(e.second.first, e.second.second);
             in.items.push_back(it);
         }
+        in.liveVertices = reachableVertices(in, start);
         return in;
     }
 
@@ -242,6 +270,7 @@ FrontierInput makeFrontierInput(const PathProblem& p) {
         }
         in.clauses.push_back(c);
     }
+    in.liveVertices = reachableVertices(in, start);
     return in;
 }
 

@@ -48,7 +48,7 @@ struct FrontierInput {
 
     int lengthOffset = 0;   // arcs of the forced prefix, in every counted path
     int maxLen = -1;        // at most this many item arcs (< 1: the frontier counts nothing)
-    int liveVertices = 0;   // vertices a path may still visit
+    int liveVertices = 0;   // at most this many vertices on a path with items
     uint64_t fixedPaths = 0;  // paths without an item, each of length lengthOffset
     bool infeasible = false;  // no path at all (a contradictory cube or clause)
 };
