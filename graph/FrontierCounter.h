@@ -19,7 +19,6 @@
 //   should count with another engine. Never a crash or a wrong count.
 // - `byLength[k]` (filled when `wantByLength`, else only the total is
 //   kept): the paths of exactly k arcs; its sum is the result.
-// - `threads` > 1 processes the states of one item in parallel.
 // - estimateFrontierCost (graph/FrontierOrder.h) gives the order and the
 //   cost estimate without counting; pass its plan in `plan` to reuse it.
 #ifndef Quodrel_FrontierCounter_h
@@ -47,7 +46,7 @@ public:
 
     // Settings, before count().
     bool wantByLength = false;
-    int threads = 1;
+    int threads = 1;  // not used yet: the count runs on the calling thread
     const FrontierPlan* plan = nullptr;  // null: planned by count()
     Progress* progress = nullptr;        // step, states and memory while counting
     // For tests only: a deliberately wrong merge that forgets which open
