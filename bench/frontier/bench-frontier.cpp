@@ -2,17 +2,19 @@
 // count, the CPU time, the peak memory and the plan, one line:
 //
 //   bench-frontier MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N]
-//                  [-bylength] [-graph]
+//                  [-bylength] [-graph] [-forbid=K]
 //
 // The map's "l" line is the bound unless -maxlen gives one (no line and no
 // option: unbounded). -graph also counts with the graph engine and prints
-// its count and time on a second line. A benchmark, never a test.
+// its count and time on a second line. -forbid=K adds K forbidden arc pairs
+// (side clauses -a -b, pairs drawn with a fixed seed). A benchmark, never a test.
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <random>
 #include <string>
 
 #include "bench/count/MapGraph.h"
@@ -44,13 +46,14 @@ double wallSeconds() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N] [-bylength] [-graph]\n",
+        std::fprintf(stderr, "usage: %s MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N] [-bylength] [-graph] [-forbid=K]\n",
                      argv[0]);
         return 1;
     }
     bool allPairs = false, byLength = false, graph = false;
     long maxLen = -1, budgetMB = 16384;
     int threads = 1;
+    int forbid = 0;
     for (int i = 2; i < argc; i++) {
         if (!std::strcmp(argv[i], "-allpairs")) allPairs = true;
         else if (!std::strcmp(argv[i], "-bylength")) byLength = true;
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "-maxlen=", 8)) maxLen = std::atol(argv[i] + 8);
         else if (!std::strncmp(argv[i], "-budget=", 8)) budgetMB = std::atol(argv[i] + 8);
         else if (!std::strncmp(argv[i], "-threads=", 9)) threads = std::atoi(argv[i] + 9);
+        else if (!std::strncmp(argv[i], "-forbid=", 8)) forbid = std::atoi(argv[i] + 8);
         else {
             std::fprintf(stderr, "bench-frontier: unknown argument %s\n", argv[i]);
             return 1;
@@ -79,6 +83,12 @@ int main(int argc, char** argv) {
     p.source = g.source;
     p.target = g.target < 0 ? 0 : g.target;
     p.maxLen = maxLen >= 0 ? static_cast<int>(maxLen) : g.bound >= 0 ? g.bound : g.n;
+
+    std::mt19937_64 rng(1);
+    for (int k = 0; k < forbid && !p.arcFrom.empty(); k++) {
+        int a = static_cast<int>(rng() % p.arcFrom.size()), b = static_cast<int>(rng() % p.arcFrom.size());
+        p.sideClauses.push_back({-(a + 1), -(b + 1)});
+    }
 
     double c0 = cpuSeconds(), w0 = wallSeconds();
     Quodrel::FrontierPlan plan = Quodrel::estimateFrontierCost(p);

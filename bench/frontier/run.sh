@@ -32,6 +32,7 @@ INSTANCES=(
   "dir-n40-m160|-random-n=40 -random-m=160 -seed=$SEED|-budget=4096"
   "allpairs-grid5|-grid=5 -allpairs|-allpairs" "allpairs-grid6|-grid=6 -allpairs|-allpairs"
   "allpairs-grid7|-grid=7 -allpairs|-allpairs"
+  "grid8-forbid3|-grid=8|-forbid=3" "grid8-forbid10|-grid=8|-forbid=10"
 )
 for row in "${INSTANCES[@]}"; do
   IFS='|' read -r name enc args <<< "$row"
