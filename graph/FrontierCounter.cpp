@@ -1,0 +1,743 @@
+// Counting simple paths by frontier-based search.
+//
+// The items (arcs, or undirected edges) are decided one at a time in a fixed
+// order, used or not. After item i, a set of used items is summarised by its
+// configuration on the frontier (the vertices with both decided and
+// undecided items): for each frontier vertex whether it is untouched, full,
+// or the end of a path fragment, and which frontier vertex is the fragment's
+// other end (a label shared by the two ends), or that the other end already
+// left the frontier as the path's start (or end). Two partial sets with the
+// same configuration extend in exactly the same ways: what the undecided
+// items may do depends only on the degrees and the fragment pairing of the
+// frontier vertices, since every other vertex is finished. So each level
+// keeps one count per configuration, and the next level adds each count into
+// the configurations its two choices lead to.
+//
+// Directed items: a vertex takes at most one arc in and one out; a fragment
+// has a tail (no arc in yet) and a head (no arc out yet); an arc from a
+// fragment's head to its own tail would close a cycle and is refused. A tail
+// that leaves the frontier becomes the start (it must be allowed to start,
+// and no start may be placed yet), a head the end. When a fragment's two
+// ends are both placed the path is complete: every other frontier vertex
+// must be untouched or full (else a second fragment would be left over), and
+// the state becomes the single "done" state in which no further item may be
+// used. Undirected edges: the same with degrees up to 2 and no orientation;
+// an end that leaves is of type A (an allowed start) or B, and a complete
+// path counts once per A end (its directed versions from allowed starts).
+//
+// Side clauses: a clause is open from its first item to its last; the state
+// holds one bit per open clause, set once a literal is satisfied; a clause
+// that closes with its bit clear kills the state. Length bounds: each state
+// holds a vector of counts by the number of used items, truncated at the
+// bound; using an item shifts the vector by one.
+//
+// Counts: fixed-width multi-word integers. An addition that carries out of
+// the top word marks the level; the level is then redone with one more word
+// per count, so counts are always exact. Keys pack the frontier codes, the
+// clause bits and the done bit into KW words (KW <= 4).
+//
+// Cost: per level, one decode, up to two successor encodings and hash
+// insertions per state, O(frontier) each. Memory: the two tables of
+// consecutive levels.
+#include "graph/FrontierCounter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <type_traits>
+
+#include "graph/FrontierTable.h"
+
+namespace Quodrel {
+
+namespace {
+
+constexpr int kMaxSlots = 64;
+constexpr int kMaxKeyWords = 4;
+
+// Codes of a frontier vertex.
+enum : uint8_t {
+    kUntouched = 0,
+    kFull = 1,
+    kToPlacedA = 2,  // directed: a head whose fragment starts at the placed start; undirected: an end tied to a placed A end
+    kToPlacedB = 3,  // directed: a tail whose fragment ends at the placed end; undirected: tied to a placed B end
+    kFirstLabel = 4  // directed: 4 + 2k tail, 5 + 2k head of free fragment k; undirected: 4 + k
+};
+
+// One item's processing plan.
+struct Step {
+    int a = -1, b = -1;  // slots of the two endpoints
+    int u = 0, v = 0;    // the vertices (u -> v when directed)
+    uint32_t mult = 1;
+    bool leaveA = false, leaveB = false;
+    int litBegin = 0, litEnd = 0;      // clause literals on this item
+    int closeBegin = 0, closeEnd = 0;  // clause slots closing after it
+};
+
+struct Decoded {
+    uint8_t c[kMaxSlots];
+    uint64_t cl[kMaxKeyWords];  // open clause bits, by clause slot
+    bool done;
+};
+
+struct Layout {
+    int slots = 0, bits = 1, clauseBits = 0, doneBit = 0;
+};
+
+inline uint64_t getBits(const uint64_t* w, int pos, int nb) {
+    int i = pos >> 6, o = pos & 63;
+    uint64_t x = w[i] >> o;
+    if (o + nb > 64) x |= w[i + 1] << (64 - o);
+    return nb == 64 ? x : x & ((1ull << nb) - 1);
+}
+
+inline void putBits(uint64_t* w, int pos, int nb, uint64_t x) {
+    int i = pos >> 6, o = pos & 63;
+    w[i] |= x << o;
+    if (o + nb > 64) w[i + 1] |= x >> (64 - o);
+}
+
+// Adds mult * src (lengths shifted up by `shift`) into dst; false when a
+// count carries out of its top word.
+inline bool addScaled(uint64_t* dst, const uint64_t* src, uint64_t mult, int shift, size_t lengths, size_t limbs) {
+    bool ok = true;
+    for (size_t l = 0; l + static_cast<size_t>(shift) < lengths; l++) {
+        const uint64_t* s = src + l * limbs;
+        uint64_t* d = dst + (l + static_cast<size_t>(shift)) * limbs;
+        if (mult == 1) {
+            uint64_t carry = 0;
+            for (size_t k = 0; k < limbs; k++) {
+                uint64_t t = d[k] + carry;
+                carry = t < carry;
+                d[k] = t + s[k];
+                carry += d[k] < t;
+            }
+            if (carry != 0) ok = false;
+            continue;
+        }
+        unsigned __int128 carry = 0;
+        for (size_t k = 0; k < limbs; k++) {
+            unsigned __int128 t = static_cast<unsigned __int128>(s[k]) * mult + d[k] + carry;
+            d[k] = static_cast<uint64_t>(t);
+            carry = t >> 64;
+        }
+        if (carry != 0) ok = false;
+    }
+    return ok;
+}
+
+inline void limbsToMpz(const uint64_t* x, size_t limbs, mpz_class& out) {
+    mpz_import(out.get_mpz_t(), limbs, -1, sizeof(uint64_t), 0, 0, x);
+}
+
+class EngineBase {
+public:
+    virtual ~EngineBase() = default;
+    virtual FrontierCounter::Status run(std::vector<mpz_class>& lengths) = 0;
+};
+
+template <int KW>
+class Engine : public EngineBase {
+public:
+    Engine(const FrontierPlan& plan, const Layout& lay, std::vector<Step> steps, std::vector<int> litSlot,
+           std::vector<char> litPositive, std::vector<int> closeSlot, const std::vector<std::vector<int>>& clauseSlots,
+           size_t lengths, FrontierCounter& owner, volatile bool* interrupt, uint64_t budgetBytes)
+        : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
+          litPositive(std::move(litPositive)), closeSlot(std::move(closeSlot)), clauseSlots(clauseSlots),
+          lengths(lengths), owner(owner), interrupt(interrupt) {
+        budget.limit = budgetBytes;
+        tables[0].attach(&budget);
+        tables[1].attach(&budget);
+        directed = !in.undirected;
+    }
+
+    FrontierCounter::Status run(std::vector<mpz_class>& out) override {
+        FrontierTable<KW>* cur = &tables[0];
+        FrontierTable<KW>* next = &tables[1];
+        cur->reset(lengths * limbs);
+        uint64_t k0[KW] = {};
+        size_t at = cur->findOrInsert(k0, frontierHash(k0, KW));
+        if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, *cur, 0, out);
+        cur->value(at)[0] = 1;  // the empty set of items, length 0
+        if (owner.progress) owner.progress->start();
+        for (size_t i = 0; i < steps.size(); i++) {
+            for (;;) {
+                next->reset(lengths * limbs);
+                overflow = false;
+                FrontierCounter::Status st = level(i, *cur, *next);
+                if (st != FrontierCounter::Status::Complete) return stopWith(st, *cur, i, out);
+                if (!overflow) break;
+                // A count outgrew its words: one more word, and the level again.
+                if (!cur->widen(lengths, limbs)) return stopWith(FrontierCounter::Status::OutOfBudget, *cur, i, out);
+                limbs++;
+            }
+            std::swap(cur, next);
+            owner.maxStates = std::max<uint64_t>(owner.maxStates, cur->size());
+        }
+        owner.peakBytes = budget.peak;
+        owner.valueWords = static_cast<int>(limbs);
+        collect(*cur, steps.size(), out);
+        return FrontierCounter::Status::Complete;
+    }
+
+private:
+    FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& t, size_t level,
+                                     std::vector<mpz_class>& out) {
+        owner.peakBytes = budget.peak;
+        owner.valueWords = static_cast<int>(limbs);
+        collect(t, level, out);
+        return st;
+    }
+
+    // The done states before item `level` whose remaining clauses all hold
+    // with every remaining item unused, added into `out` by length.
+    void collect(const FrontierTable<KW>& t, size_t level, std::vector<mpz_class>& out) {
+        uint64_t need[KW] = {};
+        bool blocked = false;
+        for (size_t c = 0; c < in.clauses.size(); c++) {
+            int first = clauseFirst[c], last = clauseLast[c];
+            if (last < static_cast<int>(level)) continue;  // closed
+            bool futureNeg = false;
+            for (int l : in.clauses[c])
+                if (l < 0 && itemPos[static_cast<size_t>(-l - 1)] >= static_cast<int>(level)) futureNeg = true;
+            if (futureNeg) continue;
+            if (first >= static_cast<int>(level)) {
+                blocked = true;
+            } else {
+                int pos = lay.slots * lay.bits + clauseSlots[c][0];
+                need[pos >> 6] |= 1ull << (pos & 63);
+            }
+        }
+        if (blocked) return;
+        mpz_class v;
+        for (size_t x = 0; x < t.slots(); x++) {
+            if (t.entry(x).at == FrontierTable<KW>::kEmpty) continue;
+            const uint64_t* k = t.entry(x).k;
+            size_t i = t.entry(x).at;
+            if (!((k[lay.doneBit >> 6] >> (lay.doneBit & 63)) & 1)) continue;
+            bool ok = true;
+            for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
+            if (!ok) continue;
+            const uint64_t* val = t.value(i);
+            for (size_t l = 0; l < lengths; l++) {
+                limbsToMpz(val + l * limbs, limbs, v);
+                out[l] += v;
+            }
+        }
+    }
+
+    void decode(const uint64_t* k, Decoded& d) const {
+        const int bits = lay.bits;
+        if (KW == 1) {
+            uint64_t x = k[0];
+            const uint64_t mask = (1ull << bits) - 1;
+            for (int s = 0; s < lay.slots; s++, x >>= bits) d.c[s] = static_cast<uint8_t>(x & mask);
+            d.cl[0] = lay.clauseBits ? x & ((1ull << lay.clauseBits) - 1) : 0;
+            d.done = (x >> lay.clauseBits) & 1;
+            return;
+        }
+        for (int s = 0; s < lay.slots; s++) d.c[s] = static_cast<uint8_t>(getBits(k, s * bits, bits));
+        const int base = lay.slots * bits;
+        for (int w = 0; w < kMaxKeyWords; w++) {
+            int nb = std::min(64, lay.clauseBits - 64 * w);
+            d.cl[w] = nb > 0 ? getBits(k, base + 64 * w, nb) : 0;
+        }
+        d.done = getBits(k, lay.doneBit, 1) != 0;
+    }
+
+    // Relabels the free fragments by first appearance and packs the state.
+    void encode(Decoded& d, uint64_t* k, size_t stepIndex) {
+        int next = 0;
+        int touched[kMaxSlots];
+        int nt = 0;
+        const int bits = lay.bits;
+        for (int w = 0; w < KW; w++) k[w] = 0;
+        uint64_t x = 0;
+        for (int s = 0; s < lay.slots; s++) {
+            int c = d.c[s];
+            if (c >= kFirstLabel) {
+                int lab = directed ? (c - kFirstLabel) >> 1 : c - kFirstLabel;
+                if (relabel[lab] < 0) {
+                    relabel[lab] = next++;
+                    touched[nt++] = lab;
+                }
+                c = directed ? kFirstLabel + 2 * relabel[lab] + ((c - kFirstLabel) & 1) : kFirstLabel + relabel[lab];
+            }
+            if (KW == 1)
+                x |= static_cast<uint64_t>(c) << (s * bits);
+            else if (c)
+                putBits(k, s * bits, bits, static_cast<uint64_t>(c));
+        }
+        for (int i = 0; i < nt; i++) relabel[touched[i]] = -1;
+        if (KW == 1) k[0] = x;
+        if (lay.clauseBits) {
+            if (owner.forgetSatisfiedClauses)
+                for (int w = 0; w < kMaxKeyWords; w++) d.cl[w] |= openAfter[stepIndex][static_cast<size_t>(w)];
+            const int base = lay.slots * bits;
+            for (int w = 0; w < kMaxKeyWords; w++) {
+                int nb = std::min(64, lay.clauseBits - 64 * w);
+                if (nb > 0 && d.cl[w]) putBits(k, base + 64 * w, nb, d.cl[w]);
+            }
+        }
+        if (d.done) putBits(k, lay.doneBit, 1, 1);
+    }
+
+    int partner(const Decoded& d, int slot) const {
+        int c = d.c[slot];
+        int want = directed ? (c ^ 1) : c;  // the other end: tail <-> head, or the same label
+        for (int s = 0; s < lay.slots; s++)
+            if (s != slot && d.c[s] == want) return s;
+        return -1;  // not reached: a free label always has two ends
+    }
+
+    // Every slot but a and b untouched or full: the path may close.
+    bool othersIdle(const Decoded& d, int a, int b) const {
+        for (int s = 0; s < lay.slots; s++)
+            if (s != a && s != b && d.c[s] > kFull) return false;
+        return true;
+    }
+
+    void makeDone(Decoded& d) const {
+        for (int s = 0; s < lay.slots; s++) d.c[s] = kUntouched;
+        d.done = true;
+    }
+
+    // Uses the item: false when that breaks a simple path. `weight` is
+    // multiplied by the completed path's end weight.
+    bool useItem(Decoded& d, const Step& st, uint64_t& weight) const {
+        int a = st.a, b = st.b;
+        int cu = d.c[a], cv = d.c[b];
+        if (directed) {
+            bool uOutFree = cu == kUntouched || cu == kToPlacedA || (cu >= kFirstLabel && ((cu - kFirstLabel) & 1));
+            bool vInFree = cv == kUntouched || cv == kToPlacedB || (cv >= kFirstLabel && !((cv - kFirstLabel) & 1));
+            if (!uOutFree || !vInFree) return false;
+            if (cu == kUntouched && cv == kUntouched) {
+                int fresh = lay.slots;  // beyond every label in use; relabelled on encoding
+                d.c[a] = static_cast<uint8_t>(kFirstLabel + 2 * fresh);
+                d.c[b] = static_cast<uint8_t>(kFirstLabel + 2 * fresh + 1);
+                return true;
+            }
+            if (cu == kUntouched) {  // v: a tail (free or tied to the end)
+                d.c[a] = static_cast<uint8_t>(cv);
+                d.c[b] = kFull;
+                return true;
+            }
+            if (cv == kUntouched) {  // u: a head
+                d.c[b] = static_cast<uint8_t>(cu);
+                d.c[a] = kFull;
+                return true;
+            }
+            if (cu == kToPlacedA && cv == kToPlacedB) {
+                if (!othersIdle(d, a, b)) return false;
+                makeDone(d);
+                return true;
+            }
+            if (cu == kToPlacedA) {  // v: a free tail; its head now runs back to the start
+                int h = partner(d, b);
+                d.c[h] = kToPlacedA;
+            } else if (cv == kToPlacedB) {  // u: a free head; its tail now runs on to the end
+                int t = partner(d, a);
+                d.c[t] = kToPlacedB;
+            } else {
+                if ((cu ^ 1) == cv) return false;  // u is the head of v's own fragment: a cycle
+                int h = partner(d, b);             // the head of v's fragment joins u's fragment
+                d.c[h] = static_cast<uint8_t>(cu);
+            }
+            d.c[a] = kFull;
+            d.c[b] = kFull;
+            return true;
+        }
+        // Undirected: degree 0 (untouched), 2 (full) or 1 (any other code).
+        auto deg = [](int c) { return c == kUntouched ? 0 : c == kFull ? 2 : 1; };
+        if (deg(cu) >= in.maxDeg[static_cast<size_t>(st.u)] || deg(cv) >= in.maxDeg[static_cast<size_t>(st.v)])
+            return false;
+        if (cu == kUntouched && cv == kUntouched) {
+            d.c[a] = d.c[b] = static_cast<uint8_t>(kFirstLabel + lay.slots);
+            return true;
+        }
+        if (cu == kUntouched || cv == kUntouched) {
+            int ext = cu == kUntouched ? b : a, fresh = cu == kUntouched ? a : b;
+            d.c[fresh] = d.c[ext];
+            d.c[ext] = kFull;
+            return true;
+        }
+        if (cu < kFirstLabel && cv < kFirstLabel) {  // two placed ends joined: complete
+            uint64_t w = (cu == kToPlacedA) + (cv == kToPlacedA);
+            if (w == 0 || !othersIdle(d, a, b)) return false;
+            weight *= w;
+            makeDone(d);
+            return true;
+        }
+        if (cu == cv) return false;  // the two ends of one fragment: a cycle
+        if (cu < kFirstLabel || cv < kFirstLabel) {
+            int placed = cu < kFirstLabel ? cu : cv;
+            int freeSlot = cu < kFirstLabel ? b : a;
+            d.c[partner(d, freeSlot)] = static_cast<uint8_t>(placed);
+        } else {
+            d.c[partner(d, b)] = static_cast<uint8_t>(cu);
+        }
+        d.c[a] = kFull;
+        d.c[b] = kFull;
+        return true;
+    }
+
+    // Vertex w (slot s) leaves the frontier.
+    bool leave(Decoded& d, int s, int w, uint64_t& weight) const {
+        const int c = d.c[s];
+        const size_t ww = static_cast<size_t>(w);
+        if (c == kUntouched) return !in.mustUse[ww];
+        const int p = c >= kFirstLabel ? partner(d, s) : -1;
+        d.c[s] = kUntouched;
+        if (c == kFull) return true;
+        if (directed) {
+            bool isTail = c == kToPlacedB || (c >= kFirstLabel && !((c - kFirstLabel) & 1));
+            if (isTail ? !in.canStart[ww] : !in.canEnd[ww]) return false;
+            if (p < 0) {  // the other end is placed: complete
+                if (!othersIdle(d, s, s)) return false;
+                makeDone(d);
+                return true;
+            }
+            uint8_t mark = isTail ? kToPlacedA : kToPlacedB;
+            for (int x = 0; x < lay.slots; x++)
+                if (d.c[x] == mark) return false;  // a start (an end) is placed already
+            d.c[p] = mark;
+            return true;
+        }
+        uint8_t type = in.endType[ww];
+        if (type == FrontierInput::kNoEnd) return false;
+        if (p < 0) {  // tied to a placed end: complete
+            uint64_t wgt = (c == kToPlacedA) + (type == FrontierInput::kEndA);
+            if (wgt == 0 || !othersIdle(d, s, s)) return false;
+            weight *= wgt;
+            makeDone(d);
+            return true;
+        }
+        d.c[p] = type == FrontierInput::kEndA ? kToPlacedA : kToPlacedB;
+        int nA = 0, nB = 0;
+        for (int x = 0; x < lay.slots; x++) {
+            nA += d.c[x] == kToPlacedA;
+            nB += d.c[x] == kToPlacedB;
+        }
+        // Three ends, or two B ends (a path worth nothing), cannot complete.
+        return nA + nB <= 2 && nB <= 1;
+    }
+
+    // The choice made (used or not) on the item's clauses: sets bits, closes.
+    bool clauses(Decoded& d, const Step& st, bool used) const {
+        for (int i = st.litBegin; i < st.litEnd; i++)
+            if (used == (litPositive[static_cast<size_t>(i)] != 0)) {
+                int c = litSlot[static_cast<size_t>(i)];
+                d.cl[c >> 6] |= 1ull << (c & 63);
+            }
+        for (int i = st.closeBegin; i < st.closeEnd; i++) {
+            int c = closeSlot[static_cast<size_t>(i)];
+            if (!((d.cl[c >> 6] >> (c & 63)) & 1)) return false;
+            d.cl[c >> 6] &= ~(1ull << (c & 63));
+        }
+        return true;
+    }
+
+    bool finishChoice(Decoded& d, const Step& st, bool used, uint64_t& weight) const {
+        if (!d.done && st.leaveA && !leave(d, st.a, st.u, weight)) return false;
+        if (!d.done && st.leaveB && !leave(d, st.b, st.v, weight)) return false;
+        if (d.done) {  // free the slots (already untouched) of a path completed just now
+            if (st.leaveA) d.c[st.a] = kUntouched;
+            if (st.leaveB) d.c[st.b] = kUntouched;
+        }
+        return clauses(d, st, used);
+    }
+
+    // Queues `val` times mult (lengths shifted) for the state k of `t`;
+    // false when the table is over budget. The queue is flushed in batches:
+    // first every probe address is prefetched, then the keys are found, then
+    // their counts are prefetched and added, so that the cache misses of a
+    // batch overlap. (One insertion at a time: 1.5x slower on grid 12.)
+    bool add(FrontierTable<KW>& t, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) {
+        if (lengths == 1) shift = 0;  // lengths not kept: one count for all
+        if (shift) {  // the vector moves up: nothing left when only the top was set
+            bool any = false;
+            for (size_t x = 0; x + 1 < lengths && !any; x++)
+                for (size_t j = 0; j < limbs; j++) any |= val[x * limbs + j] != 0;
+            if (!any) return true;
+        }
+        Pending& p = pending[nPending++];
+        for (int w = 0; w < KW; w++) p.k[w] = k[w];
+        p.h = frontierHash(k, KW);
+        p.src = val;
+        p.mult = mult;
+        p.shift = shift;
+        t.prefetch(p.h);
+        return nPending < kBatch || flush(t);
+    }
+
+    bool flush(FrontierTable<KW>& t) {
+        for (int i = 0; i < nPending; i++) {
+            Pending& p = pending[i];
+            p.at = t.findOrInsert(p.k, p.h);
+            if (p.at == FrontierTable<KW>::kFull) {
+                nPending = 0;
+                return false;
+            }
+            __builtin_prefetch(t.value(p.at), 1);
+        }
+        for (int i = 0; i < nPending; i++) {
+            const Pending& p = pending[i];
+            if (!addScaled(t.value(p.at), p.src, p.mult, p.shift, lengths, limbs)) overflow = true;
+        }
+        nPending = 0;
+        return true;
+    }
+
+    static constexpr int kBatch = 32;
+    struct Pending {
+        uint64_t k[KW];
+        uint64_t h;
+        const uint64_t* src;
+        uint64_t mult;
+        int shift;
+        size_t at;
+    };
+    Pending pending[kBatch];
+    int nPending = 0;
+
+    FrontierCounter::Status level(size_t i, FrontierTable<KW>& cur, FrontierTable<KW>& next) {
+        const Step& st = steps[i];
+        const bool keyStays = !st.leaveA && !st.leaveB && st.litBegin == st.litEnd && st.closeBegin == st.closeEnd &&
+                              !owner.forgetSatisfiedClauses;
+        Decoded d, e;
+        uint64_t k[KW];
+        const size_t n = cur.slots();
+        for (size_t x = 0; x < n; x++) {
+            const auto& ent = cur.entry(x);
+            if (ent.at == FrontierTable<KW>::kEmpty) continue;
+            if ((x & 4095) == 0) {
+                if (*interrupt) {
+                    nPending = 0;
+                    return FrontierCounter::Status::Interrupted;
+                }
+                if (owner.progress)
+                    owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
+                                                [&] { return cur.size() + next.size(); });
+            }
+            const uint64_t* key = ent.k;
+            const uint64_t* val = cur.value(ent.at);
+            decode(key, d);
+            // Not used.
+            if (keyStays) {
+                if (!add(next, key, val, 1, 0)) return FrontierCounter::Status::OutOfBudget;
+            } else {
+                e = d;
+                uint64_t w = 1;
+                if (finishChoice(e, st, false, w)) {
+                    encode(e, k, i);
+                    if (!add(next, k, val, w, 0)) return FrontierCounter::Status::OutOfBudget;
+                }
+            }
+            // Used.
+            if (d.done) continue;
+            e = d;
+            uint64_t w = st.mult;
+            if (useItem(e, st, w) && finishChoice(e, st, true, w)) {
+                encode(e, k, i);
+                if (!add(next, k, val, w, 1)) return FrontierCounter::Status::OutOfBudget;
+            }
+        }
+        if (!flush(next)) return FrontierCounter::Status::OutOfBudget;
+        owner.transitions += cur.size();
+        return FrontierCounter::Status::Complete;
+    }
+
+public:
+    std::vector<int> clauseFirst, clauseLast, itemPos;
+    std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
+
+private:
+    const FrontierInput& in;
+    Layout lay;
+    std::vector<Step> steps;
+    std::vector<int> litSlot;
+    std::vector<char> litPositive;
+    std::vector<int> closeSlot;
+    std::vector<std::vector<int>> clauseSlots;
+    size_t lengths;
+    size_t limbs = 1;
+    FrontierCounter& owner;
+    volatile bool* interrupt;
+    FrontierBudget budget;
+    FrontierTable<KW> tables[2];
+    bool directed = true;
+    bool overflow = false;
+    mutable int relabel[2 * kMaxSlots + 8];
+
+public:
+    void initRelabel() {
+        for (int& r : relabel) r = -1;
+    }
+};
+
+}  // namespace
+
+FrontierCounter::FrontierCounter(const PathProblem& p, uint64_t budgetBytes, volatile bool* interrupt)
+    : prob(p), budget(budgetBytes), interruptFlag(interrupt) {}
+
+bool FrontierCounter::count(mpz_class& result) {
+    result = 0;
+    status = Status::Complete;
+    FrontierPlan own;
+    if (!plan) own = estimateFrontierCost(prob);
+    const FrontierPlan& pl = plan ? *plan : own;
+    const FrontierInput& in = pl.input;
+    undirected = in.undirected;
+    maxFrontier = pl.maxFrontier;
+
+    // Lengths kept: the vector is needed under a binding bound or on request.
+    const bool frontier = !in.infeasible && in.maxLen >= 1 && !pl.itemOrder.empty();
+    size_t lengths = 1;
+    int longest = std::max(0, std::min(in.maxLen, in.liveVertices - 1));
+    if (frontier && (wantByLength || in.maxLen < in.liveVertices - 1)) lengths = static_cast<size_t>(longest) + 1;
+    std::vector<mpz_class> counted(lengths);
+
+    if (frontier) {
+        // Slots: a vertex holds one from its first item to its last, a
+        // clause from its first item to its last.
+        const size_t m = pl.itemOrder.size();
+        std::vector<int> first(static_cast<size_t>(in.nVertices), -1), last(static_cast<size_t>(in.nVertices), -1);
+        std::vector<int> itemPos(in.items.size(), -1);
+        for (size_t i = 0; i < m; i++) {
+            int e = pl.itemOrder[i];
+            itemPos[static_cast<size_t>(e)] = static_cast<int>(i);
+            for (int w : {in.items[static_cast<size_t>(e)].u, in.items[static_cast<size_t>(e)].v}) {
+                if (first[static_cast<size_t>(w)] < 0) first[static_cast<size_t>(w)] = static_cast<int>(i);
+                last[static_cast<size_t>(w)] = static_cast<int>(i);
+            }
+        }
+        const size_t nc = in.clauses.size();
+        std::vector<int> cFirst(nc, static_cast<int>(m)), cLast(nc, -1);
+        std::vector<std::vector<std::pair<int, bool>>> litsAt(m);  // (clause, positive)
+        std::vector<std::vector<int>> closesAt(m), opensAt(m);
+        for (size_t c = 0; c < nc; c++) {
+            for (int l : in.clauses[c]) {
+                int pos = itemPos[static_cast<size_t>((l > 0 ? l : -l) - 1)];
+                cFirst[c] = std::min(cFirst[c], pos);
+                cLast[c] = std::max(cLast[c], pos);
+                litsAt[static_cast<size_t>(pos)].push_back({static_cast<int>(c), l > 0});
+            }
+            opensAt[static_cast<size_t>(cFirst[c])].push_back(static_cast<int>(c));
+            closesAt[static_cast<size_t>(cLast[c])].push_back(static_cast<int>(c));
+        }
+        std::vector<Step> steps(m);
+        std::vector<int> litSlot, closeSlot;
+        std::vector<char> litPositive;
+        std::vector<std::vector<int>> clauseSlot(nc, std::vector<int>(1, -1));
+        std::vector<int> vslot(static_cast<size_t>(in.nVertices), -1);
+        std::vector<int> freeV, freeC;
+        int nSlots = 0, nCSlots = 0;
+        std::vector<std::vector<uint64_t>> openAfter(m, std::vector<uint64_t>(kMaxKeyWords, 0));
+        std::vector<uint64_t> openNow(kMaxKeyWords, 0);
+        bool tooWide = false;
+        for (size_t i = 0; i < m; i++) {
+            const FrontierItem& it = in.items[static_cast<size_t>(pl.itemOrder[i])];
+            Step& st = steps[i];
+            st.u = it.u;
+            st.v = it.v;
+            st.mult = it.mult;
+            for (int w : {it.u, it.v}) {
+                size_t ww = static_cast<size_t>(w);
+                if (vslot[ww] >= 0) continue;
+                if (freeV.empty()) freeV.push_back(nSlots++);
+                std::sort(freeV.begin(), freeV.end(), std::greater<int>());
+                vslot[ww] = freeV.back();
+                freeV.pop_back();
+            }
+            st.a = vslot[static_cast<size_t>(it.u)];
+            st.b = vslot[static_cast<size_t>(it.v)];
+            st.leaveA = last[static_cast<size_t>(it.u)] == static_cast<int>(i);
+            st.leaveB = last[static_cast<size_t>(it.v)] == static_cast<int>(i);
+            for (int c : opensAt[i]) {
+                if (freeC.empty()) freeC.push_back(nCSlots++);
+                std::sort(freeC.begin(), freeC.end(), std::greater<int>());
+                clauseSlot[static_cast<size_t>(c)][0] = freeC.back();
+                freeC.pop_back();
+            }
+            st.litBegin = static_cast<int>(litSlot.size());
+            for (auto& lp : litsAt[i]) {
+                litSlot.push_back(clauseSlot[static_cast<size_t>(lp.first)][0]);
+                litPositive.push_back(lp.second ? 1 : 0);
+            }
+            st.litEnd = static_cast<int>(litSlot.size());
+            st.closeBegin = static_cast<int>(closeSlot.size());
+            for (int c : closesAt[i]) closeSlot.push_back(clauseSlot[static_cast<size_t>(c)][0]);
+            st.closeEnd = static_cast<int>(closeSlot.size());
+            if (st.leaveA) freeV.push_back(st.a);
+            if (st.leaveB && st.b != st.a) freeV.push_back(st.b);
+            for (int c : opensAt[i]) {
+                int s = clauseSlot[static_cast<size_t>(c)][0];
+                if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] |= 1ull << (s & 63);
+            }
+            for (int c : closesAt[i]) {
+                int s = clauseSlot[static_cast<size_t>(c)][0];
+                freeC.push_back(s);
+                if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] &= ~(1ull << (s & 63));
+            }
+            openAfter[i] = openNow;
+        }
+        if (nSlots > kMaxSlots) tooWide = true;
+        Layout lay;
+        lay.slots = nSlots;
+        int labels = nSlots / 2;
+        int maxCode = in.undirected ? kFirstLabel + labels - 1 : kFirstLabel + 2 * labels - 1;
+        maxCode = std::max(maxCode, 3);
+        lay.bits = 1;
+        while ((1 << lay.bits) <= maxCode) lay.bits++;
+        lay.clauseBits = nCSlots;
+        lay.doneBit = nSlots * lay.bits + nCSlots;
+        int totalBits = lay.doneBit + 1;
+        keyWords = (totalBits + 63) / 64;
+        // The clause bits are addressed relative to the slot codes.
+        if (keyWords > kMaxKeyWords || nCSlots > 64 * kMaxKeyWords) tooWide = true;
+        if (tooWide) {
+            status = Status::OutOfBudget;
+            result = 0;
+            byLength.clear();
+            return false;
+        }
+        std::unique_ptr<EngineBase> engine;
+        auto build = [&](auto* tag) {
+            using E = std::remove_pointer_t<decltype(tag)>;
+            auto* e = new E(pl, lay, steps, litSlot, litPositive, closeSlot, clauseSlot, lengths, *this,
+                            interruptFlag, budget);
+            e->clauseFirst = cFirst;
+            e->clauseLast = cLast;
+            e->itemPos = itemPos;
+            e->openAfter = openAfter;
+            e->initRelabel();
+            engine.reset(e);
+        };
+        switch (keyWords) {
+            case 1: build(static_cast<Engine<1>*>(nullptr)); break;
+            case 2: build(static_cast<Engine<2>*>(nullptr)); break;
+            case 3: build(static_cast<Engine<3>*>(nullptr)); break;
+            default: build(static_cast<Engine<4>*>(nullptr)); break;
+        }
+        status = engine->run(counted);
+        if (progress) progress->finish();
+    }
+
+    // The total, and by length with the prefix in front.
+    size_t total = static_cast<size_t>(in.lengthOffset) + lengths;
+    byLength.assign(wantByLength ? total : 0, 0);
+    if (!in.infeasible) {
+        result = static_cast<unsigned long>(in.fixedPaths);
+        if (wantByLength) byLength[static_cast<size_t>(in.lengthOffset)] += static_cast<unsigned long>(in.fixedPaths);
+    }
+    for (size_t l = 0; l < counted.size(); l++) {
+        result += counted[l];
+        if (wantByLength) byLength[static_cast<size_t>(in.lengthOffset) + l] += counted[l];
+    }
+    if (wantByLength)
+        while (byLength.size() > 1 && byLength.back() == 0) byLength.pop_back();
+    return status == Status::Complete;
+}
+
+}  // namespace Quodrel
