@@ -33,6 +33,12 @@ StringOption opt_key(cat, "key",
                      "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
                      "visited, or graph (you vouch that the CNF is a plain path encoding)",
                      "auto");
+StringOption opt_engine(cat, "engine",
+                        "Engine for a formula that declares a plain path encoding: auto (chosen by the "
+                        "frontier's cost estimate), frontier, graph, or search (the counting search)",
+                        "auto");
+BoolOption opt_by_length(cat, "by-length", "Also print the number of paths of each length ('c o length K: N')",
+                         false);
 StringOption opt_cube(cat, "cube", "Count only the paths that agree with these graph literals (e.g. 3,-7,12)");
 StringOption opt_cubes(cat, "cubes", "File of cubes, one per line (with -cube-index)");
 IntOption opt_cube_index(cat, "cube-index", "Count the cube on this line of the -cubes file (from 1)", 0,
@@ -69,6 +75,8 @@ Configuration::Configuration() {
     allPairs = opt_allpairs;
     progress = opt_progress;
     keyMode = static_cast<const char*>(opt_key);
+    engineMode = static_cast<const char*>(opt_engine);
+    byLength = opt_by_length;
     cube = opt_cube;
     cubesFile = opt_cubes;
     cubeIndex = opt_cube_index;
@@ -91,6 +99,8 @@ Configuration::Configuration() {
 std::string Configuration::check() const {
     if (keyMode != "auto" && keyMode != "visited" && keyMode != "graph")
         return "option -key: \"" + keyMode + "\" is not one of auto, visited, graph";
+    if (engineMode != "auto" && engineMode != "frontier" && engineMode != "graph" && engineMode != "search")
+        return "option -engine: \"" + engineMode + "\" is not one of auto, frontier, graph, search";
     return std::string();
 }
 

@@ -23,6 +23,8 @@ extern Sat::StringOption opt_graphout;
 extern Sat::BoolOption opt_allpairs;
 extern Sat::BoolOption opt_progress;
 extern Sat::StringOption opt_key;
+extern Sat::StringOption opt_engine;
+extern Sat::BoolOption opt_by_length;
 extern Sat::StringOption opt_cube;
 extern Sat::StringOption opt_cubes;
 extern Sat::IntOption opt_cube_index;
@@ -45,6 +47,8 @@ extern Sat::IntOption opt_sat_bdj;
 // the driver's own.
 struct Configuration : public CountingSettings {
     std::string keyMode;  // "auto", "visited" or "graph"
+    std::string engineMode;  // "auto", "frontier", "graph" or "search"
+    bool byLength = false;   // print the paths of each length
     const char* cube;       // cube text, nullptr when not given (io/cube.h)
     const char* cubesFile;  // cubes file, nullptr when not given
     int cubeIndex;          // line of the cubes file, 0 when not given

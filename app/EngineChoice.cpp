@@ -1,6 +1,8 @@
 // See app/EngineChoice.h.
 #include "app/EngineChoice.h"
 
+#include <cstdio>
+
 #include "graph/PlainProblem.h"
 
 namespace Quodrel {
@@ -11,9 +13,36 @@ std::string clauses(long long n) { return std::to_string(n) + " clause" + (n == 
 
 }  // namespace
 
-EngineChoice chooseEngine(const Instance& in, const std::string& mode, bool proofRequested) {
+namespace {
+
+// Calibrated on the bench rows (graph/FrontierOrder.h's estimate against
+// the CPU time of both engines): below the first figure the frontier engine
+// takes well under a second; up to the second it still beats the graph
+// engine unless a length bound shorter than half the vertices keeps the
+// graph engine's search small (random 40/80 with at most 15 arcs: 0.3 s
+// against 0.3-2.4 s).
+constexpr double kFrontierCheap = 3e7;
+constexpr double kFrontierLimit = 1e9;
+
+bool frontierPays(const PathProblem& p, double cost) {
+    if (cost <= kFrontierCheap) return true;
+    bool shortBound = !p.allPairs && p.maxLen > 0 && 2 * static_cast<long long>(p.maxLen) < p.nVertices;
+    return !shortBound && cost <= kFrontierLimit;
+}
+
+std::string costText(double cost) {
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%.3g", cost);
+    return buf;
+}
+
+}  // namespace
+
+EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     EngineChoice c;
-    c.announce = mode != "auto" || in.declaration.present;
+    const std::string& mode = request.keyMode;
+    const std::string& engine = request.engineMode;
+    c.announce = mode != "auto" || engine != "auto" || in.declaration.present;
     long long extra = 0;
     const std::string mismatch = declarationMismatch(in, extra);
     // Only a formula declared to be exactly a plain path encoding (a cube of
@@ -24,11 +53,11 @@ EngineChoice chooseEngine(const Instance& in, const std::string& mode, bool proo
     c.leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
     if (in.declaration.present && !mismatch.empty())
         c.warnings.push_back("warning: " + mismatch + "; the count uses the general (visited-set) key");
-    if (mode == "visited") {
-        c.reason = "option -key=visited";
+    if (mode == "visited" || engine == "search") {
+        c.reason = mode == "visited" ? "option -key=visited" : "option -engine=search";
         return c;
     }
-    if (proofRequested) {
+    if (request.proof) {
         c.reason = "a proof of the count was asked for";
         if (mode == "graph") c.reason = "option -key=graph, but " + c.reason;
         return c;
@@ -38,14 +67,14 @@ EngineChoice chooseEngine(const Instance& in, const std::string& mode, bool proo
     std::string why;
     const bool plain = applyPlainCube(in, g.edgeVar, g.vertexVar, c.problem, why);
     std::vector<std::vector<int>> side;
-    const bool arcSide = mismatch.empty() && extra > 0 && plain && !in.allPairs &&
-                         arcSideClauses(in, g.edgeVar, extra, side);
+    const bool arcSide = mismatch.empty() && extra > 0 && plain && arcSideClauses(in, g.edgeVar, extra, side);
+    // May a graph engine count it, and which of the two?
+    bool graphOk = false, frontierOk = false;
     if (mode == "graph") {
         if (!plain) {
             c.reason = "option -key=graph, but " + why;
             return c;
         }
-        c.kind = EngineKind::Graph;
         c.reason = "option -key=graph";
         if (arcSide) {
             c.problem.sideClauses.swap(side);
@@ -54,31 +83,60 @@ EngineChoice chooseEngine(const Instance& in, const std::string& mode, bool proo
                                                 : "whatever the CNF says beyond a simple path (" + mismatch + ")";
             c.warnings.push_back("warning: -key=graph counts the simple paths of the map's graph and ignores " + what);
         }
-        return c;
-    }
-    if (!mismatch.empty()) {
+        graphOk = !(arcSide && in.allPairs);
+        frontierOk = true;
+    } else if (!mismatch.empty()) {
         c.reason = mismatch;
         return c;
-    }
-    if (extra == 0 && plain) {
-        c.kind = EngineKind::Graph;
+    } else if (extra == 0 && plain) {
         c.reason = "the map declares a plain path encoding of this CNF";
-        return c;
-    }
-    if (arcSide) {
+        graphOk = frontierOk = true;
+    } else if (arcSide) {
         c.problem.sideClauses.swap(side);
-        c.kind = EngineKind::Graph;
         c.reason = "the CNF adds " + clauses(extra) +
                    " over arcs to its declared plain path encoding; the key holds which are satisfied";
+        graphOk = !in.allPairs;
+        frontierOk = true;
+    } else {
+        c.targetCut = !in.allPairs;
+        c.reason = extra > 0 ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding" : why;
+        if (c.targetCut) c.reason += "; branches that cannot reach the target are cut";
+        if (engine != "auto") c.reason = "option -engine=" + engine + ", but " + c.reason;
         return c;
     }
-    c.targetCut = !in.allPairs;
-    c.reason = extra > 0 ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding" : why;
-    if (c.targetCut) c.reason += "; branches that cannot reach the target are cut";
+    const std::string base = c.reason;
+    if (engine == "graph" && graphOk) {
+        c.kind = EngineKind::Graph;
+        if (mode != "graph") c.reason = "option -engine=graph; " + base;
+        return c;
+    }
+    if (!frontierOk) return c;
+    c.plan = estimateFrontierCost(c.problem);
+    c.graphFallback = graphOk;
+    const std::string cost = "estimated cost " + costText(c.plan.cost);
+    if (engine == "frontier" || (engine == "graph" && !graphOk)) {
+        c.kind = EngineKind::Frontier;
+        c.reason = (engine == "frontier" ? "option -engine=frontier; " : "option -engine=graph, but the graph engine "
+                                                                         "takes no side clauses in all-pairs mode; ") +
+                   base + "; " + cost;
+    } else if (request.byLength) {
+        c.kind = EngineKind::Frontier;
+        c.reason = "option -by-length; " + base + "; " + cost;
+    } else if (frontierPays(c.problem, c.plan.cost)) {
+        c.kind = EngineKind::Frontier;
+        c.reason = base + "; " + cost + ", a narrow frontier";
+    } else if (graphOk) {
+        c.kind = EngineKind::Graph;
+        c.reason = base + "; the frontier is wide (" + cost + ")";
+    } else {
+        c.kind = EngineKind::Frontier;
+        c.reason = base + "; " + cost + " (the graph engine takes no side clauses in all-pairs mode)";
+    }
     return c;
 }
 
 std::string engineLine(const EngineChoice& c) {
+    if (c.kind == EngineKind::Frontier) return "c o engine: frontier (" + c.reason + ")";
     return std::string("c o cache key: ") + (c.kind == EngineKind::Graph ? "graph" : "visited set") + " (" +
            c.reason + ")";
 }

@@ -11,6 +11,13 @@
 // the formula; side clauses it cannot take are ignored, with a warning) or
 // "auto", the default.
 //
+// Where a graph engine may run, option "engine" chooses between the
+// frontier engine and the graph engine; "auto" takes the frontier engine
+// when its estimated cost is small (narrow graphs: grids, long bounds), and
+// the graph engine when the frontier is wide or a short length bound keeps
+// the graph engine's search small. Only the frontier engine counts paths by
+// length, and only it takes side clauses over arcs in all-pairs mode.
+//
 // Other side constraints keep the counting search, which may then close a
 // branch whose end vertex can no longer reach the target within the
 // remaining length (no path of the plain encoding, let alone of the
@@ -23,12 +30,13 @@
 #include <string>
 #include <vector>
 
+#include "graph/FrontierOrder.h"
 #include "graph/PathProblem.h"
 #include "io/Instance.h"
 
 namespace Quodrel {
 
-enum class EngineKind { Graph, Search };
+enum class EngineKind { Frontier, Graph, Search };
 
 struct EngineChoice {
     EngineKind kind = EngineKind::Search;
@@ -36,18 +44,30 @@ struct EngineChoice {
     // Print the log line? A map without a declaration counted with the
     // default option gets no line, so that its output stays as it was.
     bool announce = false;
-    PathProblem problem;  // Graph: what it counts
+    PathProblem problem;  // Frontier and Graph: what they count
+    FrontierPlan plan;    // Frontier: the order and its estimated cost
+    // Frontier: may the graph engine count instead when the frontier's
+    // tables outgrow their budget?
+    bool graphFallback = false;
     bool targetCut = false;  // Search: close branches that cannot reach the target
     bool leafCheck = false;  // Search: a leaf counts only where the formula has a model with that path
     std::vector<std::string> warnings;  // for standard error, without the program name
 };
 
-// `keyMode` is the value of option "key"; `proofRequested` tells whether a
-// proof of the count was asked for (it records the solver's reasoning, which
-// only the counting search has).
-EngineChoice chooseEngine(const Instance& in, const std::string& keyMode, bool proofRequested);
+// What the options ask of the choice.
+struct EngineRequest {
+    std::string keyMode = "auto";     // option "key": auto, visited, graph
+    std::string engineMode = "auto";  // option "engine": auto, frontier, graph, search
+    // A proof of the count was asked for: it records the solver's reasoning,
+    // which only the counting search has.
+    bool proof = false;
+    bool byLength = false;  // the paths of each length: only the frontier engine counts them
+};
 
-// The log line of the choice: "c o cache key: graph|visited set (why)".
+EngineChoice chooseEngine(const Instance& in, const EngineRequest& request);
+
+// The log line of the choice: "c o engine: frontier (why)", or for the
+// others the cache key they use, "c o cache key: graph|visited set (why)".
 std::string engineLine(const EngineChoice& c);
 
 }  // namespace Quodrel

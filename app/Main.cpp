@@ -16,9 +16,11 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "app/Config.h"
 #include "app/EngineChoice.h"
+#include "graph/FrontierEngine.h"
 #include "graph/GraphEngine.h"
 #include "io/OutputFile.h"
 #include "io/cube.h"
@@ -128,9 +130,20 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     printElapsed();
     fflush(stdout);
 
-    EngineChoice choice = chooseEngine(cnt.instance, config.keyMode, cnt.certified);
+    EngineRequest request;
+    request.keyMode = config.keyMode;
+    request.engineMode = config.engineMode;
+    request.proof = cnt.certified;
+    request.byLength = config.byLength;
+    EngineChoice choice = chooseEngine(cnt.instance, request);
     for (const std::string& w : choice.warnings) fprintf(stderr, "quodrel: %s: %s\n", mapPath.c_str(), w.c_str());
     fflush(stderr);
+    if (config.byLength && choice.kind != EngineKind::Frontier) {
+        fflush(stdout);
+        fprintf(stderr, "quodrel: -by-length: only the frontier engine counts paths by length, and it cannot count "
+                        "this run (%s)\n", choice.reason.c_str());
+        exit(1);
+    }
     cnt.targetCut = choice.targetCut;
     cnt.leafCheck = choice.leafCheck;
 
@@ -139,7 +152,8 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     // the formula would be work thrown away, unless its outputs are asked for.
     const bool outputs = config.ppOut != "NULL" || config.graphOut != "NULL" || config.mapOut != "NULL";
     bool solved = false;
-    if (choice.kind == EngineKind::Graph && !outputs && !cnt.instance.unsat) {
+    const bool onGraph = choice.kind != EngineKind::Search;
+    if (onGraph && !outputs && !cnt.instance.unsat) {
         printf("c o Simplification skipped: the graph key counts on the graph itself.\n");
         cnt.instance.printGraphStats("simplied");
     } else {
@@ -166,7 +180,34 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     mpz_class count;
     bool complete = false;
     std::unique_ptr<Engine> engine;
-    if (choice.kind == EngineKind::Graph) {
+    std::vector<mpz_class> byLength;
+    if (choice.kind == EngineKind::Frontier) {
+        FrontierEngineSettings fs;
+        // Chosen by its estimate, the frontier engine may use at most 1 GB
+        // of the cache budget before the graph engine takes over: the
+        // estimate can be far off on wide random graphs.
+        uint64_t budgetMB = static_cast<uint64_t>(config.cacheSize);
+        if (config.engineMode != "frontier" && budgetMB > 1024) budgetMB = 1024;
+        fs.budgetBytes = budgetMB << 20;
+        fs.byLength = config.byLength;
+        fs.progress = config.progress;
+        FrontierEngine* fe = new FrontierEngine(choice.problem, choice.plan, fs, &cnt.interruptFlag);
+        engine.reset(fe);
+        complete = fe->count(count);
+        if (fe->outOfBudget()) {
+            choice.kind = choice.graphFallback ? EngineKind::Graph : EngineKind::Search;
+            choice.reason = "the frontier tables would pass " + std::to_string(budgetMB) + " MB";
+            printf("%s\n", engineLine(choice).c_str());
+            fflush(stdout);
+            if (config.byLength)
+                fprintf(stderr, "quodrel: -by-length: the frontier engine ran out of its budget; the count "
+                                "goes on without the lengths\n");
+            engine.reset();
+        } else {
+            byLength = fe->byLength();
+        }
+    }
+    if (choice.kind == EngineKind::Graph && !engine) {
         GraphEngineSettings gs;
         gs.useCache = config.useCache;
         gs.cacheBytes = static_cast<uint64_t>(config.cacheSize) << 20;
@@ -174,23 +215,33 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
         engine.reset(new GraphEngine(choice.problem, gs, &cnt.interruptFlag));
         complete = engine->count(count);
         if (!static_cast<GraphEngine&>(*engine).started()) {
-            // No thread with a stack for the graph engine: the counting
-            // search counts instead, on the simplified formula.
             choice.kind = EngineKind::Search;
             choice.reason = "the graph search could not get a stack of its own";
-            if (choice.announce) printf("%s\n", engineLine(choice).c_str());
-            if (!outputs) solved = cnt.preprocess();
-            if (solved) {
-                printf("c o Solved by simplification.\n");
-                report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
-                return;
-            }
+            printf("%s\n", engineLine(choice).c_str());
             engine.reset();
         }
     }
     if (!engine) {
+        // The counting search works on the simplified formula, which the
+        // graph engines did without.
+        if (onGraph && !outputs) solved = cnt.preprocess();
+        if (solved) {
+            printf("c o Solved by simplification.\n");
+            report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
+            return;
+        }
         engine.reset(new SearchEngine(cnt));
         complete = engine->count(count);
+    }
+    if (!byLength.empty()) {
+        engine->printStats();
+        for (size_t k = 0; k < byLength.size(); k++)
+            gmp_printf("c o length %zu: %Zd\n", k, byLength[k].get_mpz_t());
+        printf("c o [Result]\n");
+        gmp_printf("c %s path count %Zd\n", complete ? "complete" : "incomplete", count.get_mpz_t());
+        fflush(stdout);
+        counter = nullptr;
+        return;
     }
     report(engine.get(), complete, count);
     counter = nullptr;

@@ -158,7 +158,7 @@ TEST(CounterE2E, ProgressBarAtFirstSourceHalfwayAndEnd) {
     std::string edges = dir.write("c4.txt", "1 2\n2 3\n3 4\n4 1\n");
     auto enc = runProgram(kEncode, {"-allpairs", edges, dir.file("c4")});
     ASSERT_EQ(enc.status, 0) << enc.err;
-    auto r = runProgram(QUODREL_BIN, {"-allpairs", "-progress", dir.file("c4.cnf"), dir.file("c4.map")});
+    auto r = runProgram(QUODREL_BIN, {"-allpairs", "-progress", "-engine=graph", dir.file("c4.cnf"), dir.file("c4.map")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(lineStartingWith(r.out, "c complete path count"), "c complete path count 16");
     const std::string erase = "\x1b[1F\x1b[G\x1b[2K";

@@ -144,9 +144,9 @@ TEST(ResourceLimits, CpuLimitReportsALowerBound) {
     TempDir dir;
     ASSERT_EQ(runProgram(kEncode, {"-grid=7", dir.file("g7")}).status, 0);
     const mpz_class total("575780564");
-    // Grid 7 takes the graph engine a fraction of a second: it is counted
-    // by the counting search with both the cache and without.
-    for (const char* key : {"-key=visited", "-no-cc"}) {
+    // Grid 7 takes the graph engines a fraction of a second: it is counted
+    // by the counting search.
+    for (const char* key : {"-key=visited", "-engine=search"}) {
         auto r = runProgram(QUODREL_BIN, {"-cpu-lim=2", key, dir.file("g7.cnf"), dir.file("g7.map")});
         EXPECT_NE(r.out.find("INTERRUPTED by signal 24"), std::string::npos) << key;
         if (r.out.find("c o Counting starts") == std::string::npos) {
@@ -161,7 +161,7 @@ TEST(ResourceLimits, CpuLimitReportsALowerBound) {
         EXPECT_LE(mpz_class(line.substr(24)), total) << key;
     }
     ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
-    auto r = runProgram(QUODREL_BIN, {"-cpu-lim=1", "-key=graph", dir.file("g9.cnf"), dir.file("g9.map")});
+    auto r = runProgram(QUODREL_BIN, {"-cpu-lim=1", "-engine=graph", dir.file("g9.cnf"), dir.file("g9.map")});
     EXPECT_EQ(r.status, 0) << r.err;
     std::string line = resultLine(r.out);
     ASSERT_EQ(line.compare(0, 24, "c incomplete path count "), 0) << r.out;
@@ -176,7 +176,7 @@ TEST(ResourceLimits, GraphEngineOutOfMemoryEndsWithAMessage) {
 #endif
     TempDir dir;
     ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
-    auto r = runProgram(QUODREL_BIN, {"-mem-lim=60", dir.file("g9.cnf"), dir.file("g9.map")});
+    auto r = runProgram(QUODREL_BIN, {"-mem-lim=60", "-engine=graph", dir.file("g9.cnf"), dir.file("g9.map")});
     EXPECT_EQ(r.termSignal, 0);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("c o INDETERMINATE (bad_alloc exception)"), std::string::npos) << r.out;
@@ -187,10 +187,35 @@ TEST(ResourceLimits, GraphEngineOutOfMemoryEndsWithAMessage) {
 TEST(ResourceLimits, GraphEngineProgressShowsSteps) {
     TempDir dir;
     ASSERT_EQ(runProgram(kEncode, {"-grid=9", dir.file("g9")}).status, 0);
-    auto r = runProgram(QUODREL_BIN, {"-progress", "-cpu-lim=7", dir.file("g9.cnf"), dir.file("g9.map")});
+    auto r = runProgram(QUODREL_BIN, {"-progress", "-cpu-lim=7", "-engine=graph", dir.file("g9.cnf"), dir.file("g9.map")});
     EXPECT_NE(r.err.find("c o progress "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(", steps "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("paths >="), std::string::npos) << r.err;
+}
+
+// Paths by length: the frontier engine's lines before the result, one per
+// length from 0, adding up to the total; refused where only the counting
+// search can count.
+TEST(EngineChoice, ByLengthLinesAddUpToTheTotal) {
+    TempDir dir;
+    ASSERT_EQ(runProgram(kEncode, {"-grid=4", "-maxlen=8", dir.file("g4")}).status, 0);
+    auto r = runProgram(QUODREL_BIN, {"-by-length", dir.file("g4.cnf"), dir.file("g4.map")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // Corner to corner in a 4 x 4 grid: 20 paths of 6 arcs, 36 of 8.
+    std::vector<std::string> want = {"c o length 0: 0", "c o length 1: 0", "c o length 2: 0",
+                                     "c o length 3: 0", "c o length 4: 0", "c o length 5: 0",
+                                     "c o length 6: 20", "c o length 7: 0", "c o length 8: 36"};
+    std::vector<std::string> got;
+    for (const std::string& l : lines(r.out))
+        if (l.compare(0, 11, "c o length ") == 0) got.push_back(l);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(resultLine(r.out), "c complete path count 56");
+
+    auto visited = runProgram(QUODREL_BIN, {"-by-length", "-key=visited", dir.file("g4.cnf"), dir.file("g4.map")});
+    EXPECT_EQ(visited.status, 1);
+    EXPECT_NE(visited.err.find("quodrel: -by-length: only the frontier engine counts paths by length"),
+              std::string::npos)
+        << visited.err;
 }
 
 }  // namespace

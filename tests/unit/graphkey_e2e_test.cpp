@@ -155,17 +155,22 @@ TEST(CacheKeyChoice, EveryExampleCountsTheSameUnderEveryKey) {
         ls >> name >> count;
         std::vector<std::string> extra;
         while (ls >> opt) extra.push_back(opt);
-        for (const char* key : {"auto", "visited", "graph"}) {
+        // Declared plain: the frontier engine or the graph engine counts it,
+        // unless the counting search is asked for.
+        for (const char* key : {"-key=auto", "-key=visited", "-key=graph", "-engine=graph", "-engine=frontier"}) {
             std::vector<std::string> args = extra;
-            args.push_back(std::string("-key=") + key);
+            args.push_back(key);
             args.push_back(kExamples + name + ".cnf");
             args.push_back(kExamples + name + ".map");
             auto r = runProgram(QUODREL_BIN, args);
             EXPECT_EQ(r.status, 0) << name << " " << key << r.err;
-            EXPECT_EQ(countOf(r.out), count) << name << " -key=" << key;
+            EXPECT_EQ(countOf(r.out), count) << name << " " << key;
             std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
-            bool graph = std::string(key) != "visited";
-            std::string want = graph ? "c o cache key: graph (" : "c o cache key: visited set (";
+            if (keyLine.empty()) keyLine = lineStartingWith(r.out, "c o engine: ");
+            std::string k = key;
+            std::string want = k == "-key=visited"     ? "c o cache key: visited set ("
+                               : k == "-engine=graph" ? "c o cache key: graph ("
+                                                      : "c o engine: frontier (";
             EXPECT_EQ(keyLine.compare(0, want.size(), want), 0) << name << " " << keyLine;
         }
         seen++;
@@ -203,7 +208,9 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
         const char* keyLine;  // prefix of the expected line; "" for no line
         const char* count;
     } cases[] = {
-        {"as written", cnf, map, {}, "c o cache key: graph (the map declares a plain path encoding of this CNF)", "12"},
+        {"as written", cnf, map, {}, "c o engine: frontier (the map declares a plain path encoding of this CNF; ", "12"},
+        {"as written, graph engine", cnf, map, {"-engine=graph"},
+         "c o cache key: graph (option -engine=graph; the map declares a plain path encoding of this CNF)", "12"},
         {"option visited", cnf, map, {"-key=visited"}, "c o cache key: visited set (option -key=visited)", "12"},
         {"a clause changed", replaced(cnf, firstClause + "\n", flipped + "\n"), map, {},
          "c o cache key: visited set (the plain-path declaration does not match the CNF's clauses)", nullptr},
@@ -215,7 +222,9 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
          "c o cache key: visited set (the plain-path declaration on map line 4 is malformed)", "12"},
         {"no declaration", cnf, replaced(map, declaration + "\n", ""), {}, "", "12"},
         {"no declaration, user vouches", cnf, replaced(map, declaration + "\n", ""), {"-key=graph"},
-         "c o cache key: graph (option -key=graph)", "12"},
+         "c o engine: frontier (option -key=graph; ", "12"},
+        {"no declaration, user vouches, graph engine", cnf, replaced(map, declaration + "\n", ""),
+         {"-key=graph", "-engine=graph"}, "c o cache key: graph (option -key=graph)", "12"},
     };
     for (const auto& c : cases) {
         std::string cp = dir.write("e.cnf", c.cnf), mp = dir.write("e.map", c.map);
@@ -225,7 +234,13 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
         auto r = runProgram(QUODREL_BIN, args);
         EXPECT_EQ(r.status, 0) << c.name << r.err;
         std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
-        EXPECT_EQ(keyLine, c.keyLine) << c.name;
+        if (keyLine.empty()) keyLine = lineStartingWith(r.out, "c o engine: ");
+        const std::string want = c.keyLine;
+        if (want.empty()) {
+            EXPECT_EQ(keyLine, "") << c.name;
+        } else {
+            EXPECT_EQ(keyLine.compare(0, want.size(), want), 0) << c.name << ": " << keyLine;
+        }
         if (c.count != nullptr) {
             EXPECT_EQ(countOf(r.out), c.count) << c.name;
         } else {
@@ -337,11 +352,15 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 // An unsatisfiable constraint (an empty clause) settles the count before any key.
                 if (!opts.empty() || !lineStartingWith(r.out, "c o Solved by simplification").empty()) continue;
                 std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
+                if (keyLine.empty()) keyLine = lineStartingWith(r.out, "c o engine: ");
                 if (auxiliary) {
                     EXPECT_NE(keyLine.find("visited set (the CNF adds "), std::string::npos) << keyLine;
                     EXPECT_NE(keyLine.find("are cut"), std::string::npos) << keyLine;
                 } else {
-                    EXPECT_NE(keyLine.find("graph (the CNF adds "), std::string::npos) << keyLine;
+                    // Over arcs: a graph engine keeps the clauses' state.
+                    EXPECT_TRUE(keyLine.find("graph (the CNF adds ") != std::string::npos ||
+                                keyLine.find("frontier (the CNF adds ") != std::string::npos)
+                        << keyLine;
                 }
             }
         }
@@ -378,7 +397,7 @@ TEST(CacheKeyChoice, TheGraphKeySkipsSimplificationUnlessItsOutputsAreWanted) {
     EXPECT_EQ(countOf(plain.out), "8512");
     auto withOut = runProgram(QUODREL_BIN, {"-ppout=" + dir.file("pp.cnf"), cnf, map});
     EXPECT_EQ(withOut.out.find("Simplification skipped"), std::string::npos);
-    EXPECT_NE(lineStartingWith(withOut.out, "c o cache key: graph"), "");
+    EXPECT_NE(lineStartingWith(withOut.out, "c o engine: frontier"), "");
     EXPECT_EQ(countOf(withOut.out), "8512");
     EXPECT_FALSE(readFile(dir.file("pp.cnf")).empty());
     auto visited = runProgram(QUODREL_BIN, {"-key=visited", cnf, map});

@@ -84,6 +84,11 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 3, "  -key        = <string>",
      "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), visited, or graph (you "
      "vouch that the CNF is a plain path encoding)"},
+    {"Quodrel -- MAIN", 3, "  -engine     = <string>",
+     "Engine for a formula that declares a plain path encoding: auto (chosen by the frontier's cost estimate), "
+     "frontier, graph, or search (the counting search)"},
+    {"Quodrel -- MAIN", 0, "  -by-length, -no-by-length               (default: off)",
+     "Also print the number of paths of each length ('c o length K: N')"},
     {"Quodrel -- MAIN", 3, "  -mapout     = <string>",
      "Outfile for map between the original input and the preprocessed one."},
     {"Quodrel -- MAIN", 3, "  -gout       = <string>", "Outfile for graph."},

@@ -266,12 +266,12 @@ TEST(PathsCli, LeavesNoTemporaryFilesAndStopsAtTheCpuLimit) {
     r = runProgram("/usr/bin/env", {"TMPDIR=" + tmp.path(), kPaths, "-grid=4", "-mem-lim=1"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("quodrel-paths: "), std::string::npos) << r.err;
-    r = runProgram("/usr/bin/env", {"TMPDIR=" + tmp.path(), kPaths, "-grid=9", "-cpu-lim=1", "--json"});
+    r = runProgram("/usr/bin/env", {"TMPDIR=" + tmp.path(), kPaths, "-grid=13", "-cpu-lim=1", "--json"});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_EQ(field(r.out, "complete"), "false") << r.out;
     EXPECT_NE(r.err.find("the count is incomplete (the CPU-time limit of 1 s)"), std::string::npos) << r.err;
     EXPECT_TRUE(filesIn(tmp.path()).empty());
-    r = runProgram("/usr/bin/env", {"TMPDIR=" + tmp.path(), kPaths, "-grid=9"},
+    r = runProgram("/usr/bin/env", {"TMPDIR=" + tmp.path(), kPaths, "-grid=13"},
                    {SIGINT, 1.0, "", 600});
     EXPECT_EQ(r.status, 2) << r.err;
     EXPECT_TRUE(filesIn(tmp.path()).empty());

@@ -1,0 +1,50 @@
+// FrontierEngine: the frontier counter (graph/FrontierCounter.h) behind the
+// engine contract (utils/Engine.h). It needs what the graph engine needs (a
+// PathProblem that says everything the formula says) and the plan of
+// estimateFrontierCost. Its state tables are bounded by a budget: when they
+// would pass it, count returns false with `outOfBudget()` true, and the
+// driver counts with the graph engine instead.
+#ifndef Quodrel_FrontierEngine_h
+#define Quodrel_FrontierEngine_h
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "graph/FrontierCounter.h"
+#include "graph/FrontierOrder.h"
+#include "graph/PathProblem.h"
+#include "utils/Engine.h"
+#include "utils/Progress.h"
+
+namespace Quodrel {
+
+struct FrontierEngineSettings {
+    uint64_t budgetBytes = 0;
+    bool byLength = false;        // keep the count of each path length
+    bool progress = false;        // progress lines on standard error
+    FILE* progressOut = nullptr;  // default: standard error
+};
+
+class FrontierEngine : public Engine {
+public:
+    FrontierEngine(const PathProblem& p, const FrontierPlan& plan, const FrontierEngineSettings& s,
+                   volatile bool* interrupt);
+    bool count(mpz_class& result) override;
+    void printStats() override;
+    bool outOfBudget() const { return counter.status == FrontierCounter::Status::OutOfBudget; }
+    // The paths of each length (index: number of arcs), when asked for.
+    const std::vector<mpz_class>& byLength() const { return counter.byLength; }
+
+private:
+    const FrontierPlan& plan;
+    FrontierEngineSettings settings;
+    volatile bool* interruptFlag;
+    FrontierCounter counter;
+    std::unique_ptr<Progress> progress;
+};
+
+}  // namespace Quodrel
+
+#endif
