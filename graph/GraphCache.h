@@ -1,11 +1,16 @@
-// GraphCache: the cache of the graph-key counting engine (graph/GraphCounter.cpp).
+// GraphCache: the cache of the graph engine (graph/GraphCounter.h).
 //
-// Keys are a few machine words: a header word (entry and exit vertex), a
-// word for the remaining length, then the vertex set as a bitset. Entries
-// live inline in one open-addressing table with linear probing: a lookup
-// hashes the key and compares it with the slots in one contiguous run of
-// memory, no per-entry allocation. Counts below 2^63 are stored in the slot;
-// larger ones in a side table of big integers, which the slot indexes.
+// A key is a fixed number of machine words that the engine packs
+// (GraphCounter::makeKey): the entry vertex, the exit vertex and the
+// remaining length in three narrow bit fields, then the usable vertex set as
+// a bitset, and, with side clauses, the clauses' state (touched clauses and
+// banned arcs, two more bitsets). The cache sees only words. Entries live
+// inline in one open-addressing table with linear probing: a lookup hashes
+// the key and compares it with the slots in one contiguous run of memory, no
+// per-entry allocation. Counts below 2^63 are stored in the slot; larger
+// ones in a side table of big integers, which the slot indexes. The first
+// key word is never all ones (the entry field is a vertex): that marks a
+// free slot.
 //
 // The budget (bytes) caps the table: it doubles while the doubled table fits
 // the budget, and when a full table cannot grow it is emptied (a reduction).

@@ -1,17 +1,29 @@
-// GraphCounter: counts simple paths directly on a graph, for formulas that
-// are known to say nothing but "a simple path" (see io/PlainPath.h and
-// graph/keychoice.cpp). The essay on the method is in graph/GraphCounter.cpp.
+// GraphCounter: counts simple paths on the graph itself, for a formula that
+// says "a simple path" (source to target, or all pairs, at most L arcs) and,
+// single-source only, side clauses over its arcs (graph/PathProblem.h; the
+// driver's engine choice, app/EngineChoice.cpp, decides when a formula is
+// one). The method is described at the head of each of its files:
+//   graph/GraphCounter.cpp      the engine: tables, key, cache probe, the
+//                               recursion of the plain count (bounded, all
+//                               pairs) and the entry point `count`;
+//   graph/GraphBlocks.cpp       blocks and cut vertices: the unbounded count
+//                               as a product over the blocks between two
+//                               vertices, and the trim to those blocks;
+//   graph/GraphSideClauses.cpp  side clauses: the clauses' state as part of
+//                               the key, and the recursion that keeps it.
 #ifndef Quodrel_GraphCounter_h
 #define Quodrel_GraphCounter_h
 
 #include <gmpxx.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "graph/GraphCache.h"
 #include "graph/PathProblem.h"
+#include "graph/Rows.h"
 #include "utils/Progress.h"
 
 namespace Quodrel {
@@ -44,26 +56,40 @@ public:
     bool cacheOn;
 
 private:
-    static constexpr uint32_t kUnbounded = 0xffffffffu;
-    static constexpr uint32_t kNoTarget = 0xffffffffu;
+    // ---- graph/GraphCounter.cpp: the engine and its plain recursion
+    static constexpr uint32_t kUnbounded = 0xffffffffu;  // remaining length: no bound
+    static constexpr int kNoTarget = -1;                 // all pairs: paths end anywhere
+    static constexpr size_t kNoSide = ~size_t(0);        // a key without clause state
     static constexpr int kSmallest = 3;  // blocks of at most this many vertices are not cached
 
+    // Out-arcs grouped by head; parallel arcs as a multiplicity.
+    struct Arc {
+        int head;
+        uint32_t mult;
+    };
+
+    // Each arc as the map states it; usable: neither removed nor a self-loop.
+    struct ArcEnds {
+        int from, to;
+        bool usable;
+    };
+
     const PathProblem& prob;
+    Indexed<ArcEnds> arcs;
     volatile bool* interruptFlag;
     bool stopped = false;
     bool directed = false;
     int n = 0;
-    int W = 0;  // words of a vertex set
+    int W = 0;          // words of a vertex set
     int fieldBits = 1;  // width of the entry, exit and length fields of a key
-    int keyWords = 1;
+    int keyWords = 1;   // words of a key without the clause state
 
-    // Out-arcs grouped by head (parallel arcs as a multiplicity), in-arcs,
-    // and the underlying undirected neighbours, in compressed rows.
-    std::vector<int> outStart, outHead, outMult;
-    std::vector<int> inStart, inTail;
-    std::vector<int> undStart, undNbr;
+    // Self-loops and removed arcs left out: out-arcs by head, in-neighbours,
+    // undirected neighbours, and (side clauses only) each arc on its own.
+    Rows<Arc> outArcs;
+    Rows<int> inNbrs, undNbrs, arcIds;
 
-    // Vertex sets and vertex lists of the open frames, addressed by offset
+    // Vertex sets and int lists of the open frames, addressed by offset
     // because the arenas grow.
     std::vector<uint64_t> sets;
     size_t setsTop = 0;
@@ -71,52 +97,70 @@ private:
     size_t intsTop = 0;
 
     // Scratch for one traversal at a time (no traversal spans a recursion).
-    std::vector<int> mark, mark2, disc, low, parent, iter, order, queue, dist1, dist2, blockId, chainOf;
+    Indexed<int> mark, mark2, disc, low, parent, dist1, dist2, blockId, chainOf;
+    Indexed<const int*> iter;
+    std::vector<int> order, queue;
     int epoch = 0;
 
-    std::vector<mpz_class> temp;  // one per recursion depth
+    Indexed<mpz_class> temp;  // one per recursion depth
     std::vector<uint64_t> key;
 
-    size_t allocSet();
-    size_t allocInts(size_t k);
+    // `k` more items on top of an arena; returns their offset.
+    template <class T>
+    static size_t grow(std::vector<T>& arena, size_t& top, int k) {
+        size_t off = top;
+        top += static_cast<size_t>(k);
+        if (top > arena.size()) arena.resize(std::max(top, arena.size() * 2));
+        return off;
+    }
+    size_t allocSet() { return grow(sets, setsTop, W); }
+    size_t allocInts(int k) { return grow(ints, intsTop, k); }
     uint64_t* S(size_t off) { return sets.data() + off; }
-    bool in(size_t off, int v) const { return (sets[off + static_cast<size_t>(v >> 6)] >> (v & 63)) & 1; }
+    const uint64_t* S(size_t off) const { return sets.data() + off; }
+    int* I(size_t off) { return ints.data() + off; }
+    bool in(size_t off, int v) const { return (S(off)[v >> 6] >> (v & 63)) & 1; }
+    static void setBit(uint64_t* set, int v) { set[v >> 6] |= 1ull << (v & 63); }
+    static void clearBit(uint64_t* set, int v) { set[v >> 6] &= ~(1ull << (v & 63)); }
+    size_t emptySet();
+    size_t without(size_t X, int a);  // a new set: X without vertex a
     int popcount(size_t off) const;
-    void makeKey(int a, uint32_t b, uint32_t rem, size_t X);
-    // The cached count of (a, b, rem, X) into `result`; false when absent.
-    bool lookup(int a, uint32_t b, uint32_t rem, size_t X, mpz_class& result);
-    // A new set: X without vertex a.
-    size_t without(size_t X, int a);
+    int arcCount() const { return static_cast<int>(arcs.size()); }
+    uint32_t arcMultiplicity(int a, int b) const;
     void pollInterrupt();
     void nextEpoch();
 
-    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
+    // The key of (a, b, rem, X) into `key`, with the clause state at `side`.
+    void makeKey(int a, int b, uint32_t rem, size_t X, size_t side = kNoSide);
+    // The count cached under `key` into `result`; false when absent.
+    bool probe(mpz_class& result);
+    void remember(const mpz_class& result) { cache.store(key.data(), result); }
+
+    int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
-    void sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result);
+    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
+    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
+    void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
+
+    // ---- graph/GraphBlocks.cpp: blocks and cut vertices
     void undirectedDfs(int root, size_t Y);
     int treeBlocks(int root);
+    int trimUnbounded(int w, int b, size_t Y, size_t X);
+    void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
+    void sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result);
     void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result);
-    void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
-    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    int reachWithin(int from, size_t Y, uint32_t rem, bool forward, std::vector<int>& dist);
 
-    // Side constraints (graph/GraphCounter.cpp, "Side constraints").
+    // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
-    int CW = 0;                                    // words of a clause set
-    std::vector<int> clauseStart, clauseLits;      // the clauses, compressed rows
-    std::vector<char> arcOnPath;
-    std::vector<char> arcBanned;                   // arcs the clauses forbid from here on
-    std::vector<int> bans;                         // banned arcs, in order (undone per frame)
-    int BW = 0;                                    // words of an arc set
-    std::vector<int> arcOutStart, arcOutId;        // per vertex: its arcs (ids), parallel ones apart
-    size_t allocClauseSet();
+    int CW = 0;  // words of a clause set
+    int BW = 0;  // words of an arc set
+    Rows<int> clauses;
+    Indexed<char> arcOnPath;
+    Indexed<char> arcBanned;  // arcs the clauses forbid from here on
+    std::vector<int> bans;    // banned arcs, in order (undone per frame)
+    bool residualOk(int a, size_t X, size_t touched, size_t banned);
     void sideFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
     void sideBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
-    bool residualOk(int a, size_t X, size_t touched, size_t banned);
-    int trimUnbounded(int w, int b, size_t Y, size_t X);
-    int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
-    int arcMultiplicity(int a, int b) const;
 };
 
 }  // namespace Quodrel

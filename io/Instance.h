@@ -84,7 +84,7 @@ public:
     // A cube: literals over graph variables asserted as units before
     // preprocessing, so that the count covers only the paths that agree with
     // it. Empty for a plain run. The counter reads it to decide whether the
-    // formula is still a plain path encoding (graph/keychoice.cpp).
+    // formula is still a plain path encoding (app/EngineChoice.cpp).
     std::vector<Sat::Lit> cube;
 
     // ---- plain-path declaration (io/PlainPath.h)

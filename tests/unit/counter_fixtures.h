@@ -1,6 +1,6 @@
 // In-process fixtures for the counter tests: small path encodings built
-// directly into a Quodrel::Instance (no files, no readers), an independent
-// brute-force path counter, and a helper that counts with a given option set.
+// directly into a Quodrel::Instance (no files, no readers), the brute-force
+// path count they are checked against, and a helper that counts with a given option set.
 //
 // Encodings (edge variables 0..m-1, in all-pairs mode vertex variables m..):
 //  - SourceTarget: simple paths from s to t. At most one outgoing and one
@@ -32,6 +32,7 @@
 
 #include "app/Config.h"
 #include "search/Counter.h"
+#include "support/BruteForcePaths.h"
 #include "tools/encode/PathEncoding.h"
 
 namespace counterfx {
@@ -87,79 +88,29 @@ inline Graph grid(int n) {
     return g;
 }
 
-// ---- brute force, independent of the encodings: plain DFS over simple paths
-struct Brute {
-    const Graph& g;
-    std::vector<std::vector<int>> adj;
-    std::vector<char> seen;
-    explicit Brute(const Graph& gr) : g(gr), adj(static_cast<size_t>(gr.n)), seen(static_cast<size_t>(gr.n), 0) {
-        for (auto& a : g.arcs) adj[static_cast<size_t>(a.first)].push_back(a.second);
-    }
-    // Paths from v to t (v already on the path).
-    uint64_t toTarget(int v, int t) {
-        if (v == t) return 1;
-        uint64_t c = 0;
-        for (int w : adj[static_cast<size_t>(v)])
-            if (!seen[static_cast<size_t>(w)]) {
-                seen[static_cast<size_t>(w)] = 1;
-                c += toTarget(w, t);
-                seen[static_cast<size_t>(w)] = 0;
-            }
-        return c;
-    }
-    uint64_t toTargetBounded(int v, int t, int left) {
-        if (v == t) return 1;
-        if (left == 0) return 0;
-        uint64_t c = 0;
-        for (int w : adj[static_cast<size_t>(v)])
-            if (!seen[static_cast<size_t>(w)]) {
-                seen[static_cast<size_t>(w)] = 1;
-                c += toTargetBounded(w, t, left - 1);
-                seen[static_cast<size_t>(w)] = 0;
-            }
-        return c;
-    }
-    // Paths from v of at most `left` more edges, the path ending at v included.
-    uint64_t bounded(int v, int left) {
-        uint64_t c = 1;
-        if (left == 0) return c;
-        for (int w : adj[static_cast<size_t>(v)])
-            if (!seen[static_cast<size_t>(w)]) {
-                seen[static_cast<size_t>(w)] = 1;
-                c += bounded(w, left - 1);
-                seen[static_cast<size_t>(w)] = 0;
-            }
-        return c;
-    }
-};
-
+// ---- brute force, independent of the encodings (tests/support/BruteForcePaths.h)
 inline uint64_t bruteCount(const Graph& g, const Spec& sp) {
-    Brute b(g);
-    if (sp.mode == Mode::SourceTarget) {
-        b.seen[static_cast<size_t>(sp.s)] = 1;
-        if (sp.bound > 0) return b.toTargetBounded(sp.s, sp.t, sp.bound);
-        return b.toTarget(sp.s, sp.t);
+    testsupport::PathQuery q;
+    q.g.nVertices = g.n;
+    q.g.arcs = g.arcs;
+    switch (sp.mode) {
+    case Mode::SourceTarget:  // s to t, at most `bound` edges when bound > 0
+        q.source = sp.s;
+        q.target = sp.t;
+        q.maxLen = sp.bound > 0 ? sp.bound : -1;
+        break;
+    case Mode::FromSource:  // from s, ending anywhere, at most `bound` edges
+        q.source = sp.s;
+        q.target = -1;
+        q.maxLen = sp.bound;
+        break;
+    case Mode::AllPairs:  // every source, ending anywhere or at t
+        q.source = -1;
+        q.target = sp.toTarget ? sp.t : -1;
+        q.maxLen = sp.bound > 0 ? sp.bound : -1;
+        break;
     }
-    if (sp.mode == Mode::FromSource) {
-        b.seen[static_cast<size_t>(sp.s)] = 1;
-        return b.bounded(sp.s, sp.bound);
-    }
-    uint64_t total = 0;
-    if (sp.toTarget) {
-        for (int s = 0; s < g.n; s++) {
-            b.seen[static_cast<size_t>(s)] = 1;
-            total += b.toTargetBounded(s, sp.t, sp.bound > 0 ? sp.bound : g.n);
-            b.seen[static_cast<size_t>(s)] = 0;
-        }
-        return total;
-    }
-    int bound = sp.bound > 0 ? sp.bound : g.n;
-    for (int s = 0; s < g.n; s++) {
-        b.seen[static_cast<size_t>(s)] = 1;
-        total += b.bounded(s, bound);
-        b.seen[static_cast<size_t>(s)] = 0;
-    }
-    return total;
+    return testsupport::bruteForceCount(q).get_ui();
 }
 
 // ---- encoding into an Instance, in the readers' normal form

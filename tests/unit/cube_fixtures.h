@@ -1,5 +1,5 @@
 // Shared by the cube and partition tests: encoded graphs written to files,
-// an enumeration of their paths as arc sets (the brute-force side), and the
+// their paths as arc sets (by brute force, tests/support/BruteForcePaths.h), and the
 // test "does this path agree with this cube".
 #ifndef QUODREL_TEST_CUBE_FIXTURES_H
 #define QUODREL_TEST_CUBE_FIXTURES_H
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BruteForcePaths.h"
 #include "support/Run.h"
 #include "tools/encode/Graph.h"
 #include "tools/encode/PathEncoding.h"
@@ -47,24 +48,6 @@ struct Case {
     }
 };
 
-inline void enumerate(const Encode::Graph& g, int maxLen, int target, int v, int len, std::vector<char>& visited,
-                      PathRec& cur, std::vector<PathRec>& out) {
-    if (target < 0 || v == target) {
-        out.push_back(cur);
-        if (target >= 0) return;
-    }
-    if (maxLen > 0 && len == maxLen) return;
-    for (size_t i = 0; i < g.arcs.size(); i++) {
-        const Encode::Arc& a = g.arcs[i];
-        if (a.from != v || visited[static_cast<size_t>(a.to)]) continue;
-        visited[static_cast<size_t>(a.to)] = 1;
-        cur.uses[i] = 1;
-        enumerate(g, maxLen, target, a.to, len + 1, visited, cur, out);
-        cur.uses[i] = 0;
-        visited[static_cast<size_t>(a.to)] = 0;
-    }
-}
-
 // Encodes g in the mode of `set`, writes NAME.cnf and NAME.map into dir and
 // lists the paths by brute force.
 inline Case makeCase(const testsupport::TempDir& dir, const std::string& name, const Encode::Graph& g,
@@ -81,14 +64,17 @@ inline Case makeCase(const testsupport::TempDir& dir, const std::string& name, c
         Encode::writeCnf(cnf, c.enc, {});
         Encode::writeMap(map, g, c.enc, set, {});
     }
-    std::vector<char> visited(static_cast<size_t>(g.nVertices), 0);
-    for (int s = 0; s < g.nVertices; s++) {
-        if (!set.allPairs && s != set.source) continue;
-        PathRec cur{s, std::vector<char>(g.arcs.size(), 0)};
-        visited[static_cast<size_t>(s)] = 1;
-        enumerate(g, set.maxLen, set.allPairs ? -1 : set.target, s, 0, visited, cur, c.paths);
-        visited[static_cast<size_t>(s)] = 0;
-    }
+    testsupport::PathQuery q;
+    q.g.nVertices = g.nVertices;
+    for (const Encode::Arc& a : g.arcs) q.addArc(a.from, a.to);
+    q.source = set.allPairs ? -1 : set.source;
+    q.target = set.allPairs ? -1 : set.target;
+    q.maxLen = set.maxLen > 0 ? set.maxLen : -1;
+    testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
+        PathRec rec{p.source(), std::vector<char>(g.arcs.size(), 0)};
+        for (int a : p.arcs) rec.uses[static_cast<size_t>(a)] = 1;
+        c.paths.push_back(rec);
+    });
     return c;
 }
 

@@ -9,11 +9,13 @@
 #include <gmpxx.h>
 
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/BruteForcePaths.h"
 #include "support/Run.h"
 
 using testsupport::lines;
@@ -79,34 +81,22 @@ MapGraph readMap(const std::string& path) {
     return g;
 }
 
-// Simple s-t paths of at most maxLen arcs that pass `ok` (given the vertex
-// sequence and the arc indices).
-template <class Ok>
-mpz_class brute(const MapGraph& g, int maxLen, Ok ok) {
-    mpz_class count = 0;
-    std::vector<char> on(static_cast<size_t>(g.n), 0);
-    std::vector<int> verts{g.s}, arcs;
-    on[static_cast<size_t>(g.s)] = 1;
-    std::function<void(int)> go = [&](int v) {
-        if (v == g.t) {
-            if (ok(verts, arcs)) count += 1;
-            return;
-        }
-        if (static_cast<int>(arcs.size()) == maxLen) return;
-        for (size_t a = 0; a < g.from.size(); a++) {
-            if (g.from[a] != v || on[static_cast<size_t>(g.to[a])]) continue;
-            int w = g.to[a];
-            on[static_cast<size_t>(w)] = 1;
-            verts.push_back(w);
-            arcs.push_back(static_cast<int>(a));
-            go(w);
-            arcs.pop_back();
-            verts.pop_back();
-            on[static_cast<size_t>(w)] = 0;
-        }
-    };
-    go(g.s);
-    return count;
+// The map's simple s-t paths of at most maxLen arcs (by brute force,
+// tests/support/BruteForcePaths.h) that pass `ok` (given the vertex
+// sequence and the arc indices) and satisfy `clauses` (over the map's arc
+// variables; any other variable existentially).
+mpz_class brute(const MapGraph& g, int maxLen, std::function<bool(const std::vector<int>&, const std::vector<int>&)> ok,
+                const std::vector<std::vector<int>>& clauses = {}) {
+    testsupport::PathQuery q;
+    q.g.nVertices = g.n;
+    for (size_t a = 0; a < g.from.size(); a++) q.addArc(g.from[a], g.to[a]);
+    q.source = g.s;
+    q.target = g.t;
+    q.maxLen = maxLen;
+    q.arcVar = g.var;
+    q.clauses = clauses;
+    q.accept = [&](const testsupport::BrutePath& p) { return ok(p.vertices, p.arcs); };
+    return testsupport::bruteForceCount(q);
 }
 
 // Appends clauses to a CNF file and fixes its header's counts (`newVars`
@@ -339,6 +329,10 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 form.push_back({-y});
             }
             appendClauses(dir.file("g.cnf"), form, auxiliary ? 1 : 0);
+            // The clauses as written (y existentially) admit the same paths.
+            ASSERT_EQ(brute(g, g.maxLen, [](const std::vector<int>&, const std::vector<int>&) { return true; }, form),
+                      expected)
+                << "graph " << i << " constraint kind " << kind;
             for (const auto& opts : optionSets) {
                 if (!auxiliary && opts.size() == 1 && (opts[0] == "-bj" || opts[0] == "-restart")) continue;
                 std::vector<std::string> args = opts;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graph/GraphCounter.h"
+#include "support/BruteForcePaths.h"
 
 using Quodrel::GraphCounter;
 using Quodrel::PathProblem;
@@ -31,69 +32,25 @@ struct Case {
     std::string describe;
 };
 
-// Every simple path, as a sequence of arc indices, from each allowed source:
-// to the target only (single source) or ending anywhere (all pairs), at most
-// maxLen arcs, avoiding removed arcs and starting with the prefix arcs.
-struct Brute {
-    const Case& c;
-    std::vector<char> visited;
-    std::vector<int> arcs;
-    mpz_class count = 0;
-
-    explicit Brute(const Case& k) : c(k), visited(static_cast<size_t>(k.p.nVertices), 0) {}
-
-    bool agrees() const {
-        if (arcs.size() < c.prefixArcs.size()) {
-            for (size_t i = 0; i < arcs.size(); i++)
-                if (arcs[i] != c.prefixArcs[i]) return false;
-            return false;  // shorter than the prefix: does not contain it
-        }
-        for (size_t i = 0; i < c.prefixArcs.size(); i++)
-            if (arcs[i] != c.prefixArcs[i]) return false;
-        return true;
-    }
-    // Every side clause holds for the path's arcs (the others false).
-    bool satisfiesSide() const {
-        for (const std::vector<int>& clause : c.p.sideClauses) {
-            bool ok = false;
-            for (int l : clause) {
-                bool used = std::find(arcs.begin(), arcs.end(), (l > 0 ? l : -l) - 1) != arcs.end();
-                if (used == (l > 0)) ok = true;
-            }
-            if (!ok) return false;
-        }
-        return true;
-    }
-    void extend(int v) {
-        const PathProblem& p = c.p;
-        bool end = p.allPairs || v == p.target;
-        if (end && agrees() && satisfiesSide()) count += 1;
-        if (!p.allPairs && v == p.target) return;
-        if (static_cast<int>(arcs.size()) == p.maxLen) return;
-        for (size_t a = 0; a < p.arcFrom.size(); a++) {
-            if (p.arcFrom[a] != v || (!p.arcRemoved.empty() && p.arcRemoved[a])) continue;
-            int w = p.arcTo[a];
-            if (visited[static_cast<size_t>(w)]) continue;
-            visited[static_cast<size_t>(w)] = 1;
-            arcs.push_back(static_cast<int>(a));
-            extend(w);
-            arcs.pop_back();
-            visited[static_cast<size_t>(w)] = 0;
-        }
-    }
-    mpz_class run() {
-        const PathProblem& p = c.p;
-        for (int s = 0; s < p.nVertices; s++) {
-            if (!p.allPairs && s != p.source) continue;
-            if (p.allPairs && !p.sourceAllowed.empty() && !p.sourceAllowed[static_cast<size_t>(s)]) continue;
-            if (p.prefixStart >= 0 && s != p.prefixStart) continue;
-            visited[static_cast<size_t>(s)] = 1;
-            extend(s);
-            visited[static_cast<size_t>(s)] = 0;
-        }
-        return count;
-    }
-};
+// The case's paths by brute force: from each allowed source, to the target
+// only (single source) or ending anywhere (all pairs), at most maxLen arcs,
+// avoiding removed arcs, starting with the prefix arcs and satisfying the
+// side clauses.
+mpz_class bruteCount(const Case& c) {
+    const PathProblem& p = c.p;
+    testsupport::PathQuery q;
+    q.g.nVertices = p.nVertices;
+    for (size_t a = 0; a < p.arcFrom.size(); a++) q.addArc(p.arcFrom[a], p.arcTo[a]);
+    q.source = p.allPairs ? -1 : p.source;
+    q.target = p.allPairs ? -1 : p.target;
+    q.maxLen = p.maxLen;
+    q.removed = p.arcRemoved;
+    q.sourceAllowed = p.sourceAllowed;
+    q.prefixStart = p.prefixStart;
+    q.prefix = c.prefixArcs;
+    q.clauses = p.sideClauses;
+    return testsupport::bruteForceCount(q);
+}
 
 Case randomCase(std::mt19937_64& rng, int index) {
     Case c;
@@ -194,7 +151,7 @@ TEST(GraphKeyDifferential, RandomMultigraphsMatchBruteForce) {
     std::mt19937_64 rng(20261214);
     for (int i = 0; i < kCases; i++) {
         Case c = randomCase(rng, i);
-        mpz_class expected = Brute(c).run();
+        mpz_class expected = bruteCount(c);
         for (const Setting& s : kSettings)
             ASSERT_EQ(engineCount(c.p, s), expected) << c.describe << " (" << s.name << ")";
     }
@@ -264,7 +221,7 @@ TEST(GraphKeyDifferential, AKeyWithoutTheRemainingLengthIsCaught) {
     int wrong = 0;
     for (int i = 0; i < 400 && wrong == 0; i++) {
         Case c = randomCase(rng, i);
-        if (engineCount(c.p, kSettings[0], true) != Brute(c).run()) wrong++;
+        if (engineCount(c.p, kSettings[0], true) != bruteCount(c)) wrong++;
     }
     EXPECT_GT(wrong, 0);
 }
