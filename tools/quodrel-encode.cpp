@@ -22,6 +22,7 @@
 #include "tools/encode/Graph.h"
 #include "tools/encode/PathEncoding.h"
 #include "utils/Options.h"
+#include "utils/Report.h"
 
 using namespace Encode;
 
@@ -111,6 +112,7 @@ static int vertexOption(int value, const char* name, const Graph& g, const std::
 }
 
 int main(int argc, char** argv) {
+    Quodrel::setProgramName("quodrel-encode");
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-encode %s\n", QUODREL_VERSION);
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
         } else {
             graphName = argv[1];
             std::ifstream in(graphName);
-            if (!in.is_open()) fail("cannot open " + graphName);
+            if (!in.is_open()) fail(graphName + ": cannot open the file");
             GraphFormat format;
             std::string formatOption = static_cast<const char*>(opt_format);
             GraphFormat wanted = GraphFormat::EdgeList;
@@ -233,17 +235,17 @@ int main(int argc, char** argv) {
         std::string cnfPath = prefix + ".cnf", mapPath = prefix + ".map";
         {
             std::ofstream out(cnfPath);
-            if (!out.is_open()) fail("cannot write " + cnfPath);
+            if (!out.is_open()) fail(cnfPath + ": cannot open the file for writing");
             writeCnf(out, enc, comments);
-            if (!out.flush()) fail("cannot write " + cnfPath);
+            if (!out.flush()) fail(cnfPath + ": write error");
         }
         {
             std::ofstream out(mapPath);
-            if (!out.is_open()) fail("cannot write " + mapPath);
+            if (!out.is_open()) fail(mapPath + ": cannot open the file for writing");
             std::vector<std::string> mapComments = comments;
             mapComments.push_back(plainPathDeclaration(g, enc, set));
             writeMap(out, g, enc, set, mapComments);
-            if (!out.flush()) fail("cannot write " + mapPath);
+            if (!out.flush()) fail(mapPath + ": write error");
         }
         printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "
                "%d other), %zu clauses; wrote %s and %s\n",
