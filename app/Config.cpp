@@ -77,6 +77,8 @@ const DoubleRange kSeconds(0, true, DBL_MAX, true);
 // The options are made (and so registered with the parser) on first use;
 // they live as long as the process.
 const std::vector<ProgramOption>& table() {
+    // One line per option, kept so by hand.
+    // clang-format off
     static const std::vector<ProgramOption>* options = new std::vector<ProgramOption>{
         // section, name,      field,                    default, range,        description
         {kDriver, "verb",        &C::verbosity,          1,       IntRange(0, 1), "Verbosity level (0=silent, 1=some)."},
@@ -112,6 +114,7 @@ const std::vector<ProgramOption>& table() {
         {kPre, "pp_cs",          &C::doStrengthen,       true,                    "Clause Strengthening"},
         {kPre, "pp_sat_bdj",     &C::satConflictBudget,  50000,   kPositive,      "conflict budget for the last sat solving"},
     };
+    // clang-format on
     return *options;
 }
 

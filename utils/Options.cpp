@@ -77,8 +77,7 @@ bool IntOption::parse(const char* str) {
     if (span == nullptr) return false;
     int64_t tmp = 0;
     Quodrel::IntParse read = Quodrel::parseInt(span, strlen(span), INT64_MIN, INT64_MAX, tmp);
-    if (read == Quodrel::IntParse::NotANumber)
-        optionError(str, std::string("\"") + span + "\" is not an integer");
+    if (read == Quodrel::IntParse::NotANumber) optionError(str, std::string("\"") + span + "\" is not an integer");
     // Digits beyond 64 bits lie outside every range, on the side of their sign.
     if (read == Quodrel::IntParse::OutOfRange) tmp = span[0] == '-' ? INT64_MIN : INT64_MAX;
     const std::string r = rangeText(range.begin, range.end);
@@ -170,8 +169,9 @@ void parseOptions(int& argc, char** argv, bool strict) {
             for (size_t k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
             if (!parsed_ok) {
                 if (strict && str[0] == '-') {
-                    Quodrel::report("", 0, std::string("unknown option \"") + str + "\"; use --" +
-                                               Option::getHelpPrefixString() + "help");
+                    Quodrel::report(
+                        "", 0,
+                        std::string("unknown option \"") + str + "\"; use --" + Option::getHelpPrefixString() + "help");
                     exit(1);
                 } else {
                     argv[j++] = argv[i];

@@ -24,7 +24,7 @@ inline IntParse parseInt(const char* text, size_t length, int64_t lo, int64_t hi
     for (; i < length; i++) {
         char c = text[i];
         if (c < '0' || c > '9') return IntParse::NotANumber;
-        if (m < cap) m = m * 10 + static_cast<uint64_t>(c - '0');
+        m = m > cap / 10 ? cap : m * 10 + static_cast<uint64_t>(c - '0');
         if (m > cap) m = cap;
     }
     if (m == cap || (!negative && m > static_cast<uint64_t>(INT64_MAX))) return IntParse::OutOfRange;

@@ -111,7 +111,8 @@ void check(const Case& c) {
     EXPECT_EQ(r.termSignal, 0);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     std::string err = c.err;
-    for (const auto& name : {std::make_pair(std::string("CNF@"), fixture(c.cnf)), std::make_pair(std::string("MAP@"), fixture(c.map))})
+    for (const auto& name :
+         {std::make_pair(std::string("CNF@"), fixture(c.cnf)), std::make_pair(std::string("MAP@"), fixture(c.map))})
         for (size_t at = err.find(name.first); at != std::string::npos; at = err.find(name.first, at))
             err.replace(at, name.first.size(), name.second);
     EXPECT_EQ(r.err, err);

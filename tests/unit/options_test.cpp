@@ -252,11 +252,14 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
         {"-cs=4294967297", "quodrel: option -cs=4294967297: value 4294967297 is too large (range [1 .. imax])\n"},
         {"-rmvsatclthd=-4294967296",
          "quodrel: option -rmvsatclthd=-4294967296: value -4294967296 is too small (range [0 .. imax])\n"},
-        {"-cpu-lim=2147483648", "quodrel: option -cpu-lim=2147483648: value 2147483648 is too large (range [0 .. imax])\n"},
+        {"-cpu-lim=2147483648",
+         "quodrel: option -cpu-lim=2147483648: value 2147483648 is too large (range [0 .. imax])\n"},
         {"-cs=99999999999999999999999",
-         "quodrel: option -cs=99999999999999999999999: value 99999999999999999999999 is too large (range [1 .. imax])\n"},
+         "quodrel: option -cs=99999999999999999999999: value 99999999999999999999999 is too large (range [1 .. "
+         "imax])\n"},
         {"-cs=-99999999999999999999999",
-         "quodrel: option -cs=-99999999999999999999999: value -99999999999999999999999 is too small (range [1 .. imax])\n"},
+         "quodrel: option -cs=-99999999999999999999999: value -99999999999999999999999 is too small (range [1 .. "
+         "imax])\n"},
         {"-cs=12abc", "quodrel: option -cs=12abc: \"12abc\" is not an integer\n"},
         {"-verb=abc", "quodrel: option -verb=abc: \"abc\" is not an integer\n"},
         {"-cs=", "quodrel: option -cs=: \"\" is not an integer\n"},
@@ -287,9 +290,9 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
 // Accepted options leave nothing on standard error but the usage line:
 // without file arguments the run then ends with status 1.
 TEST(OptionErrors, BoundaryAndOddValuesAreAccepted) {
-    for (const char* arg : {"-bjthd=0.999", "-bjthd=0.001", "-no-cc", "-cc", "-ppout=", "-pptimelim=0",
-                            "-mapout=m.txt", "-verb=0", "-verb=+1", "-cs=2147483647", "-rmvsatclthd=0",
-                            "-cpu-lim=2147483647", "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=5e-1"}) {
+    for (const char* arg : {"-bjthd=0.999", "-bjthd=0.001", "-no-cc", "-cc", "-ppout=", "-pptimelim=0", "-mapout=m.txt",
+                            "-verb=0", "-verb=+1", "-cs=2147483647", "-rmvsatclthd=0", "-cpu-lim=2147483647",
+                            "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=5e-1"}) {
         auto r = runProgram(QUODREL_BIN, {arg});
         SCOPED_TRACE(arg);
         EXPECT_EQ(r.status, 1);
