@@ -1,99 +1,130 @@
-// Registration of the program's options, in listing order, and the
-// Configuration record built from their values.
+// The program's option table and the Configuration record built from it.
+//
+// The table's lines are listed in the help in this order within each
+// section and type (utils/Options.h sorts by section, then type). An option
+// whose value no step reads has no line: the listing names only options that
+// change a run.
 #include "app/Config.h"
 
 #include <cfloat>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "utils/Options.h"
 
 namespace Quodrel {
 
-using Sat::BoolOption;
-using Sat::DoubleOption;
+namespace {
+
 using Sat::DoubleRange;
-using Sat::IntOption;
 using Sat::IntRange;
-using Sat::StringOption;
 
-static const char* cat = "Quodrel -- MAIN";
-static const char* catpp = "Quodrel -- Preprocessor";
+// One line of the table: the option object that parses and lists it, how its
+// value reaches the record, and how it returns to its default.
+class ProgramOption {
+public:
+    // Flag ("-name", "-no-name").
+    template <class C>
+    ProgramOption(const char* cat, const char* name, bool C::*field, bool def, const char* desc) {
+        auto* o = new Sat::BoolOption(cat, name, desc, def);
+        store = [o, field](Configuration& c) { c.*field = *o; };
+        reset = [o, def] { *o = def; };
+    }
+    // Integer, into an integer field or any field an integer converts to.
+    template <class F, class C>
+    ProgramOption(const char* cat, const char* name, F C::*field, int def, IntRange range, const char* desc) {
+        auto* o = new Sat::IntOption(cat, name, desc, def, range);
+        store = [o, field](Configuration& c) { c.*field = static_cast<F>(static_cast<int32_t>(*o)); };
+        reset = [o, def] { *o = def; };
+    }
+    // Floating-point value.
+    template <class C>
+    ProgramOption(const char* cat, const char* name, double C::*field, double def, DoubleRange range,
+                  const char* desc) {
+        auto* o = new Sat::DoubleOption(cat, name, desc, def, range);
+        store = [o, field](Configuration& c) { c.*field = *o; };
+        reset = [o, def] { *o = def; };
+    }
+    // Text, owned by the record.
+    template <class C>
+    ProgramOption(const char* cat, const char* name, std::string C::*field, const char* def, const char* desc) {
+        auto* o = new Sat::StringOption(cat, name, desc, def);
+        store = [o, field](Configuration& c) { c.*field = static_cast<const char*>(*o); };
+        reset = [o, def] { *o = def; };
+    }
+    // Text that may be absent (nullptr), pointing into the command line.
+    template <class C>
+    ProgramOption(const char* cat, const char* name, const char* C::*field, std::nullptr_t, const char* desc) {
+        auto* o = new Sat::StringOption(cat, name, desc, nullptr);
+        store = [o, field](Configuration& c) { c.*field = *o; };
+        reset = [o] { *o = nullptr; };
+    }
 
-IntOption opt_vs(cat, "vs", "Variable Selection Heuristics", 1, IntRange(0, 1));
-BoolOption opt_cache(cat, "cc", "Use cache", true);
-IntOption opt_cachesize(cat, "cs", "Maximum component cache size (MB) (not strict)", 4000, IntRange(1, INT32_MAX));
-BoolOption opt_bj(cat, "bj", "Backjumping", false);
-DoubleOption opt_bj_thd(cat, "bjthd", "Backjumping threshold", 0.5, DoubleRange(0, false, 1, false));
-BoolOption opt_simp(cat, "rmvsatcl", "Remove satisfied clauses", true);
-IntOption opt_simp_thd(cat, "rmvsatclthd", "Threshold of removing satisfied clauses", 2, IntRange(0, INT32_MAX));
-BoolOption opt_restart(cat, "restart", "Restarting", false);
-StringOption opt_mapout(cat, "mapout", "Outfile for map between the original input and the preprocessed one.",
-                        "NULL");
-StringOption opt_graphout(cat, "gout", "Outfile for graph.", "NULL");
-BoolOption opt_allpairs(cat, "allpairs", "Count paths of all pairs", false);
-BoolOption opt_progress(cat, "progress", "Progress bar for allpairs counting", false);
-StringOption opt_key(cat, "key",
-                     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
-                     "visited, or graph (you vouch that the CNF is a plain path encoding)",
-                     "auto");
-StringOption opt_engine(cat, "engine",
-                        "Engine for a formula that declares a plain path encoding: auto (chosen by the "
-                        "frontier's cost estimate), frontier, graph, or search (the counting search)",
-                        "auto");
-BoolOption opt_by_length(cat, "by-length", "Also print the number of paths of each length ('c o length K: N')",
-                         false);
-StringOption opt_cube(cat, "cube", "Count only the paths that agree with these graph literals (e.g. 3,-7,12)");
-StringOption opt_cubes(cat, "cubes", "File of cubes, one per line (with -cube-index)");
-IntOption opt_cube_index(cat, "cube-index", "Count the cube on this line of the -cubes file (from 1)", 0,
-                         IntRange(0, INT32_MAX));
+    std::function<void(Configuration&)> store;
+    std::function<void()> reset;
+};
 
-StringOption opt_ppout(catpp, "ppout", "Outfile for Simplified CNF", "NULL");
-IntOption opt_varlimit(catpp, "varlim", "limit on #Vars in Preprocessing.", 200000, IntRange(0, INT32_MAX));
-DoubleOption opt_pptimelim(catpp, "pptimelim", "Time threshold of preprocessing (not precise).", 120,
-                           DoubleRange(0, true, DBL_MAX, true));
-IntOption opt_pprep(catpp, "ppreps", "#reps of the main loop of preprocessing.", 20, IntRange(1, INT32_MAX));
-IntOption opt_ppverb(catpp, "ppverb", "Preprocessing verbosity level (0=some, 1=more).", 0, IntRange(0, 1));
-BoolOption opt_ee(catpp, "pp_ee", "Use equivalent literal elimination.", true);
-IntOption opt_ee_varlim(catpp, "ee-varlim", "limit on #Vars in equivalent literal elimination.", 150000,
-                        IntRange(0, INT32_MAX));
-BoolOption opt_ve(catpp, "pp_ve", "Use variable elimination.", true);
-IntOption opt_vereps(catpp, "ve_reps", "VE: the number of repetitions", 400, IntRange(0, INT32_MAX));
-IntOption opt_dvereps(catpp, "dve_reps", "DefVE: the number of repetitions", 10, IntRange(0, INT32_MAX));
-BoolOption opt_vemore(catpp, "ve_more", "VE: target more variables", true);
-DoubleOption opt_dvetimelim(catpp, "dve_timelim", "DefVE: time limit", 60, DoubleRange(0, true, DBL_MAX, true));
-BoolOption opt_cs(catpp, "pp_cs", "Clause Strengthening", true);
-IntOption opt_sat_bdj(catpp, "pp_sat_bdj", "conflict budget for the last sat solving", 50000, IntRange(1, INT32_MAX));
+using C = Configuration;
+const char* const kDriver = "MAIN";
+const char* const kMain = "Quodrel -- MAIN";
+const char* const kPre = "Quodrel -- Preprocessor";
+const IntRange kNonNegative(0, INT32_MAX);
+const IntRange kPositive(1, INT32_MAX);
+const DoubleRange kSeconds(0, true, DBL_MAX, true);
+
+// The options are made (and so registered with the parser) on first use;
+// they live as long as the process.
+const std::vector<ProgramOption>& table() {
+    // One line per option, kept so by hand.
+    // clang-format off
+    static const std::vector<ProgramOption>* options = new std::vector<ProgramOption>{
+        // section, name,      field,                    default, range,        description
+        {kDriver, "verb",        &C::verbosity,          1,       IntRange(0, 1), "Verbosity level (0=silent, 1=some)."},
+        {kDriver, "cpu-lim",     &C::cpuLimit,           INT32_MAX, kNonNegative, "Limit on CPU time allowed in seconds.\n"},
+        {kDriver, "mem-lim",     &C::memLimit,           INT32_MAX, kNonNegative, "Limit on memory usage in megabytes.\n"},
+
+        {kMain, "cc",            &C::useCache,           true,                    "Use cache"},
+        {kMain, "cs",            &C::cacheSize,          4000,    kPositive,      "Maximum component cache size (MB) (not strict)"},
+        {kMain, "bj",            &C::backjump,           false,                   "Backjumping"},
+        {kMain, "bjthd",         &C::bjThreshold,        0.5,     DoubleRange(0, false, 1, false), "Backjumping threshold"},
+        {kMain, "rmvsatcl",      &C::removeSatClauses,   true,                    "Remove satisfied clauses"},
+        {kMain, "rmvsatclthd",   &C::removeSatisfiedThd, 2,       kNonNegative,   "Threshold of removing satisfied clauses"},
+        {kMain, "restart",       &C::restart,            false,                   "Restarting"},
+        {kMain, "mapout",        &C::mapOut,             "NULL",  "Outfile for map between the original input and the preprocessed one."},
+        {kMain, "allpairs",      &C::allPairs,           false,                   "Count paths of all pairs"},
+        {kMain, "progress",      &C::progress,           false,                   "Progress bar for allpairs counting"},
+        {kMain, "key",           &C::keyMode,            "auto",  "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
+                                                                  "visited, or graph (you vouch that the CNF is a plain path encoding)"},
+        {kMain, "engine",        &C::engineMode,         "auto",  "Engine for a formula that declares a plain path encoding: auto (chosen by the "
+                                                                  "frontier's cost estimate), frontier, graph, or search (the counting search)"},
+        {kMain, "by-length",     &C::byLength,           false,                   "Also print the number of paths of each length ('c o length K: N')"},
+        {kMain, "cube",          &C::cube,               nullptr, "Count only the paths that agree with these graph literals (e.g. 3,-7,12)"},
+        {kMain, "cubes",         &C::cubesFile,          nullptr, "File of cubes, one per line (with -cube-index)"},
+        {kMain, "cube-index",    &C::cubeIndex,          0,       kNonNegative,   "Count the cube on this line of the -cubes file (from 1)"},
+
+        {kPre, "ppout",          &C::ppOut,              "NULL",  "Outfile for Simplified CNF"},
+        {kPre, "varlim",         &C::varLimit,           200000,  kNonNegative,   "limit on #Vars in Preprocessing."},
+        {kPre, "pptimelim",      &C::timeLimit,          120.0,   kSeconds,       "Time threshold of preprocessing (not precise)."},
+        {kPre, "ppreps",         &C::reps,               20,      kPositive,      "#reps of the main loop of preprocessing."},
+        {kPre, "ppverb",         &C::verb,               0,       IntRange(0, 1), "Preprocessing verbosity level (0=some, 1=more)."},
+        {kPre, "pp_ee",          &C::doEquiv,            true,                    "Use equivalent literal elimination."},
+        {kPre, "ee-varlim",      &C::equivVarLimit,      150000,  kNonNegative,   "limit on #Vars in equivalent literal elimination."},
+        {kPre, "pp_ve",          &C::doElim,             true,                    "Use variable elimination."},
+        {kPre, "ve_reps",        &C::veReps,             400,     kNonNegative,   "VE: the number of repetitions"},
+        {kPre, "ve_more",        &C::veMore,             true,                    "VE: target more variables"},
+        {kPre, "pp_cs",          &C::doStrengthen,       true,                    "Clause Strengthening"},
+        {kPre, "pp_sat_bdj",     &C::satConflictBudget,  50000,   kPositive,      "conflict budget for the last sat solving"},
+    };
+    // clang-format on
+    return *options;
+}
+
+}  // namespace
 
 Configuration::Configuration() {
-    backjump = opt_bj;
-    bjThreshold = opt_bj_thd;
-    removeSatClauses = opt_simp;
-    removeSatisfiedThd = opt_simp_thd;
-    restart = opt_restart;
-    useCache = opt_cache;
-    cacheSize = opt_cachesize;
-    ppOut = static_cast<const char*>(opt_ppout);
-    mapOut = static_cast<const char*>(opt_mapout);
-    graphOut = static_cast<const char*>(opt_graphout);
-    allPairs = opt_allpairs;
-    progress = opt_progress;
-    keyMode = static_cast<const char*>(opt_key);
-    engineMode = static_cast<const char*>(opt_engine);
-    byLength = opt_by_length;
-    cube = opt_cube;
-    cubesFile = opt_cubes;
-    cubeIndex = opt_cube_index;
-
-    varLimit = opt_varlimit;
-    timeLimit = opt_pptimelim;
-    reps = static_cast<double>(static_cast<int>(opt_pprep));
-    verb = opt_ppverb;
-    satConflictBudget = static_cast<int64_t>(static_cast<int>(opt_sat_bdj));
-    doEquiv = opt_ee;
-    equivVarLimit = opt_ee_varlim;
-    doElim = opt_ve;
-    veReps = opt_vereps;
-    dveReps = opt_dvereps;
-    veMore = opt_vemore;
-    dveTimeLimit = opt_dvetimelim;
-    doStrengthen = opt_cs;
+    for (const ProgramOption& o : table()) o.store(*this);
 }
 
 std::string Configuration::check() const {
@@ -102,6 +133,15 @@ std::string Configuration::check() const {
     if (engineMode != "auto" && engineMode != "frontier" && engineMode != "graph" && engineMode != "search")
         return "option -engine: \"" + engineMode + "\" is not one of auto, frontier, graph, search";
     return std::string();
+}
+
+void parseOptions(int& argc, char** argv) {
+    table();
+    Sat::parseOptions(argc, argv, true);
+}
+
+void resetOptions() {
+    for (const ProgramOption& o : table()) o.reset();
 }
 
 }  // namespace Quodrel

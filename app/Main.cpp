@@ -28,6 +28,7 @@
 #include "search/SearchEngine.h"
 #include "solver/SolverOptions.h"
 #include "utils/Options.h"
+#include "utils/Report.h"
 #include "utils/SignalWrite.h"
 #include "utils/System.h"
 
@@ -118,12 +119,12 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
             err = errno;
         }
         if (!cnf.is_open() || !map.is_open()) {
-            fprintf(stderr, "Cannot open files.\n");
+            fflush(stdout);
             fprintf(stderr, "%s\n", OutputFile::message(cnf.is_open() ? mapPath : cnfPath, err, "cannot open the file").c_str());
             fflush(stderr);
             exit(1);
         }
-        cnt.load(cnf, map);
+        cnt.load(cnf, map, cnfPath, mapPath);
     }
     applyCube(cnt.instance, config.cube, config.cubesFile, config.cubeIndex);
     printf("c o Reading finished.\n");
@@ -136,7 +137,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     request.proof = cnt.certified;
     request.byLength = config.byLength;
     EngineChoice choice = chooseEngine(cnt.instance, request);
-    for (const std::string& w : choice.warnings) fprintf(stderr, "quodrel: %s: %s\n", mapPath.c_str(), w.c_str());
+    for (const std::string& w : choice.warnings) fprintf(stderr, "%s\n", located(mapPath, 0, w).c_str());
     fflush(stderr);
     if (config.byLength && choice.kind != EngineKind::Frontier) {
         fflush(stdout);
@@ -150,7 +151,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     printf("c o Simplification starts...\n");
     // The graph engine counts on the graph as the map states it: simplifying
     // the formula would be work thrown away, unless its outputs are asked for.
-    const bool outputs = config.ppOut != "NULL" || config.graphOut != "NULL" || config.mapOut != "NULL";
+    const bool outputs = config.ppOut != "NULL" || config.mapOut != "NULL";
     bool solved = false;
     const bool onGraph = choice.kind != EngineKind::Search;
     if (onGraph && !outputs && !cnt.instance.unsat) {
@@ -264,39 +265,36 @@ int main(int argc, char** argv) {
             printf("quodrel %s\n", QUODREL_VERSION);
             exit(0);
         }
+    setProgramName("quodrel");
     startRealTime = Sat::realTime();
-    Sat::setUsageHelp("c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n");
+    const char* usage = "c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n";
+    Sat::setUsageHelp(usage);
     setDoublePrecision();
 
     try {
-        Sat::IntOption verb("MAIN", "verb", "Verbosity level (0=silent, 1=some).", 1, Sat::IntRange(0, 1));
-        Sat::IntOption cpu_lim("MAIN", "cpu-lim", "Limit on CPU time allowed in seconds.\n", INT32_MAX,
-                               Sat::IntRange(0, INT32_MAX));
-        Sat::IntOption mem_lim("MAIN", "mem-lim", "Limit on memory usage in megabytes.\n", INT32_MAX,
-                               Sat::IntRange(0, INT32_MAX));
-
-        Sat::parseOptions(argc, argv, true);
+        Quodrel::parseOptions(argc, argv);
         Configuration config;
         std::string bad = config.check();
         if (!bad.empty()) {
-            fflush(stdout);
-            fprintf(stderr, "quodrel: %s\n", bad.c_str());
+            report("", 0, bad);
             exit(1);
         }
 
         // Under a memory limit the cache gives way before the limit is
         // reached: it may take half of it (a count that runs out of memory
         // ends without a result; one with a smaller cache only takes longer).
-        if (mem_lim != INT32_MAX && config.cacheSize > static_cast<int>(mem_lim) / 2)
-            config.cacheSize = std::max(1, static_cast<int>(mem_lim) / 2);
+        if (config.memLimit != INT32_MAX && config.cacheSize > config.memLimit / 2)
+            config.cacheSize = std::max(1, config.memLimit / 2);
 
         if (argc < 3) {
             fflush(stdout);
+            fprintf(stderr, usage, argv[0]);
             exit(1);
         }
         std::string cnfPath = argv[1];
         std::string mapPath = argv[2];
 
+        const int verb = config.verbosity;
         if (verb) {
             printf("c o Quodrel-0.1\n");
             fflush(stdout);
@@ -307,17 +305,16 @@ int main(int argc, char** argv) {
         installHandler(SIGSEGV, SIGINT_exit);
         installHandler(SIGXCPU, SIGXCPU_interrupt);
 
-        if (cpu_lim != INT32_MAX)
-            setLimit(RLIMIT_CPU, static_cast<rlim_t>(static_cast<int>(cpu_lim)), verb != 0, "CPU-time");
-        if (mem_lim != INT32_MAX) {
-            rlim_t bytes = static_cast<rlim_t>(static_cast<uint64_t>(static_cast<int>(mem_lim)) * 1048576ull);
+        if (config.cpuLimit != INT32_MAX)
+            setLimit(RLIMIT_CPU, static_cast<rlim_t>(config.cpuLimit), verb != 0, "CPU-time");
+        if (config.memLimit != INT32_MAX) {
+            rlim_t bytes = static_cast<rlim_t>(static_cast<uint64_t>(config.memLimit) * 1048576ull);
             setLimit(RLIMIT_AS, bytes, verb != 0, "Virtual memory");
         }
 
         Counter* cnt = new Counter(config);  // never torn down: the process exits right after the report
         if (cnt->certifiedOpenFailed) {
-            fprintf(stderr, "quodrel: cannot open proof output file %s\n",
-                    static_cast<const char*>(Sat::opt_certified_file));
+            report(static_cast<const char*>(Sat::opt_certified_file), 0, "cannot open the proof output file");
             exit(1);
         }
         main_mc(*cnt, config, cnfPath, mapPath);

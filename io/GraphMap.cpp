@@ -1,5 +1,4 @@
-// The graph map file: reader, the simplified-graph writer and the one-line
-// graph statistics.
+// The graph map file: reader and the one-line graph statistics.
 //
 // A map file names the vertex count ("p map N M"), the edges ("V A B": the
 // edge from vertex A to vertex B stands for variable V), the source and the
@@ -43,11 +42,11 @@ std::string str(long v) { return std::to_string(v); }
 
 }  // namespace
 
-void Instance::loadGraph(std::istream& in, bool allPairsMode) {
+void Instance::loadGraph(std::istream& in, bool allPairsMode, const std::string& file) {
     allPairs = allPairsMode;
     declaration = PlainPath::Declaration();
 
-    InputLine at("graph map");
+    InputLine at(file);
     std::vector<std::string> tokens;
     bool headerSeen = false;
     bool boundSeen = false;
@@ -96,7 +95,7 @@ void Instance::loadGraph(std::istream& in, bool allPairsMode) {
                 edges.clear();
                 headerSeen = true;
             } else {
-                fprintf(stderr, "c c Header Error!\n");
+                at.warn("\"p\" line is not \"p map VERTICES EDGES\"; the line is ignored");
             }
             continue;
         }
@@ -204,14 +203,6 @@ void Instance::useVertex(int x, long linesRead, const InputLine& at) {
                 " lines read so far; vertex numbers above " + std::to_string(kDenseLimit) + " must be dense");
     nVertices = x;
     if (allPairs) vertexVar.resize(static_cast<size_t>(x), 0);
-}
-
-void Instance::writeGraph(std::ostream& out) const {
-    out << "p di_edge " << nVertices << ' ' << nEdges << '\n';
-    int number = 1;
-    for (const Edge& e : edges) out << number++ << ' ' << e.from << ' ' << e.to << '\n';
-    out << "t " << source << ' ' << target << '\n';
-    out << "l " << maxPathLen << '\n';
 }
 
 void Instance::printGraphStats(const char* name) const {

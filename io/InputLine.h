@@ -1,6 +1,6 @@
-// The place a reader has reached in an input file (its kind and line
+// The place a reader has reached in an input file (its name and line
 // number), used to read numbers and to word the errors for input the data
-// model cannot hold: "quodrel: CNF file line 7: <problem>".
+// model cannot hold: "quodrel: FILE:LINE: <problem>" (utils/Report.h).
 #ifndef Quodrel_InputLine_h
 #define Quodrel_InputLine_h
 
@@ -9,22 +9,27 @@
 #include <vector>
 
 #include "io/Instance.h"
+#include "utils/Tokens.h"
 
 namespace Quodrel {
 
 struct InputLine {
-    const char* kind;  // "CNF file" or "graph map"
+    std::string file;  // the file's name as given, or what stands for it
     long number;       // 1-based line number; 0 while no line has been read
 
-    InputLine(const char* k) : kind(k), number(0) {}
+    explicit InputLine(const std::string& f) : file(f), number(0) {}
 
-    // "quodrel: <kind> line <n>: "
+    // "quodrel: FILE:LINE: " (without LINE before the first line)
     std::string where() const;
 
     // Ends the reading with an InputError naming this line.
     [[noreturn]] void fail(const std::string& problem) const;
 
-    // The leading number of `token` (see readInt), with errors naming this line.
+    // A complaint that does not end the reading, on standard error.
+    void warn(const std::string& problem) const;
+
+    // `token` as a whole signed 32-bit integer (see readInt), with errors
+    // naming this line.
     int readNumber(const std::string& token) const;
 
     // Reads on to the next line that has tokens and splits it into `tokens`
@@ -36,7 +41,7 @@ struct InputLine {
             number++;
             if (line.empty()) continue;
             tokens.clear();
-            Tokens(line, tokens);
+            splitTokens(line, tokens);
             if (!tokens.empty()) return true;
         }
         return false;

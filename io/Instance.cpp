@@ -5,7 +5,8 @@
 // line is a clause line whose literals accumulate in one buffer, and each 0
 // closes a clause, so a line may hold several clauses (many tools write a
 // whole formula on a few lines). A clause line that ends inside a clause is
-// reported and its literals join the next line's clause; a last clause left
+// reported on standard error and its literals join the next line's clause,
+// and a "p" line that is not a "p cnf" header is reported and skipped; a last clause left
 // open at the end of the file is still a clause. Each finished clause goes
 // through addClause, which sorts it, drops duplicate and false literals,
 // skips satisfied clauses and tautologies, fixes units in `assigns` and
@@ -25,7 +26,8 @@
 // header that shrinks the variable count below a variable already read (the
 // clauses and units read so far would point past `assigns`), a sparse
 // variable number as above, and numbers beyond 32 bits. A token that is not
-// a number at all is an InvalidArgument.
+// a whole integer ("x", "%", "12abc") is an InvalidArgument. Every message
+// names the file and the line: "quodrel: FILE:LINE: ...".
 #include "io/Instance.h"
 
 #include <algorithm>
@@ -33,90 +35,37 @@
 #include <cstdio>
 
 #include "io/InputLine.h"
+#include "utils/ParseInt.h"
+#include "utils/Report.h"
 
 namespace Quodrel {
 
 // ---------------------------------------------------------------- numbers
 
-namespace {
-
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-enum class NumberKind { Ok, NotANumber, OutOfRange };
-
-// Reads the leading base-10 integer of `token` the way strtol does (leading
-// white space, optional sign, digits; the rest is ignored). `digits` gets
-// the sign and digits read, for messages.
-NumberKind leadingNumber(const std::string& token, int& value, std::string& digits) {
-    size_t i = 0;
-    while (i < token.size() && isBlank(token[i])) i++;
-    size_t start = i;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
-    size_t firstDigit = i;
-    long long v = 0;
-    bool overflow = false;
-    for (; i < token.size() && token[i] >= '0' && token[i] <= '9'; i++) {
-        if (!overflow) {
-            v = v * 10 + (token[i] - '0');
-            if (v > 2147483648LL) overflow = true;
-        }
-    }
-    if (i == firstDigit) return NumberKind::NotANumber;
-    if (negative) v = -v;
-    if (overflow || v > INT_MAX || v < INT_MIN) {
-        const size_t shown = 40;
-        digits = token.substr(start, std::min(i - start, shown));
-        if (i - start > shown) digits += "...";
-        return NumberKind::OutOfRange;
-    }
-    value = static_cast<int>(v);
-    return NumberKind::Ok;
-}
-
-int checkedNumber(const std::string& token, const std::string& where) {
+int readInt(const std::string& token, const std::string& where) {
     int value = 0;
-    std::string digits;
-    switch (leadingNumber(token, value, digits)) {
-        case NumberKind::NotANumber:
-            throw InvalidArgument(where + "token \"" + token + "\" is not a number");
-        case NumberKind::OutOfRange:
-            throw InputError(where + "number " + digits + " outside the signed 32-bit range");
-        case NumberKind::Ok:
+    switch (parseInt32(token, value)) {
+        case IntParse::NotANumber:
+            throw InvalidArgument(where + "token \"" + shownToken(token) + "\" is not a number");
+        case IntParse::OutOfRange:
+            throw InputError(where + "number " + shownToken(token) + " outside the signed 32-bit range");
+        case IntParse::Ok:
             break;
     }
     return value;
 }
 
-}  // namespace
-
-int readInt(const std::string& token, const std::string& where) { return checkedNumber(token, where); }
-
-std::string InputLine::where() const {
-    if (number == 0) return std::string("quodrel: ") + kind + ": ";  // an empty file has no line to name
-    return std::string("quodrel: ") + kind + " line " + std::to_string(number) + ": ";
-}
+std::string InputLine::where() const { return located(file, number, ""); }
 
 void InputLine::fail(const std::string& problem) const { throw InputError(where() + problem); }
 
+void InputLine::warn(const std::string& problem) const { report(file, number, problem); }
+
 int InputLine::readNumber(const std::string& token) const {
     int value = 0;
-    std::string digits;
     // The place is only formatted when something is wrong.
-    if (leadingNumber(token, value, digits) == NumberKind::Ok) return value;
-    return checkedNumber(token, where());
-}
-
-void Tokens(const std::string& line, std::vector<std::string>& tokens) {
-    tokens.emplace_back();
-    for (char c : line) {
-        if (isBlank(c)) {
-            if (!tokens.back().empty()) tokens.emplace_back();
-        } else {
-            tokens.back().push_back(c);
-        }
-    }
-    if (tokens.back().empty()) tokens.pop_back();
+    if (parseInt32(token, value) == IntParse::Ok) return value;
+    return readInt(token, where());
 }
 
 // ---------------------------------------------------------------- instance
@@ -136,7 +85,7 @@ Instance::Instance()
       graphHash(0),
       unsat(false) {}
 
-void Instance::loadCNF(std::istream& in) {
+void Instance::loadCNF(std::istream& in, const std::string& file) {
     units.clear();
     learnts.clear();
     clausePrefixHash.clear();
@@ -145,7 +94,7 @@ void Instance::loadCNF(std::istream& in) {
     rawTailTruncated = false;
     PlainPath::ClauseHasher hasher;
 
-    InputLine at("CNF file");
+    InputLine at(file);
     std::vector<std::string> tokens;
     std::vector<Sat::Lit> buffer;
     bool headerSeen = false;
@@ -192,7 +141,7 @@ void Instance::loadCNF(std::istream& in) {
                 assigns.resize(static_cast<size_t>(nVars), Sat::LUndef);
                 headerSeen = true;
             } else {
-                fprintf(stderr, "c c Header Error!\n");
+                at.warn("\"p\" line is not \"p cnf VARIABLES CLAUSES\"; the line is ignored");
             }
             continue;
         }
@@ -222,7 +171,7 @@ void Instance::loadCNF(std::istream& in) {
             if (x > nVars) useVariable(x, literalsRead, "literals", at);
             buffer.push_back(Sat::makeLit(x - 1, v < 0));
         }
-        if (!closed) fprintf(stderr, "c c invalid Clause!\n");
+        if (!closed) at.warn("clause line ends without 0; the clause goes on at the next clause line");
     }
     // A last clause without its 0 (already reported above) is still a clause.
     if (!buffer.empty()) finishClause();

@@ -1,8 +1,8 @@
 // Quodrel::Instance: the problem as read from the two input files, rewritten
 // in place by the preprocessor and imported once by the counter.
-//   io/Instance.cpp   construction, Tokens, number reading, loadCNF, addClause
+//   io/Instance.cpp   construction, number reading, loadCNF, addClause
 //   io/load.cpp       load
-//   io/GraphMap.cpp   loadGraph, writeGraph, printGraphStats
+//   io/GraphMap.cpp   loadGraph, printGraphStats
 //   io/CnfWriter.cpp  toDimacs (the simplified CNF)
 #ifndef Quodrel_Instance_h
 #define Quodrel_Instance_h
@@ -27,8 +27,9 @@ struct Edge {
     int to;    // vertex the edge enters
 };
 
-// A token that must be a number does not start with one. The driver reports
-// it as "c o Invalid argument".
+// A token that must be a number is not a whole integer. The driver reports
+// it as "c o Invalid argument" on standard output and the message, which
+// names the file and the line, on standard error.
 class InvalidArgument : public std::invalid_argument {
 public:
     explicit InvalidArgument(const std::string& what) : std::invalid_argument(what) {}
@@ -36,7 +37,7 @@ public:
 
 // Input that the data model cannot hold (a variable or vertex out of range,
 // a number beyond 32 bits, a line missing tokens). The message is complete:
-// "quodrel: <kind> line <n>: <problem>".
+// "quodrel: FILE:LINE: <problem>".
 class InputError : public std::runtime_error {
 public:
     explicit InputError(const std::string& what) : std::runtime_error(what) {}
@@ -107,14 +108,15 @@ public:
     bool unsat;
 
     // ---- readers and writers
-    void loadCNF(std::istream& in);
+    // `file` names the stream in messages ("quodrel: FILE:LINE: ...").
+    void loadCNF(std::istream& in, const std::string& file = "CNF file");
     bool addClause(std::vector<Sat::Lit>& lits);
-    void loadGraph(std::istream& in, bool allPairs);
+    void loadGraph(std::istream& in, bool allPairs, const std::string& file = "graph map");
     // Reads both files: the map's plain-path declaration first (it says from
     // which clause on the CNF's clauses are kept as read), then the CNF, then
     // the map.
-    void load(std::istream& cnf, std::istream& map, bool allPairs);
-    void writeGraph(std::ostream& out) const;
+    void load(std::istream& cnf, std::istream& map, bool allPairs, const std::string& cnfFile = "CNF file",
+              const std::string& mapFile = "graph map");
     void printGraphStats(const char* name) const;
     void toDimacs(std::ostream& out) const;
 
@@ -126,13 +128,10 @@ private:
     void useVertex(int x, long linesRead, const InputLine& at);
 };
 
-// Appends the blank-separated tokens of `line` to `tokens`.
-void Tokens(const std::string& line, std::vector<std::string>& tokens);
-
-// Reads the leading base-10 integer of a token like strtol: optional sign
-// and digits, trailing characters ignored. Throws InvalidArgument when the
-// token does not start with a number and InputError (built from `where`)
-// when the value lies outside the signed 32-bit range.
+// `token` as a whole signed 32-bit integer (utils/ParseInt.h). Throws
+// InvalidArgument when the token is not a whole integer and InputError when
+// the value lies outside the signed 32-bit range, both worded `where` + what
+// is wrong.
 int readInt(const std::string& token, const std::string& where);
 
 }  // namespace Quodrel

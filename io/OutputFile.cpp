@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "utils/Report.h"
+
 namespace Quodrel {
 
 std::string OutputFile::message(const std::string& path, int err, const char* what) {
-    return "quodrel: " + path + ": " + (err != 0 ? std::strerror(err) : what);
+    return located(path, 0, err != 0 ? std::strerror(err) : what);
 }
 
 OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {

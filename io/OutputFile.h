@@ -37,8 +37,8 @@ public:
     const std::string& path() const { return name; }
     void close();
 
-    // "quodrel: PATH: " and the text of the error number `err` (or `what`
-    // when err is 0).
+    // "program: PATH: " and the text of the error number `err` (or `what`
+    // when err is 0); utils/Report.h.
     static std::string message(const std::string& path, int err, const char* what);
 
 private:

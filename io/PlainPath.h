@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+#include "utils/ParseInt.h"
+
 namespace Quodrel {
 namespace PlainPath {
 
@@ -130,13 +132,8 @@ inline bool parseDeclaration(const std::vector<std::string>& tokens, long line, 
     d.present = true;
     d.line = line;
     if (tokens.size() != 6 || tokens[2] != std::to_string(kVersion)) return true;
-    const std::string& k = tokens[3];
-    if (k.empty() || k.size() > 18) return true;
-    long long clauses = 0;
-    for (char c : k) {
-        if (c < '0' || c > '9') return true;
-        clauses = clauses * 10 + (c - '0');
-    }
+    int64_t clauses = 0;
+    if (parseInt(tokens[3], 0, INT64_MAX, clauses) != IntParse::Ok) return true;
     if (!parseHex(tokens[4], d.cnfHash) || !parseHex(tokens[5], d.graphHash)) return true;
     d.clauses = clauses;
     d.wellFormed = true;

@@ -20,40 +20,27 @@
 // plain path encoding (arcs of a path prefix from the source made true, arcs
 // and sources made false) or whether it must fall back to a safer cache key.
 //
-// Cube texts are read strictly, unlike the DIMACS reader: a token must be an
-// integer in full ("12x" is an error), since a mistyped cube would silently
-// count the wrong part.
+// Cube texts are read with the readers' tokenizer and integer reader
+// (utils/Tokens.h, utils/ParseInt.h), commas also separating: a token must
+// be an integer in full ("12x" is an error), since a mistyped cube would
+// silently count the wrong part.
 #include "io/cube.h"
 
 #include <cctype>
-
-#include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <unordered_map>
+
+#include "utils/ParseInt.h"
+#include "utils/Report.h"
+#include "utils/Tokens.h"
 
 namespace Quodrel {
 
 const char* const kCubeLinePrefix = "c o Cube:";
 
 namespace {
-
-bool isSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-// A whole token as a 32-bit integer; false when it is not one.
-bool wholeInt(const std::string& token, int& value) {
-    if (token.empty() || token.size() > 12) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = strtol(token.c_str(), &end, 10);
-    if (errno != 0 || end != token.c_str() + token.size() || v < INT_MIN || v > INT_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
-}
 
 std::string shown(const std::string& text) {
     const size_t limit = 60;
@@ -115,22 +102,12 @@ std::string checkPrefix(const Instance& instance, const std::vector<int>& lits) 
 
 std::string parseCube(const std::string& text, std::vector<int>& lits) {
     lits.clear();
-    std::vector<std::string> tokens;
-    std::string cur;
-    for (char c : text) {
-        if (isSeparator(c)) {
-            if (!cur.empty()) tokens.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!cur.empty()) tokens.push_back(cur);
+    std::vector<std::string> tokens = splitTokens(text, ",");
 
     std::unordered_map<int, int> seen;  // variable -> the literal given for it
     for (size_t i = 0; i < tokens.size(); i++) {
         int lit = 0;
-        if (!wholeInt(tokens[i], lit)) return "'" + shown(tokens[i]) + "' is not a literal";
+        if (parseInt32(tokens[i], lit) != IntParse::Ok) return "'" + shown(tokens[i]) + "' is not a literal";
         if (lit == 0) {
             if (i + 1 == tokens.size()) break;  // a DIMACS-style closing 0
             return "literal 0 before the end of the cube";
@@ -204,20 +181,28 @@ std::string readCubeLine(const std::string& file, int index, std::string& line) 
 void applyCube(Instance& instance, const char* cube, const char* cubesFile, int cubeIndex) {
     if (cube == nullptr && cubesFile == nullptr && cubeIndex == 0) return;
     if (cube != nullptr && (cubesFile != nullptr || cubeIndex != 0))
-        throw InputError("quodrel: give either -cube or -cubes with -cube-index, not both");
+        throw InputError(located("", 0, "give either -cube or -cubes with -cube-index, not both"));
     if (cube == nullptr && (cubesFile == nullptr || cubeIndex == 0))
-        throw InputError(cubesFile == nullptr ? "quodrel: -cube-index needs -cubes=FILE"
-                                              : "quodrel: -cubes needs -cube-index=N (a line number from 1)");
+        throw InputError(located("", 0, cubesFile == nullptr ? "-cube-index needs -cubes=FILE"
+                                                             : "-cubes needs -cube-index=N (a line number from 1)"));
 
     std::string text, where;
     if (cube != nullptr) {
         text = cube;
-        where = "quodrel: -cube=" + shown(text) + ": ";
+        where = located("", 0, "-cube=" + shown(text) + ": ");
     } else {
         std::string problem = readCubeLine(cubesFile, cubeIndex, text);
-        if (!problem.empty())
-            throw InputError(std::string("quodrel: ") + cubesFile + (isdigit(static_cast<unsigned char>(problem[0])) ? ":" : ": ") + problem);
-        where = std::string("quodrel: ") + cubesFile + ":" + std::to_string(cubeIndex) + ": ";
+        if (!problem.empty()) {
+            // A blank line's problem names its line: "N: what".
+            long line = 0;
+            size_t colon = problem.find(": ");
+            if (isdigit(static_cast<unsigned char>(problem[0])) && colon != std::string::npos) {
+                line = std::stol(problem.substr(0, colon));
+                problem = problem.substr(colon + 2);
+            }
+            throw InputError(located(cubesFile, line, problem));
+        }
+        where = located(cubesFile, cubeIndex, "");
     }
 
     std::vector<int> lits;

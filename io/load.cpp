@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "io/Instance.h"
+#include "utils/Tokens.h"
 
 namespace Quodrel {
 
-void Instance::load(std::istream& cnf, std::istream& map, bool allPairs) {
+void Instance::load(std::istream& cnf, std::istream& map, bool allPairs, const std::string& cnfFile,
+                    const std::string& mapFile) {
     std::stringstream mapText;
     mapText << map.rdbuf();
     std::string line;
@@ -21,14 +23,14 @@ void Instance::load(std::istream& cnf, std::istream& map, bool allPairs) {
         number++;
         if (line.empty() || line[0] != 'c') continue;
         tokens.clear();
-        Tokens(line, tokens);
+        splitTokens(line, tokens);
         PlainPath::parseDeclaration(tokens, number, d);
     }
     keepRawFrom = d.wellFormed ? d.clauses : -1;
     mapText.clear();
     mapText.seekg(0);
-    loadCNF(cnf);
-    loadGraph(mapText, allPairs);
+    loadCNF(cnf, cnfFile);
+    loadGraph(mapText, allPairs, mapFile);
 }
 
 }  // namespace Quodrel

@@ -19,7 +19,6 @@ struct PreprocessorSettings {
     int veReps = 400;
     int dveReps = 10;
     bool veMore = true;
-    double dveTimeLimit = 60.0;
     bool doStrengthen = true;
 };
 

@@ -40,8 +40,8 @@ Counter::Counter(const CountingSettings& c)
 
 Counter::~Counter() { free(cacheKey.bits); }
 
-void Counter::load(std::istream& cnf, std::istream& map) {
-    instance.load(cnf, map, config.allPairs);
+void Counter::load(std::istream& cnf, std::istream& map, const std::string& cnfFile, const std::string& mapFile) {
+    instance.load(cnf, map, config.allPairs, cnfFile, mapFile);
     // Decided on the formula as read, before simplification blurs its shape.
     arcKeyNeeded = needsArcKey() ? 1 : 0;
     instance.printGraphStats("original");

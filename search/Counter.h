@@ -72,7 +72,9 @@ public:
     ~Counter() override;
 
     // ---- Counter.cpp, preprocess.cpp, import.cpp
-    void load(std::istream& cnf, std::istream& map);
+    // The names stand for the files in the readers' messages.
+    void load(std::istream& cnf, std::istream& map, const std::string& cnfFile = "CNF file",
+              const std::string& mapFile = "graph map");
     bool preprocess();
     void buildGraphIndex();
     void import();

@@ -19,7 +19,6 @@ struct CountingSettings : public Vantrel::PreprocessorSettings {
     int cacheSize = 0;  // megabytes
     std::string ppOut = "NULL";
     std::string mapOut = "NULL";
-    std::string graphOut = "NULL";
     bool allPairs = false;
     bool progress = false;
 };

@@ -20,6 +20,7 @@
 
 #include "tools/encode/Build.h"
 #include "utils/Options.h"
+#include "utils/Report.h"
 
 using namespace Encode;
 
@@ -121,6 +122,7 @@ static Sat::StringOption opt_use_arcs(ccat, "use-arcs", "Arcs every path uses: U
 }
 
 int main(int argc, char** argv) {
+    Quodrel::setProgramName("quodrel-encode");
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-encode %s\n", QUODREL_VERSION);
@@ -197,12 +199,12 @@ int main(int argc, char** argv) {
         std::string prefix = argv[wantArgs];
         std::string cnfPath = prefix + ".cnf", mapPath = prefix + ".map";
         std::ofstream cnf(cnfPath);
-        if (!cnf.is_open()) fail("cannot write " + cnfPath);
+        if (!cnf.is_open()) fail(cnfPath + ": cannot open the file for writing");
         std::ofstream map(mapPath);
-        if (!map.is_open()) fail("cannot write " + mapPath);
+        if (!map.is_open()) fail(mapPath + ": cannot open the file for writing");
         writeInstance(cnf, map, lg, set, e);
-        if (!cnf.flush()) fail("cannot write " + cnfPath);
-        if (!map.flush()) fail("cannot write " + mapPath);
+        if (!cnf.flush()) fail(cnfPath + ": write error");
+        if (!map.flush()) fail(mapPath + ": write error");
         const Encoding& enc = e.enc;
         printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "
                "%d other), %zu clauses; wrote %s and %s\n",

@@ -16,12 +16,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 #include "solver/Solver.h"
 #include "solver/SolverOptions.h"
 #include "utils/Options.h"
+#include "utils/ParseInt.h"
+#include "utils/Report.h"
+#include "utils/Tokens.h"
 
 namespace {
 
@@ -40,27 +43,18 @@ struct ParseError {
     std::string what;
 };
 
-// Parses one whole token as a signed 32-bit integer.
-bool parseInt(const std::string& tok, int64_t& out) {
-    size_t i = 0;
-    bool neg = false;
-    if (i < tok.size() && (tok[i] == '-' || tok[i] == '+')) neg = tok[i++] == '-';
-    if (i == tok.size()) return false;
-    int64_t v = 0;
-    for (; i < tok.size(); i++) {
-        if (tok[i] < '0' || tok[i] > '9') return false;
-        v = v * 10 + (tok[i] - '0');
-        if (v > static_cast<int64_t>(INT32_MAX) + 1) v = static_cast<int64_t>(INT32_MAX) + 2;  // saturate
-    }
-    out = neg ? -v : v;
-    return true;
-}
-
+// One whole token as a signed 32-bit integer (utils/ParseInt.h).
 int32_t toInt32(const std::string& tok, int line) {
-    int64_t v;
-    if (!parseInt(tok, v)) throw ParseError{line, "expected a number, found '" + tok + "'"};
-    if (v > INT32_MAX || v < INT32_MIN) throw ParseError{line, "number '" + tok + "' does not fit in 32 bits"};
-    return static_cast<int32_t>(v);
+    int v = 0;
+    switch (Quodrel::parseInt32(tok, v)) {
+        case Quodrel::IntParse::NotANumber:
+            throw ParseError{line, "expected a number, found '" + Quodrel::shownToken(tok) + "'"};
+        case Quodrel::IntParse::OutOfRange:
+            throw ParseError{line, "number '" + Quodrel::shownToken(tok) + "' does not fit in 32 bits"};
+        case Quodrel::IntParse::Ok:
+            break;
+    }
+    return v;
 }
 
 // The variable count of the header; the solver has only the variables that
@@ -77,29 +71,29 @@ bool loadDimacs(std::istream& in, Sat::Solver& S) {
     bool okSoFar = true;
     int64_t literalsRead = 0;
     Sat::vec<Sat::Lit> lits;
+    std::vector<std::string> tokens;
     while (std::getline(in, text)) {
         lineNo++;
         size_t k = text.find_first_not_of(" \t\r");
         if (k == std::string::npos) continue;
         if (text[k] == 'c') continue;
         if (text[k] == '%') break;  // end marker of some benchmark collections
-        std::istringstream tokens(text);
-        std::string tok;
+        tokens.clear();
+        Quodrel::splitTokens(text, tokens);
         if (text[k] == 'p') {
             if (header) throw ParseError{lineNo, "second 'p cnf' header"};
-            std::string p, cnf, v, c, extra;
-            tokens >> p >> cnf >> v >> c;
-            if (p != "p" || cnf != "cnf" || c.empty()) throw ParseError{lineNo, "malformed header, expected 'p cnf VARS CLAUSES'"};
-            if (tokens >> extra) throw ParseError{lineNo, "unexpected '" + extra + "' after the header"};
-            int32_t vars = toInt32(v, lineNo);
-            int32_t cls = toInt32(c, lineNo);
+            if (tokens.size() < 4 || tokens[0] != "p" || tokens[1] != "cnf")
+                throw ParseError{lineNo, "malformed header, expected 'p cnf VARS CLAUSES'"};
+            if (tokens.size() > 4) throw ParseError{lineNo, "unexpected '" + tokens[4] + "' after the header"};
+            int32_t vars = toInt32(tokens[2], lineNo);
+            int32_t cls = toInt32(tokens[3], lineNo);
             if (vars < 0 || cls < 0) throw ParseError{lineNo, "negative count in the header"};
             nVars = vars;
             declaredVars = vars;
             header = true;
             continue;
         }
-        while (tokens >> tok) {
+        for (const std::string& tok : tokens) {
             int32_t lit = toInt32(tok, lineNo);
             if (!header) throw ParseError{lineNo, "clause before the 'p cnf' header"};
             if (lit == 0) {
@@ -152,6 +146,7 @@ void printModel(const Sat::Solver& S) {
 
 #ifndef QUODREL_SAT_NO_MAIN  // the fuzz target includes this file for its reader
 int main(int argc, char** argv) {
+    Quodrel::setProgramName("quodrel-sat");
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-sat %s\n", QUODREL_VERSION);
@@ -167,7 +162,7 @@ int main(int argc, char** argv) {
 
     Sat::Solver S;
     if (S.certifiedOpenFailed) {
-        fprintf(stderr, "quodrel-sat: cannot open proof output file %s\n", static_cast<const char*>(Sat::opt_certified_file));
+        Quodrel::report(static_cast<const char*>(Sat::opt_certified_file), 0, "cannot open the proof output file");
         return 1;
     }
     S.verbosity = opt_sat_verbosity;
@@ -175,16 +170,16 @@ int main(int argc, char** argv) {
 
     std::ifstream in(path);
     if (!in) {
-        fprintf(stderr, "quodrel-sat: cannot open %s\n", path);
+        Quodrel::report(path, 0, "cannot open the file");
         return 1;
     }
     try {
         loadDimacs(in, S);
     } catch (const ParseError& e) {
-        fprintf(stderr, "quodrel-sat: %s:%d: %s\n", path, e.line, e.what.c_str());
+        Quodrel::report(path, e.line, e.what);
         return 1;
     } catch (const Sat::OutOfMemoryException&) {
-        fprintf(stderr, "quodrel-sat: out of memory while reading %s\n", path);
+        Quodrel::report(path, 0, "out of memory while reading the file");
         return 1;
     }
 
@@ -197,7 +192,7 @@ int main(int argc, char** argv) {
         result = S.solve_();
     } catch (const Sat::OutOfMemoryException&) {
         printf("s UNKNOWN\n");
-        fprintf(stderr, "quodrel-sat: out of memory\n");
+        Quodrel::report("", 0, "out of memory");
         return 1;
     }
     int status = 0;
@@ -214,8 +209,7 @@ int main(int argc, char** argv) {
     fflush(stdout);
     // The answer stands, but a proof that was asked for and lost fails the run.
     if (!S.closeProof(false)) {
-        fprintf(stderr, "quodrel-sat: %s: %s\n", static_cast<const char*>(Sat::opt_certified_file),
-                strerror(S.proofError));
+        Quodrel::report(static_cast<const char*>(Sat::opt_certified_file), 0, strerror(S.proofError));
         return 1;
     }
     return status;

@@ -48,6 +48,7 @@
 #include "io/cube.h"
 #include "solver/Solver.h"
 #include "utils/Options.h"
+#include "utils/Report.h"
 
 using namespace Quodrel;
 
@@ -253,6 +254,12 @@ int dimacs(Sat::Lit p) { return Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    setProgramName("quodrel-split");
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel-split %s\n", QUODREL_VERSION);
+            return 0;
+        }
     Sat::setUsageHelp(kUsage);
     try {
         Sat::parseOptions(argc, argv, true);
@@ -264,11 +271,11 @@ int main(int argc, char** argv) {
         {
             std::ifstream cnf(argv[1]), map(argv[2]);
             if (!cnf.is_open() || !map.is_open()) {
-                fprintf(stderr, "quodrel-split: %s: cannot open\n", cnf.is_open() ? argv[2] : argv[1]);
+                report(cnf.is_open() ? argv[2] : argv[1], 0, "cannot open the file");
                 return 1;
             }
-            instance.loadCNF(cnf);
-            instance.loadGraph(map, opt_split_allpairs);
+            instance.loadCNF(cnf, argv[1]);
+            instance.loadGraph(map, opt_split_allpairs, argv[2]);
         }
 
         Splitter splitter(instance, opt_walks, static_cast<uint64_t>(static_cast<int>(opt_split_seed)));
@@ -317,7 +324,7 @@ int main(int argc, char** argv) {
         if (argc == 4) {
             file.open(argv[3], std::ios::binary);
             if (!file.is_open()) {
-                fprintf(stderr, "quodrel-split: %s: cannot open for writing\n", argv[3]);
+                report(argv[3], 0, "cannot open the file for writing");
                 return 1;
             }
         }
@@ -339,7 +346,7 @@ int main(int argc, char** argv) {
         }
         out.flush();
         if (!out) {
-            fprintf(stderr, "quodrel-split: cannot write the cubes\n");
+            report(argc == 4 ? argv[3] : "", 0, "cannot write the cubes");
             return 1;
         }
         double largest = parts.empty() ? 0 : nodes[static_cast<size_t>(parts.front())].estimate;
@@ -353,10 +360,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const std::invalid_argument& e) {
-        fprintf(stderr, "quodrel-split: %s\n", e.what());
+        // The readers' messages name the program, the file and the line.
+        fprintf(stderr, "%s\n", e.what());
         return 1;
     } catch (const std::bad_alloc&) {
-        fprintf(stderr, "quodrel-split: out of memory\n");
+        report("", 0, "out of memory");
         return 1;
     }
 }

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,6 +30,7 @@
 #include <vector>
 
 #include "io/cube.h"
+#include "utils/Report.h"
 
 namespace fs = std::filesystem;
 using namespace Quodrel;
@@ -166,6 +168,12 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    setProgramName("quodrel-sum");
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--version") == 0) {
+            printf("quodrel-sum %s\n", QUODREL_VERSION);
+            return 0;
+        }
     if (argc < 3) {
         fprintf(stderr, kUsage, argv[0]);
         return 1;
@@ -184,11 +192,11 @@ int main(int argc, char** argv) {
                 std::sort(files.begin(), files.end());
                 for (const std::string& f : files) sum.readOutput(f);
             } else if (sum.readOutput(argv[i]) == 0) {
-                fprintf(stderr, "quodrel-sum: %s: no cube run in this file\n", argv[i]);
+                report(argv[i], 0, "no cube run in this file");
             }
         }
     } catch (const Fail& f) {
-        fprintf(stderr, "quodrel-sum: %s\n", f.message.c_str());
+        report("", 0, f.message);
         return 1;
     }
 

@@ -1,15 +1,41 @@
 // Parsing and help listing of the process-wide options.
 //
-// Integer values are read as a 64-bit long and checked against the option's
+// Values are read whole: an integer by the readers' integer reader
+// (utils/ParseInt.h), a floating-point value by strtod, and text after the
+// number ("-cs=12abc") is refused. An integer is checked against the option's
 // range before narrowing, so a value beyond 32 bits is reported as too large
-// or too small rather than wrapped into range.
+// or too small rather than wrapped into range. Every error is one line in
+// the programs' one style, "program: option -NAME=VALUE: what is wrong"
+// (utils/Report.h), and status 1.
 #include "utils/Options.h"
 
 #include <algorithm>
+#include <string>
 
-#include <cerrno>
+#include "utils/ParseInt.h"
+#include "utils/Report.h"
 
 namespace Sat {
+
+namespace {
+
+[[noreturn]] void optionError(const char* arg, const std::string& what) {
+    Quodrel::report("", 0, std::string("option ") + arg + ": " + what);
+    exit(1);
+}
+
+std::string rangeText(double b, bool binc, double e, bool einc) {
+    char buf[80];
+    snprintf(buf, sizeof(buf), "%c%g .. %g%c", binc ? '[' : '(', b, e, einc ? ']' : ')');
+    return buf;
+}
+
+std::string rangeText(int b, int e) {
+    return "[" + (b == INT32_MIN ? std::string("imin") : std::to_string(b)) + " .. " +
+           (e == INT32_MAX ? std::string("imax") : std::to_string(e)) + "]";
+}
+
+}  // namespace
 
 static const char* match(const char* str, const char* name) {
     // "-" name "=" ; returns the value text or nullptr.
@@ -25,16 +51,14 @@ static const char* match(const char* str, const char* name) {
 bool DoubleOption::parse(const char* str) {
     const char* span = match(str, name);
     if (span == nullptr) return false;
-    char* end;
+    char* end = nullptr;
     double tmp = strtod(span, &end);
-    if (tmp > range.end || (tmp == range.end && !range.end_inclusive)) {
-        fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
-        exit(1);
-    }
-    if (tmp < range.begin || (tmp == range.begin && !range.begin_inclusive)) {
-        fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
-        exit(1);
-    }
+    if (end == span || *end != '\0' || tmp != tmp) optionError(str, std::string("\"") + span + "\" is not a number");
+    const std::string r = rangeText(range.begin, range.begin_inclusive, range.end, range.end_inclusive);
+    if (tmp > range.end || (tmp == range.end && !range.end_inclusive))
+        optionError(str, std::string("value ") + span + " is too large (range " + r + ")");
+    if (tmp < range.begin || (tmp == range.begin && !range.begin_inclusive))
+        optionError(str, std::string("value ") + span + " is too small (range " + r + ")");
     value = tmp;
     return true;
 }
@@ -51,19 +75,14 @@ void DoubleOption::help(bool verbose) {
 bool IntOption::parse(const char* str) {
     const char* span = match(str, name);
     if (span == nullptr) return false;
-    char* end;
-    errno = 0;
-    long long tmp = strtoll(span, &end, 10);
-    // strtoll saturates on overflow; the saturated value still lies outside
-    // every 32-bit range and so is reported like any other excess.
-    if (tmp > range.end) {
-        fprintf(stderr, "ERROR! value <%s> is too large for option \"%s\".\n", span, name);
-        exit(1);
-    }
-    if (tmp < range.begin) {
-        fprintf(stderr, "ERROR! value <%s> is too small for option \"%s\".\n", span, name);
-        exit(1);
-    }
+    int64_t tmp = 0;
+    Quodrel::IntParse read = Quodrel::parseInt(span, strlen(span), INT64_MIN, INT64_MAX, tmp);
+    if (read == Quodrel::IntParse::NotANumber) optionError(str, std::string("\"") + span + "\" is not an integer");
+    // Digits beyond 64 bits lie outside every range, on the side of their sign.
+    if (read == Quodrel::IntParse::OutOfRange) tmp = span[0] == '-' ? INT64_MIN : INT64_MAX;
+    const std::string r = rangeText(range.begin, range.end);
+    if (tmp > range.end) optionError(str, std::string("value ") + span + " is too large (range " + r + ")");
+    if (tmp < range.begin) optionError(str, std::string("value ") + span + " is too small (range " + r + ")");
     value = static_cast<int32_t>(tmp);
     return true;
 }
@@ -150,8 +169,9 @@ void parseOptions(int& argc, char** argv, bool strict) {
             for (size_t k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
             if (!parsed_ok) {
                 if (strict && str[0] == '-') {
-                    fprintf(stderr, "ERROR! Unknown flag \"%s\". Use '--%shelp' for help.\n", str + 1,
-                            Option::getHelpPrefixString());
+                    Quodrel::report(
+                        "", 0,
+                        std::string("unknown option \"") + str + "\"; use --" + Option::getHelpPrefixString() + "help");
                     exit(1);
                 } else {
                     argv[j++] = argv[i];

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "utils/Report.h"
+
 namespace Sat {
 
 double cpuTime() {
@@ -31,7 +33,7 @@ static int memReadStat() {
     if (in == nullptr) return 0;
     int value;
     if (fscanf(in, "%d", &value) != 1) {
-        printf("ERROR! Failed to parse memory statistics from \"/proc\".\n");
+        Quodrel::report(name, 0, "cannot read the memory statistics");
         exit(1);
     }
     fclose(in);

@@ -20,7 +20,7 @@ namespace fuzzcheck {
     abort();
 }
 
-// Sends the readers' complaints ("c c Header Error!") to /dev/null while it lives.
+// Sends the readers' complaints ("quodrel: FILE:LINE: ...") to /dev/null while it lives.
 class QuietStderr {
     int saved;
 

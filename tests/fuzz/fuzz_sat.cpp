@@ -1,6 +1,8 @@
 // In-process fuzz target: quodrel-sat's DIMACS reader, loading into a real
 // solver (clauses are added as they are read). Its own program text is
 // included without main, so the target reads exactly what the tool reads.
+#include <sstream>
+
 #define QUODREL_SAT_NO_MAIN
 #include "tools/quodrel-sat.cpp"
 

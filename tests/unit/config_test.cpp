@@ -1,48 +1,24 @@
-// The Configuration record built from the option values: defaults, and that
-// every field takes its own option's value (set in process, then restored).
+// The Configuration record built from the option table: defaults, and that
+// every field takes its own option's value (set in process, then reset).
 #include "app/Config.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-
-#include "solver/SolverOptions.h"
 
 using namespace Quodrel;
 
 namespace {
 
-// Parses option arguments in process and restores every program option's
-// value at the end of scope.
+// Parses option arguments in process and sets every program option back to
+// its default at the end of scope.
 class OptionValues {
-    std::vector<std::function<void()>> restore;
-
-    template <class O, class V>
-    void save(O& o) {
-        V v = o;
-        restore.push_back([&o, v] { o = v; });
-    }
-
 public:
-    OptionValues() {
-        for (Sat::IntOption* o : {&opt_vs, &opt_cachesize, &opt_simp_thd, &opt_varlimit, &opt_pprep, &opt_ppverb,
-                                  &opt_ee_varlim, &opt_vereps, &opt_dvereps, &opt_sat_bdj})
-            save<Sat::IntOption, int32_t>(*o);
-        for (Sat::BoolOption* o : {&opt_cache, &opt_bj, &opt_simp, &opt_restart, &opt_allpairs, &opt_progress, &opt_ee,
-                                   &opt_ve, &opt_vemore, &opt_cs})
-            save<Sat::BoolOption, bool>(*o);
-        for (Sat::DoubleOption* o : {&opt_bj_thd, &opt_pptimelim, &opt_dvetimelim}) save<Sat::DoubleOption, double>(*o);
-        for (Sat::StringOption* o : {&opt_mapout, &opt_graphout, &opt_ppout}) save<Sat::StringOption, const char*>(*o);
-    }
-    ~OptionValues() {
-        for (auto& r : restore) r();
-    }
-    // Offers `arg` to every registered option, as the command line does.
+    ~OptionValues() { resetOptions(); }
+    // Offers the arguments to the option table, as the command line does.
     void set(std::initializer_list<const char*> args) {
         std::vector<char*> argv{const_cast<char*>("quodrel")};
         for (const char* a : args) argv.push_back(const_cast<char*>(a));
         int argc = static_cast<int>(argv.size());
-        Sat::parseOptions(argc, argv.data(), true);
+        parseOptions(argc, argv.data());
         ASSERT_EQ(argc, 1) << "an argument was not taken as an option";
     }
 };
@@ -58,7 +34,6 @@ TEST(Configuration, DefaultsComeFromTheOptions) {
     EXPECT_EQ(c.cacheSize, 4000);
     EXPECT_EQ(c.ppOut, "NULL");
     EXPECT_EQ(c.mapOut, "NULL");
-    EXPECT_EQ(c.graphOut, "NULL");
     EXPECT_FALSE(c.allPairs);
     EXPECT_FALSE(c.progress);
     EXPECT_EQ(c.varLimit, 200000);
@@ -70,10 +45,15 @@ TEST(Configuration, DefaultsComeFromTheOptions) {
     EXPECT_EQ(c.equivVarLimit, 150000);
     EXPECT_TRUE(c.doElim);
     EXPECT_EQ(c.veReps, 400);
-    EXPECT_EQ(c.dveReps, 10);
     EXPECT_TRUE(c.veMore);
-    EXPECT_EQ(c.dveTimeLimit, 60.0);
     EXPECT_TRUE(c.doStrengthen);
+    EXPECT_EQ(c.verbosity, 1);
+    EXPECT_EQ(c.cpuLimit, INT32_MAX);
+    EXPECT_EQ(c.memLimit, INT32_MAX);
+    EXPECT_EQ(c.keyMode, "auto");
+    EXPECT_EQ(c.cube, nullptr);
+    EXPECT_EQ(c.cubesFile, nullptr);
+    EXPECT_EQ(c.cubeIndex, 0);
 }
 
 TEST(Configuration, EveryFieldTakesItsOwnOption) {
@@ -87,7 +67,6 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
                 "-cs=12",
                 "-ppout=out.cnf",
                 "-mapout=m.txt",
-                "-gout=g.txt",
                 "-allpairs",
                 "-progress",
                 "-varlim=11",
@@ -99,11 +78,15 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
                 "-ee-varlim=13",
                 "-no-pp_ve",
                 "-ve_reps=14",
-                "-dve_reps=15",
                 "-no-ve_more",
-                "-dve_timelim=16.5",
                 "-no-pp_cs",
-                "-vs=0"});
+                "-verb=0",
+                "-cpu-lim=30",
+                "-mem-lim=40",
+                "-key=visited",
+                "-cube=3,-4",
+                "-cubes=c.txt",
+                "-cube-index=2"});
     Configuration c;
     EXPECT_TRUE(c.backjump);
     EXPECT_EQ(c.bjThreshold, 0.25);
@@ -114,7 +97,6 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
     EXPECT_EQ(c.cacheSize, 12);
     EXPECT_EQ(c.ppOut, "out.cnf");
     EXPECT_EQ(c.mapOut, "m.txt");
-    EXPECT_EQ(c.graphOut, "g.txt");
     EXPECT_TRUE(c.allPairs);
     EXPECT_TRUE(c.progress);
     EXPECT_EQ(c.varLimit, 11);
@@ -126,10 +108,15 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
     EXPECT_EQ(c.equivVarLimit, 13);
     EXPECT_FALSE(c.doElim);
     EXPECT_EQ(c.veReps, 14);
-    EXPECT_EQ(c.dveReps, 15);
     EXPECT_FALSE(c.veMore);
-    EXPECT_EQ(c.dveTimeLimit, 16.5);
     EXPECT_FALSE(c.doStrengthen);
+    EXPECT_EQ(c.verbosity, 0);
+    EXPECT_EQ(c.cpuLimit, 30);
+    EXPECT_EQ(c.memLimit, 40);
+    EXPECT_EQ(c.keyMode, "visited");
+    EXPECT_STREQ(c.cube, "3,-4");
+    EXPECT_STREQ(c.cubesFile, "c.txt");
+    EXPECT_EQ(c.cubeIndex, 2);
 }
 
 TEST(Configuration, OwnsCopiesOfTheTexts) {

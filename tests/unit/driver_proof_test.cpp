@@ -11,7 +11,7 @@ TEST(DriverProof, UnopenableProofFileIsAnError) {
     auto r = testsupport::runProgram(QUODREL_BIN, {"-certified", "-certified-output=/nonexistent-dir/proof.drup",
                                                    ex + "small.cnf", ex + "small.map"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quodrel: cannot open proof output file /nonexistent-dir/proof.drup\n");
+    EXPECT_EQ(r.err, "quodrel: /nonexistent-dir/proof.drup: cannot open the proof output file\n");
     EXPECT_EQ(r.out.find("path count"), std::string::npos);
     EXPECT_EQ(r.out.find("Reading from the files"), std::string::npos);
 }

@@ -20,21 +20,20 @@ const std::string kFpu = "c o WARNING: for repeatability, setting FPU to use dou
 const std::string kBanner = "c o Quodrel-0.1\n";
 const std::string kReading = "c o Reading from the files ...\n";
 
-TEST(Driver, NoArgumentsPrintsOnlyTheFpuLine) {
-    auto r = runProgram(QUODREL_BIN, {});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kFpu);
-    EXPECT_EQ(r.err, "");
+// Fewer than two files: the usage line on standard error and status 1.
+TEST(Driver, MissingFilesPrintTheUsageLine) {
+    const std::string usage =
+        std::string("c USAGE: ") + QUODREL_BIN + " [options] <input-CNFfile> <input-GraphMapfile>\n";
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {kCnf}}) {
+        auto r = runProgram(QUODREL_BIN, args);
+        SCOPED_TRACE(args.size());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, kFpu);
+        EXPECT_EQ(r.err, usage);
+    }
 }
 
-TEST(Driver, OneFileArgumentIsNotEnough) {
-    auto r = runProgram(QUODREL_BIN, {kCnf});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, kFpu);
-    EXPECT_EQ(r.err, "");
-}
-
-// The specified line, then the file that failed and the system's reason.
+// The file that failed and the system's reason, in the one style.
 TEST(Driver, ReportsFilesThatCannotBeOpened) {
     testsupport::TempDir dir;
     struct Case {
@@ -48,7 +47,7 @@ TEST(Driver, ReportsFilesThatCannotBeOpened) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, kFpu + kBanner + kReading);
-        EXPECT_EQ(r.err, "Cannot open files.\nquodrel: " + c.failed + ": No such file or directory\n");
+        EXPECT_EQ(r.err, "quodrel: " + c.failed + ": No such file or directory\n");
     }
 }
 

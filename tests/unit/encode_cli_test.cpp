@@ -160,12 +160,12 @@ TEST(EncodeCli, CommandLineMistakesAreReported) {
         {"too many random undirected edges", {"-random-n=3", "-random-m=4", "-undirected", "out"},
          "-random-m=4 exceeds the 3 undirected edges a simple graph on 3 vertices has"},
         {"missing file", {"-source=1", "-target=2", dir.file("none.txt"), "out"},
-         "cannot open " + dir.file("none.txt")},
+         dir.file("none.txt") + ": cannot open the file"},
         {"length bound too large for positions",
          {"-random-n=2000", "-random-m=8000", "-undirected", "-allpairs", "-maxlen=1998", dir.file("out")},
          "-maxlen=1998 needs about 31984000 position clauses on this graph, over the limit of 10000000"},
         {"unwritable output", {"-grid=2", dir.file("no/such/dir/out")},
-         "cannot write " + dir.file("no/such/dir/out") + ".cnf"},
+         dir.file("no/such/dir/out") + ".cnf: cannot open the file for writing"},
     };
     for (const Case& c : cases) {
         auto r = runProgram(kEncoder, c.args);
@@ -174,7 +174,7 @@ TEST(EncodeCli, CommandLineMistakesAreReported) {
     }
     auto r = runProgram(kEncoder, {"-frobnicate", "out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Unknown flag \"frobnicate\""), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "quodrel-encode: unknown option \"-frobnicate\"; use --help\n");
 }
 
 TEST(EncodeCli, HelpListsTheToolsOwnOptionsOnly) {

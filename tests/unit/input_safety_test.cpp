@@ -93,7 +93,7 @@ struct Case {
     std::vector<std::string> options;
     std::string cnf, map;
     int status;
-    std::string err;
+    std::string err;    // "CNF@" and "MAP@" stand for the two files' paths
     std::string count;  // "" when the run must not print one
     std::string stat;   // the original graph statistics after "c o Graph Stat[original]: ", "" for none
     // Brute force: the count must be `bruteFactor` times the brute-force count
@@ -110,7 +110,12 @@ void check(const Case& c) {
     auto r = runProgram(QUODREL_BIN, args);
     EXPECT_EQ(r.termSignal, 0);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
-    EXPECT_EQ(r.err, c.err);
+    std::string err = c.err;
+    for (const auto& name :
+         {std::make_pair(std::string("CNF@"), fixture(c.cnf)), std::make_pair(std::string("MAP@"), fixture(c.map))})
+        for (size_t at = err.find(name.first); at != std::string::npos; at = err.find(name.first, at))
+            err.replace(at, name.first.size(), name.second);
+    EXPECT_EQ(r.err, err);
     EXPECT_EQ(countLine(r.out), c.count) << r.out;
     EXPECT_EQ(statLine(r.out), c.stat);
     if (c.bruteFactor != kNoBrute && !c.count.empty()) {
@@ -151,7 +156,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "small-last-clause-without-zero.cnf",
          "examples/small.map",
          0,
-         "c c invalid Clause!\n",
+         "quodrel: CNF@:39: clause line ends without 0; the clause goes on at the next clause line\n",
          "8",
          kSmallStat,
          1,
@@ -173,7 +178,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "path3.cnf",
          "variable-of-two-edges.map",
          1,
-         "quodrel: graph map line 3: variable 1 already stands for the edge or vertex of line 2\n",
+         "quodrel: MAP@:3: variable 1 already stands for the edge or vertex of line 2\n",
          "",
          "",
          kNoBrute,
@@ -183,7 +188,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "path3-allpairs.cnf",
          "vertex-reuses-edge-variable.map",
          1,
-         "quodrel: graph map line 5: variable 1 already stands for the edge or vertex of line 2\n",
+         "quodrel: MAP@:5: variable 1 already stands for the edge or vertex of line 2\n",
          "",
          "",
          kNoBrute,
@@ -193,7 +198,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "path3-allpairs.cnf",
          "vertex-named-twice.map",
          1,
-         "quodrel: graph map line 5: vertex 1 already has the variable of line 4\n",
+         "quodrel: MAP@:5: vertex 1 already has the variable of line 4\n",
          "",
          "",
          kNoBrute,
@@ -244,7 +249,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "sparse-variable.cnf",
          "one-edge.map",
          1,
-         "quodrel: CNF file line 2: variable 2000000000 lies far beyond the 2 literals read so far; variable "
+         "quodrel: CNF@:2: variable 2000000000 lies far beyond the 2 literals read so far; variable "
          "numbers above 1048576 must be dense\n",
          "",
          "",
@@ -256,7 +261,7 @@ TEST(InputSafety, FilesWrittenByOtherToolsOrByHandCountRightOrAreRefused) {
          "not-a-number.cnf",
          "one-edge.map",
          1,
-         "quodrel: CNF file line 3: token \"x\" is not a number\n",
+         "quodrel: CNF@:3: token \"x\" is not a number\n",
          "",
          "",
          kNoBrute,
@@ -273,16 +278,6 @@ TEST(InputSafety, OutputFilesThatCannotBeWrittenFailTheRun) {
     const Case cases[] = {
         {"simplified CNF to a full device",
          {"-ppout=/dev/full"},
-         "examples/small.cnf",
-         "examples/small.map",
-         1,
-         "quodrel: /dev/full: No space left on device\n",
-         "",
-         kSmallStat,
-         kNoBrute,
-         {}},
-        {"simplified graph to a full device",
-         {"-gout=/dev/full"},
          "examples/small.cnf",
          "examples/small.map",
          1,

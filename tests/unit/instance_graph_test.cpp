@@ -57,18 +57,15 @@ TEST(LoadGraph, ReadsVertexVariablesInAllPairsMode) {
 TEST(LoadGraph, AllPairsModeNeedsTheVariableOfEveryVertex) {
     auto r = readMap(kCnf5, std::string(kPath3) + "s 4 2\n", true);
     EXPECT_EQ(r.outcome, Outcome::InputError);
-    EXPECT_EQ(
-        r.message,
-        "quodrel: graph map line 6: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
+    EXPECT_EQ(r.message,
+              "quodrel: graph map:6: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
     r = readMap("p cnf 0 0\n", "p map 1 0\nt 1 1\n", true);
-    EXPECT_EQ(
-        r.message,
-        "quodrel: graph map line 2: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
+    EXPECT_EQ(r.message,
+              "quodrel: graph map:2: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
     // A second header asks for the lines of its own vertices.
     r = readMap(kCnf5, "p map 1 0\ns 1 1\np map 2 0\ns 2 2\n", true);
-    EXPECT_EQ(
-        r.message,
-        "quodrel: graph map line 4: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
+    EXPECT_EQ(r.message,
+              "quodrel: graph map:4: vertex 1 has no \"s\" line; all-pairs mode needs the variable of every vertex");
 }
 
 // Accepted maps that differ from the plain example in one respect.
@@ -78,7 +75,7 @@ TEST(LoadGraph, LineKindsAndTheirLeniency) {
         const char* map;
         std::vector<std::vector<int>> edges;
         int source, target, maxPathLen;
-        const char* err;
+        std::string err;
     } cases[] = {
         {"comments", "c this is a comment\np map 3 2\ncx\n1 1 2\nc 1 1 1\nt 1 3\nl 5\n", {{0, 0, 1}}, 0, 2, 5, ""},
         {"extra tokens ignored", "p map 3 2 \n1 1 2 99\nt 1 3 7\nl 5 6\n", {{0, 0, 1}}, 0, 2, 5, ""},
@@ -86,14 +83,21 @@ TEST(LoadGraph, LineKindsAndTheirLeniency) {
         {"no t line, no l line: at most n - 1 edges", "p map 3 1\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, ""},
         {"t line before the header", "t 1 3\nl 2\np map 3 1\n2 2 3\n", {{1, 1, 2}}, 0, 2, 2, ""},
         {"second header resets edges", "p map 2 1\n1 1 2\np map 3 1\n2 2 3\n", {{1, 1, 2}}, 0, 0, 2, ""},
-        {"bad header ignored", "p map 3\np map 3 2\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, "c c Header Error!\n"},
+        {"bad header ignored",
+         "p map 3\np map 3 2\n1 1 2\n",
+         {{0, 0, 1}},
+         0,
+         0,
+         2,
+         "quodrel: graph map:1: \"p\" line is not \"p map VERTICES EDGES\"; the line is ignored\n"},
         {"header of another kind",
          "p di_edge 3 2\np map 3 2 1\np map 1 2\n",
          {},
          0,
          0,
          0,
-         "c c Header Error!\nc c Header Error!\n"},
+         std::string("quodrel: graph map:1: \"p\" line is not \"p map VERTICES EDGES\"; the line is ignored\n") +
+             "quodrel: graph map:2: \"p\" line is not \"p map VERTICES EDGES\"; the line is ignored\n"},
         {"CRLF and blank lines", "p map 3 2\r\n\r\n  \n1 1 2\r\nt 1 3\r\nl 5\r\n", {{0, 0, 1}}, 0, 2, 5, ""},
         {"edge count not read", "p map 3 x\n1 1 2\n", {{0, 0, 1}}, 0, 0, 2, ""},
         {"zero bound", "p map 1 0\nl 0\n", {}, 0, 0, 0, ""},
@@ -119,8 +123,9 @@ TEST(LoadGraph, LineKindsAndTheirLeniency) {
 }
 
 TEST(LoadGraph, ATokenThatIsNotANumberIsAnInvalidArgument) {
-    for (const char* map : {"p map x 2\n", "p map 3 2\nx 1 2\n", "p map 3 2\n1 y 2\n", "p map 3 2\nt 1 z\n",
-                            "p map 3 2\nl %\n", "p map 3 2\npx 1 2\n", "p map 3 2\n%\n"}) {
+    for (const char* map :
+         {"p map x 2\n", "p map 3 2\nx 1 2\n", "p map 3 2\n1 y 2\n", "p map 3 2\nt 1 z\n", "p map 3 2\nl %\n",
+          "p map 3 2\npx 1 2\n", "p map 3 2\n%\n", "p map 3 2\n1 1 2x\n", "p map 3x 2\n", "p map 3 2\nl 5abc\n"}) {
         auto r = readMap(kCnf3, map);
         EXPECT_EQ(r.outcome, Outcome::InvalidArgument) << map;
     }
@@ -132,57 +137,50 @@ TEST(LoadGraph, RejectsWhatTheDataModelCannotHold) {
         bool allPairs;
         const char* message;
     } cases[] = {
-        {"1 1 2\np map 3 2\n", false, "quodrel: graph map line 1: edge line comes before the \"p map\" header"},
-        {"p map 3 2\n4 1 2\n", false,
-         "quodrel: graph map line 2: edge variable 4 outside the 3 variables of the CNF file"},
-        {"p map 3 2\n0 1 2\n", false,
-         "quodrel: graph map line 2: edge variable 0 outside the 3 variables of the CNF file"},
+        {"1 1 2\np map 3 2\n", false, "quodrel: graph map:1: edge line comes before the \"p map\" header"},
+        {"p map 3 2\n4 1 2\n", false, "quodrel: graph map:2: edge variable 4 outside the 3 variables of the CNF file"},
+        {"p map 3 2\n0 1 2\n", false, "quodrel: graph map:2: edge variable 0 outside the 3 variables of the CNF file"},
         {"p map 3 2\n-1 1 2\n", false,
-         "quodrel: graph map line 2: edge variable -1 outside the 3 variables of the CNF file"},
-        {"p map 3 2\n1 1 4\n", false, "quodrel: graph map line 2: edge vertex 4 outside the 3 vertices of the header"},
-        {"p map 3 2\n1 0 2\n", false, "quodrel: graph map line 2: edge vertex 0 outside the 3 vertices of the header"},
-        {"p map 3 2\n1 1\n", false, "quodrel: graph map line 2: edge line needs a variable and two vertices"},
-        {"p map 3 2\n1\n", false, "quodrel: graph map line 2: edge line needs a variable and two vertices"},
+         "quodrel: graph map:2: edge variable -1 outside the 3 variables of the CNF file"},
+        {"p map 3 2\n1 1 4\n", false, "quodrel: graph map:2: edge vertex 4 outside the 3 vertices of the header"},
+        {"p map 3 2\n1 0 2\n", false, "quodrel: graph map:2: edge vertex 0 outside the 3 vertices of the header"},
+        {"p map 3 2\n1 1\n", false, "quodrel: graph map:2: edge line needs a variable and two vertices"},
+        {"p map 3 2\n1\n", false, "quodrel: graph map:2: edge line needs a variable and two vertices"},
         {"p map 3 2\ns 3 1\n", false,
-         "quodrel: graph map line 2: the map has vertex (\"s\") lines, which need the option \"-allpairs\""},
-        {"s 3 1\np map 3 2\n", true, "quodrel: graph map line 1: vertex line comes before the \"p map\" header"},
-        {"p map 3 2\ns 6 1\n", true,
-         "quodrel: graph map line 2: vertex variable 6 outside the 5 variables of the CNF file"},
-        {"p map 3 2\ns 5 4\n", true, "quodrel: graph map line 2: vertex 4 outside the 3 vertices of the header"},
-        {"p map 3 2\ns 5\n", true, "quodrel: graph map line 2: \"s\" line needs a variable and a vertex"},
-        {"p map 3 2\nt 1\n", false, "quodrel: graph map line 2: \"t\" line needs a source and a target vertex"},
-        {"p map 3 2\nt\n", false, "quodrel: graph map line 2: \"t\" line needs a source and a target vertex"},
-        {"p map 3 2\nt 1 4\n", false,
-         "quodrel: graph map line 2: target vertex 4 outside the 3 vertices of the header"},
-        {"p map 3 2\nt 9 2\nc\n", false,
-         "quodrel: graph map line 2: source vertex 9 outside the 3 vertices of the header"},
-        {"t 3 1\np map 2 2\n", false,
-         "quodrel: graph map line 1: source vertex 3 outside the 2 vertices of the header"},
-        {"p map 3 2\nt 0 2\n", false, "quodrel: graph map line 2: source vertex 0 is not a vertex"},
-        {"p map 3 2\nt 1 -2147483648\n", false, "quodrel: graph map line 2: target vertex -2147483648 is not a vertex"},
-        {"p map 3 2\nl\n", false, "quodrel: graph map line 2: \"l\" line needs a length bound"},
+         "quodrel: graph map:2: the map has vertex (\"s\") lines, which need the option \"-allpairs\""},
+        {"s 3 1\np map 3 2\n", true, "quodrel: graph map:1: vertex line comes before the \"p map\" header"},
+        {"p map 3 2\ns 6 1\n", true, "quodrel: graph map:2: vertex variable 6 outside the 5 variables of the CNF file"},
+        {"p map 3 2\ns 5 4\n", true, "quodrel: graph map:2: vertex 4 outside the 3 vertices of the header"},
+        {"p map 3 2\ns 5\n", true, "quodrel: graph map:2: \"s\" line needs a variable and a vertex"},
+        {"p map 3 2\nt 1\n", false, "quodrel: graph map:2: \"t\" line needs a source and a target vertex"},
+        {"p map 3 2\nt\n", false, "quodrel: graph map:2: \"t\" line needs a source and a target vertex"},
+        {"p map 3 2\nt 1 4\n", false, "quodrel: graph map:2: target vertex 4 outside the 3 vertices of the header"},
+        {"p map 3 2\nt 9 2\nc\n", false, "quodrel: graph map:2: source vertex 9 outside the 3 vertices of the header"},
+        {"t 3 1\np map 2 2\n", false, "quodrel: graph map:1: source vertex 3 outside the 2 vertices of the header"},
+        {"p map 3 2\nt 0 2\n", false, "quodrel: graph map:2: source vertex 0 is not a vertex"},
+        {"p map 3 2\nt 1 -2147483648\n", false, "quodrel: graph map:2: target vertex -2147483648 is not a vertex"},
+        {"p map 3 2\nl\n", false, "quodrel: graph map:2: \"l\" line needs a length bound"},
         // One variable for two edges, or for an edge and a vertex: the count
         // would be meaningless.
         {"p map 3 2\n1 1 2\n1 2 3\n", false,
-         "quodrel: graph map line 3: variable 1 already stands for the edge or vertex of line 2"},
+         "quodrel: graph map:3: variable 1 already stands for the edge or vertex of line 2"},
         {"p map 3 2\n1 1 2\n2 2 3\ns 3 1\ns 1 2\n", true,
-         "quodrel: graph map line 5: variable 1 already stands for the edge or vertex of line 2"},
+         "quodrel: graph map:5: variable 1 already stands for the edge or vertex of line 2"},
         {"p map 3 2\n1 1 2\ns 3 1\ns 3 2\n", true,
-         "quodrel: graph map line 4: variable 3 already stands for the edge or vertex of line 3"},
-        {"p map 3 2\n1 1 2\ns 3 1\ns 4 1\n", true, "quodrel: graph map line 4: vertex 1 already has the variable of line 3"},
-        {"p map 3 2\nl -1\n", false, "quodrel: graph map line 2: length bound -1 is negative"},
-        {"p map -3 2\n", false, "quodrel: graph map line 1: vertex count -3 in the header is negative"},
+         "quodrel: graph map:4: variable 3 already stands for the edge or vertex of line 3"},
+        {"p map 3 2\n1 1 2\ns 3 1\ns 4 1\n", true, "quodrel: graph map:4: vertex 1 already has the variable of line 3"},
+        {"p map 3 2\nl -1\n", false, "quodrel: graph map:2: length bound -1 is negative"},
+        {"p map -3 2\n", false, "quodrel: graph map:1: vertex count -3 in the header is negative"},
         {"p map 0 0\nl 3\n", false,
-         "quodrel: graph map line 2: the map has no \"t\" line naming vertices among its 0 vertices (source and "
+         "quodrel: graph map:2: the map has no \"t\" line naming vertices among its 0 vertices (source and "
          "target default to vertex 1)"},
-        {"p map 0 0\nt 1 1\n", false,
-         "quodrel: graph map line 2: source vertex 1 outside the 0 vertices of the header"},
-        {"c only a comment\n", false, "quodrel: graph map line 1: the map has no \"p map\" header"},
+        {"p map 0 0\nt 1 1\n", false, "quodrel: graph map:2: source vertex 1 outside the 0 vertices of the header"},
+        {"c only a comment\n", false, "quodrel: graph map:1: the map has no \"p map\" header"},
         {"", false, "quodrel: graph map: the map has no \"p map\" header"},
-        {"p map 3\n1 1 2\n", false, "quodrel: graph map line 2: edge line comes before the \"p map\" header"},
-        {"p map 4294967296 2\n", false, "quodrel: graph map line 1: number 4294967296 outside the signed 32-bit range"},
+        {"p map 3\n1 1 2\n", false, "quodrel: graph map:2: edge line comes before the \"p map\" header"},
+        {"p map 4294967296 2\n", false, "quodrel: graph map:1: number 4294967296 outside the signed 32-bit range"},
         {"p map 3 2\n1 1 2\nl 2147483648\n", false,
-         "quodrel: graph map line 3: number 2147483648 outside the signed 32-bit range"},
+         "quodrel: graph map:3: number 2147483648 outside the signed 32-bit range"},
     };
     for (const auto& c : cases) {
         auto r = readMap(c.allPairs ? kCnf5 : kCnf3, c.map, c.allPairs);
@@ -193,24 +191,12 @@ TEST(LoadGraph, RejectsWhatTheDataModelCannotHold) {
 
 TEST(LoadGraph, ChecksVariablesAgainstTheCnfFileReadBefore) {
     auto r = readMap("", kPath3);
-    EXPECT_EQ(r.message, "quodrel: graph map line 2: edge variable 1 outside the 0 variables of the CNF file");
+    EXPECT_EQ(r.message, "quodrel: graph map:2: edge variable 1 outside the 0 variables of the CNF file");
     // A CNF file found unsatisfiable still sizes the graph tables.
     r = readMap("p cnf 3 2\n0\n", kPath3);
     ASSERT_EQ(r.outcome, Outcome::Loaded) << r.message;
     EXPECT_TRUE(r.inst.unsat);
     EXPECT_EQ(r.inst.nEdges, 2);
-}
-
-TEST(WriteGraph, WritesZeroBasedNumberedEdges) {
-    auto r = readMap(kCnf3, kPath3);
-    std::ostringstream out;
-    r.inst.writeGraph(out);
-    EXPECT_EQ(out.str(), "p di_edge 3 2\n1 0 1\n2 1 2\nt 0 2\nl 5\n");
-
-    Quodrel::Instance empty;
-    std::ostringstream out2;
-    empty.writeGraph(out2);
-    EXPECT_EQ(out2.str(), "p di_edge 0 0\nt 0 0\nl 0\n");
 }
 
 }  // namespace

@@ -76,7 +76,6 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 0, "  -progress, -no-progress                 (default: off)",
      "Progress bar for allpairs counting"},
     {"Quodrel -- MAIN", 1, "  -bjthd        = <double> (   0 ..    1) (default: 0.5)", "Backjumping threshold"},
-    {"Quodrel -- MAIN", 2, "  -vs           = <int32>  [   0 ..    1] (default: 1)", "Variable Selection Heuristics"},
     {"Quodrel -- MAIN", 2, "  -cs           = <int32>  [   1 .. imax] (default: 4000)",
      "Maximum component cache size (MB) (not strict)"},
     {"Quodrel -- MAIN", 2, "  -rmvsatclthd  = <int32>  [   0 .. imax] (default: 2)",
@@ -91,7 +90,6 @@ const Listed kListing[] = {
      "Also print the number of paths of each length ('c o length K: N')"},
     {"Quodrel -- MAIN", 3, "  -mapout     = <string>",
      "Outfile for map between the original input and the preprocessed one."},
-    {"Quodrel -- MAIN", 3, "  -gout       = <string>", "Outfile for graph."},
     {"Quodrel -- MAIN", 2, "  -cube-index   = <int32>  [   0 .. imax] (default: 0)",
      "Count the cube on this line of the -cubes file (from 1)"},
     {"Quodrel -- MAIN", 3, "  -cube       = <string>",
@@ -107,7 +105,6 @@ const Listed kListing[] = {
     {"Quodrel -- Preprocessor", 0, "  -pp_cs, -no-pp_cs                       (default: on)", "Clause Strengthening"},
     {"Quodrel -- Preprocessor", 1, "  -pptimelim    = <double> [   0 .. 1.8e+308] (default: 120)",
      "Time threshold of preprocessing (not precise)."},
-    {"Quodrel -- Preprocessor", 1, "  -dve_timelim  = <double> [   0 .. 1.8e+308] (default: 60)", "DefVE: time limit"},
     {"Quodrel -- Preprocessor", 2, "  -varlim       = <int32>  [   0 .. imax] (default: 200000)",
      "limit on #Vars in Preprocessing."},
     {"Quodrel -- Preprocessor", 2, "  -ppreps       = <int32>  [   1 .. imax] (default: 20)",
@@ -118,8 +115,6 @@ const Listed kListing[] = {
      "limit on #Vars in equivalent literal elimination."},
     {"Quodrel -- Preprocessor", 2, "  -ve_reps      = <int32>  [   0 .. imax] (default: 400)",
      "VE: the number of repetitions"},
-    {"Quodrel -- Preprocessor", 2, "  -dve_reps     = <int32>  [   0 .. imax] (default: 10)",
-     "DefVE: the number of repetitions"},
     {"Quodrel -- Preprocessor", 2, "  -pp_sat_bdj   = <int32>  [   1 .. imax] (default: 50000)",
      "conflict budget for the last sat solving"},
     {"Quodrel -- Preprocessor", 3, "  -ppout      = <string>", "Outfile for Simplified CNF"},
@@ -223,35 +218,70 @@ TEST(Help, ShowsValuesParsedBeforeTheHelpFlag) {
     EXPECT_NE(r.err.find("  -cc, -no-cc                             (default: off)\n"), std::string::npos);
 }
 
+// Without its two files the program prints its usage line and ends with
+// status 1.
+const std::string kUsageLine =
+    std::string("c USAGE: ") + QUODREL_BIN + " [options] <input-CNFfile> <input-GraphMapfile>\n";
+
 TEST(Help, OtherHelpWordsAreDroppedSilently) {
     auto r = runProgram(QUODREL_BIN, {"--helpme"});
     EXPECT_EQ(r.status, 1);  // no file arguments remain
     EXPECT_EQ(r.out, kFpu);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, kUsageLine);
 }
 
+TEST(Usage, MissingFilesPrintTheUsageLineWithStatus1) {
+    for (std::vector<std::string> args : {std::vector<std::string>{}, {"only.cnf"}, {"-cs=5", "only.cnf"}}) {
+        auto r = runProgram(QUODREL_BIN, args);
+        SCOPED_TRACE(args.size());
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, kFpu);
+        EXPECT_EQ(r.err, kUsageLine);
+    }
+}
+
+// One line in the programs' one style: the option as given, then what is
+// wrong with its value (with the range), or that no such option exists.
 TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
     struct Case {
         const char* arg;
         const char* err;
     } cases[] = {
-        {"-verb=2", "ERROR! value <2> is too large for option \"verb\".\n"},
-        {"-bjthd=1", "ERROR! value <1> is too large for option \"bjthd\".\n"},
-        {"-bjthd=0", "ERROR! value <0> is too small for option \"bjthd\".\n"},
-        {"-ppreps=0", "ERROR! value <0> is too small for option \"ppreps\".\n"},
-        {"-cs=0", "ERROR! value <0> is too small for option \"cs\".\n"},
-        {"-K=1", "ERROR! value <1> is too large for option \"K\".\n"},
-        {"-ccmin-mode=-1", "ERROR! value <-1> is too small for option \"ccmin-mode\".\n"},
-        {"-cs=4294967297", "ERROR! value <4294967297> is too large for option \"cs\".\n"},
-        {"-rmvsatclthd=-4294967296", "ERROR! value <-4294967296> is too small for option \"rmvsatclthd\".\n"},
-        {"-cpu-lim=2147483648", "ERROR! value <2147483648> is too large for option \"cpu-lim\".\n"},
-        {"-cs=99999999999999999999999", "ERROR! value <99999999999999999999999> is too large for option \"cs\".\n"},
-        {"-foo", "ERROR! Unknown flag \"foo\". Use '--help' for help.\n"},
-        {"-", "ERROR! Unknown flag \"\". Use '--help' for help.\n"},
-        {"-cc=1", "ERROR! Unknown flag \"cc=1\". Use '--help' for help.\n"},
-        {"-css=5", "ERROR! Unknown flag \"css=5\". Use '--help' for help.\n"},
-        {"-cs", "ERROR! Unknown flag \"cs\". Use '--help' for help.\n"},
-        {"--verb=1", "ERROR! Unknown flag \"-verb=1\". Use '--help' for help.\n"},
+        {"-verb=2", "quodrel: option -verb=2: value 2 is too large (range [0 .. 1])\n"},
+        {"-bjthd=1", "quodrel: option -bjthd=1: value 1 is too large (range (0 .. 1))\n"},
+        {"-bjthd=0", "quodrel: option -bjthd=0: value 0 is too small (range (0 .. 1))\n"},
+        {"-ppreps=0", "quodrel: option -ppreps=0: value 0 is too small (range [1 .. imax])\n"},
+        {"-cs=0", "quodrel: option -cs=0: value 0 is too small (range [1 .. imax])\n"},
+        {"-K=1", "quodrel: option -K=1: value 1 is too large (range (0 .. 1))\n"},
+        {"-ccmin-mode=-1", "quodrel: option -ccmin-mode=-1: value -1 is too small (range [0 .. 2])\n"},
+        {"-cs=4294967297", "quodrel: option -cs=4294967297: value 4294967297 is too large (range [1 .. imax])\n"},
+        {"-rmvsatclthd=-4294967296",
+         "quodrel: option -rmvsatclthd=-4294967296: value -4294967296 is too small (range [0 .. imax])\n"},
+        {"-cpu-lim=2147483648",
+         "quodrel: option -cpu-lim=2147483648: value 2147483648 is too large (range [0 .. imax])\n"},
+        {"-cs=99999999999999999999999",
+         "quodrel: option -cs=99999999999999999999999: value 99999999999999999999999 is too large (range [1 .. "
+         "imax])\n"},
+        {"-cs=-99999999999999999999999",
+         "quodrel: option -cs=-99999999999999999999999: value -99999999999999999999999 is too small (range [1 .. "
+         "imax])\n"},
+        {"-cs=12abc", "quodrel: option -cs=12abc: \"12abc\" is not an integer\n"},
+        {"-verb=abc", "quodrel: option -verb=abc: \"abc\" is not an integer\n"},
+        {"-cs=", "quodrel: option -cs=: \"\" is not an integer\n"},
+        {"-cs= 5", "quodrel: option -cs= 5: \" 5\" is not an integer\n"},
+        {"-bjthd=0.5x", "quodrel: option -bjthd=0.5x: \"0.5x\" is not a number\n"},
+        {"-bjthd=nan", "quodrel: option -bjthd=nan: \"nan\" is not a number\n"},
+        {"-foo", "quodrel: unknown option \"-foo\"; use --help\n"},
+        {"-", "quodrel: unknown option \"-\"; use --help\n"},
+        {"-cc=1", "quodrel: unknown option \"-cc=1\"; use --help\n"},
+        {"-css=5", "quodrel: unknown option \"-css=5\"; use --help\n"},
+        {"-cs", "quodrel: unknown option \"-cs\"; use --help\n"},
+        {"--verb=1", "quodrel: unknown option \"--verb=1\"; use --help\n"},
+        // Options that changed nothing, and the graph output no program read.
+        {"-vs=0", "quodrel: unknown option \"-vs=0\"; use --help\n"},
+        {"-dve_reps=3", "quodrel: unknown option \"-dve_reps=3\"; use --help\n"},
+        {"-dve_timelim=1", "quodrel: unknown option \"-dve_timelim=1\"; use --help\n"},
+        {"-gout=g.txt", "quodrel: unknown option \"-gout=g.txt\"; use --help\n"},
     };
     for (const auto& c : cases) {
         auto r = runProgram(QUODREL_BIN, {c.arg, "a.cnf", "a.map"});
@@ -262,16 +292,16 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
     }
 }
 
-// Accepted options leave nothing on standard error; without file
-// arguments the run then ends with status 1 and no message.
+// Accepted options leave nothing on standard error but the usage line:
+// without file arguments the run then ends with status 1.
 TEST(OptionErrors, BoundaryAndOddValuesAreAccepted) {
-    for (const char* arg : {"-bjthd=0.999", "-bjthd=0.001", "-no-cc", "-cc", "-ppout=", "-pptimelim=0", "-vs=0",
-                            "-mapout=m.txt", "-verb=abc", "-verb=0", "-cs=2147483647", "-rmvsatclthd=0",
-                            "-cpu-lim=2147483647", "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=nan"}) {
+    for (const char* arg : {"-bjthd=0.999", "-bjthd=0.001", "-no-cc", "-cc", "-ppout=", "-pptimelim=0", "-mapout=m.txt",
+                            "-verb=0", "-verb=+1", "-cs=2147483647", "-rmvsatclthd=0", "-cpu-lim=2147483647",
+                            "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=5e-1"}) {
         auto r = runProgram(QUODREL_BIN, {arg});
         SCOPED_TRACE(arg);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, kUsageLine);
         EXPECT_EQ(r.out, kFpu);
     }
 }

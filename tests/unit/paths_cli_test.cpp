@@ -173,7 +173,8 @@ TEST(PathsCli, ErrorsExitWithStatusOneAndSayWhat) {
     };
     const Case cases[] = {
         {"no graph", {}, "USAGE: quodrel-paths GRAPH"},
-        {"missing file", {"-source=1", "-target=2", dir.file("none.txt")}, "quodrel-paths: cannot open "},
+        {"missing file", {"-source=1", "-target=2", dir.file("none.txt")},
+         "quodrel-paths: " + dir.file("none.txt") + ": cannot open the file"},
         {"bad line", {"-source=1", "-target=2", dir.write("bad.txt", "1 2\n2 x\n")},
          "quodrel-paths: " + dir.file("bad.txt") + ":2: 'x' is not a vertex number"},
         {"no source", {"-target=2", g}, "quodrel-paths: no source vertex given (use -source=V)"},

@@ -23,9 +23,9 @@ struct Bridge {
     Quodrel::Configuration config;
     std::unique_ptr<Quodrel::Counter> counter;
 
-    Bridge(const std::string& ppOut = "NULL", const std::string& graphOut = "NULL") {
+    Bridge(const std::string& ppOut = "NULL", const std::string& mapOut = "NULL") {
         config.ppOut = ppOut;
-        config.graphOut = graphOut;
+        config.mapOut = mapOut;
         config.timeLimit = 1e9;
         counter.reset(new Quodrel::Counter(config));
     }
@@ -34,7 +34,7 @@ struct Bridge {
 
 TEST(PreprocessBridge, UnsatisfiableFormulaIsSettledWithCountZero) {
     testsupport::TempDir dir;
-    Bridge b(dir.path() + "/f.cnf", dir.path() + "/g.txt");
+    Bridge b(dir.path() + "/f.cnf", dir.path() + "/m.map");
     b.instance() = makeFormula(2, {{1, 2}, {1, -2}, {-1, 2}, {-1, -2}});
     addEdge(b.instance(), 0, 0, 1);
     testing::internal::CaptureStdout();
@@ -67,7 +67,7 @@ TEST(PreprocessBridge, FormulaWithoutVariablesCountsItsFreeGraphVariables) {
 // naming it, before anything is announced or written for it.
 TEST(PreprocessBridge, UnwritableOutputIsAnOutputErrorNamingTheFile) {
     testsupport::TempDir dir;
-    Bridge b(dir.path() + "/missing/f.cnf", dir.path() + "/g.txt");
+    Bridge b(dir.path() + "/missing/f.cnf", dir.path() + "/m.map");
     Instance& in = b.instance() = makeFormula(3, {{1, 2, 3}, {-1, -2}, {-2, -3}});
     in.nVertices = 3;
     addEdge(in, 0, 0, 1);
@@ -83,7 +83,7 @@ TEST(PreprocessBridge, UnwritableOutputIsAnOutputErrorNamingTheFile) {
     }
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("c o outputing simplified CNF..."), std::string::npos) << out;
-    EXPECT_NE(access((dir.path() + "/g.txt").c_str(), F_OK), 0);
+    EXPECT_NE(access((dir.path() + "/m.map").c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ TEST(QuodrelSat, BadInputIsReportedWithFileAndLine) {
         {"missing-header", "1 2 0\n", ":1: clause before the 'p cnf' header"},
         {"no-header-at-all", "c only a comment\n", ":1: missing 'p cnf' header"},
         {"not-a-number", "p cnf 2 1\n1 x2 0\n", ":2: expected a number, found 'x2'"},
+        {"trailing-letters", "p cnf 2 1\n1 12abc 0\n", ":2: expected a number, found '12abc'"},
+        {"empty-file", "", ": missing 'p cnf' header"},
         {"overflow", "p cnf 2 1\n1 4294967297 0\n", ":2: number '4294967297' does not fit in 32 bits"},
         {"header-overflow", "p cnf 99999999999 1\n", ":1: number '99999999999' does not fit in 32 bits"},
         {"bad-header", "p dnf 2 1\n", ":1: malformed header, expected 'p cnf VARS CLAUSES'"},
@@ -103,7 +105,7 @@ TEST(QuodrelSat, UnopenableProofFileIsAnError) {
     std::string proof = tmp.file("no-such-dir/proof.drup");
     RunResult r = runProgram(kTool, {"-certified", "-certified-output=" + proof, cnf});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quodrel-sat: cannot open proof output file " + proof + "\n");
+    EXPECT_EQ(r.err, "quodrel-sat: " + proof + ": cannot open the proof output file\n");
     EXPECT_EQ(r.out, "");
 }
 
@@ -112,7 +114,7 @@ TEST(QuodrelSat, UnknownOptionAndMissingFile) {
     EXPECT_EQ(r.status, 1);
     r = runProgram(kTool, {"/nonexistent/x.cnf"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "quodrel-sat: cannot open /nonexistent/x.cnf\n");
+    EXPECT_EQ(r.err, "quodrel-sat: /nonexistent/x.cnf: cannot open the file\n");
 }
 
 }  // namespace

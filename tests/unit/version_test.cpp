@@ -1,4 +1,4 @@
-// "--version" on the three programs, and "cmake --install" putting the three
+// "--version" on every program, and "cmake --install" putting the three
 // programs into the prefix's bin folder.
 #include <gtest/gtest.h>
 
@@ -19,6 +19,10 @@ TEST(Version, EachProgramNamesItself) {
         {QUODREL_BIN, "quodrel", {"-verb=0", "--version", "missing.cnf"}},
         {tools + "quodrel-sat", "quodrel-sat", {"--version"}},
         {tools + "quodrel-encode", "quodrel-encode", {"--version"}},
+        {tools + "quodrel-split", "quodrel-split", {"--version"}},
+        {tools + "quodrel-split", "quodrel-split", {"-parts=4", "--version", "missing.cnf"}},
+        {tools + "quodrel-sum", "quodrel-sum", {"--version"}},
+        {tools + "quodrel-sum", "quodrel-sum", {"cubes.txt", "--version"}},
     };
     for (const Case& c : cases) {
         auto r = runProgram(c.program, c.args);

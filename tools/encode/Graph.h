@@ -42,6 +42,9 @@
 #include <utility>
 #include <vector>
 
+#include "utils/ParseInt.h"
+#include "utils/Tokens.h"
+
 namespace Encode {
 
 struct Arc {
@@ -84,30 +87,13 @@ struct GraphInputError {
 
 namespace detail {
 
-inline std::vector<std::string> splitTokens(const std::string& line) {
-    std::vector<std::string> toks;
-    std::string cur;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
-            if (!cur.empty()) toks.push_back(cur), cur.clear();
-        } else {
-            cur.push_back(c);
-        }
-    }
-    if (!cur.empty()) toks.push_back(cur);
-    return toks;
-}
+// The project's tokenizer (utils/Tokens.h).
+inline std::vector<std::string> splitTokens(const std::string& line) { return Quodrel::splitTokens(line); }
 
-// The whole token must be a decimal integer within 32 bits.
+// The whole token must be a decimal integer within 32 bits (utils/ParseInt.h).
 inline bool parseInt(const std::string& tok, long long& out) {
-    if (tok.empty()) return false;
-    size_t i = (tok[0] == '-' || tok[0] == '+') ? 1 : 0;
-    if (i == tok.size()) return false;
-    for (size_t j = i; j < tok.size(); j++)
-        if (tok[j] < '0' || tok[j] > '9') return false;
-    errno = 0;
-    long long v = strtoll(tok.c_str(), nullptr, 10);
-    if (errno == ERANGE || v > INT32_MAX || v < INT32_MIN) return false;
+    int64_t v = 0;
+    if (Quodrel::parseInt(tok, INT32_MIN, INT32_MAX, v) != Quodrel::IntParse::Ok) return false;
     out = v;
     return true;
 }

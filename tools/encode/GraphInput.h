@@ -151,7 +151,7 @@ inline LoadedGraph loadGraph(const GraphRequest& req) {
         std::ifstream file;
         if (!fromStdin) {
             file.open(req.path);
-            if (!file.is_open()) throw InputFailure{"cannot open " + req.path};
+            if (!file.is_open()) throw InputFailure{req.path + ": cannot open the file"};
         }
         std::istream& in = fromStdin ? std::cin : file;
         for (std::string line; std::getline(in, line);) lines.push_back(line);
