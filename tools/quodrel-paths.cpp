@@ -43,7 +43,7 @@ static const char* kUsage =
     "  -maxlen=L             only paths of at most L arcs\n"
     "  -allpairs             all simple paths between any two vertices, the one-vertex\n"
     "                        paths included; with -per-source one line 'S N' per source\n"
-    "  -by-length            one line 'K N' per path length K (when quodrel offers it)\n"
+    "  -by-length            one line 'K N' per path length K\n"
     "  -undirected           an edge list's lines are undirected edges\n"
     "  -directed             read a SNAP file directed although its header says undirected\n"
     "Constraints (vertices as in the file):\n"

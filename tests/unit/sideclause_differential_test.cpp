@@ -277,6 +277,36 @@ struct Outcome {
     std::vector<std::string> failures, fixedSourceFailures;
 };
 
+// Splits the instance into `parts` cubes with quodrel-split, counts each
+// cube with quodrel and sums the runs with quodrel-sum: the total, or what
+// went wrong.
+std::string splitAndSum(const TempDir& dir, const std::string& cnf, const std::string& map, bool allPairs,
+                        int parts) {
+    const std::string tools = QUODREL_TOOLS_DIR;
+    std::vector<std::string> a = {"-parts=" + std::to_string(parts)};
+    if (allPairs) a.push_back("-allpairs");
+    a.push_back(cnf);
+    a.push_back(map);
+    a.push_back(dir.file("cubes.txt"));
+    auto split = runProgram(tools + "/quodrel-split", a);
+    if (split.status != 0) return "(split failed: " + split.err + ")";
+    size_t n = lines(readFile(dir.file("cubes.txt"))).size();
+    if (n == 0) n = 1;  // the empty cube alone, a blank line
+    std::vector<std::string> sumArgs = {dir.file("cubes.txt")};
+    for (size_t i = 1; i <= n; i++) {
+        std::vector<std::string> q = {"-cubes=" + dir.file("cubes.txt"), "-cube-index=" + std::to_string(i)};
+        if (allPairs) q.push_back("-allpairs");
+        q.push_back(cnf);
+        q.push_back(map);
+        auto r = runProgram(QUODREL_BIN, q);
+        sumArgs.push_back(dir.write("part" + std::to_string(i) + ".out", r.out));
+    }
+    auto sum = runProgram(tools + "/quodrel-sum", sumArgs);
+    for (const std::string& l : lines(sum.out))
+        if (l.compare(0, 22, "c complete path count ") == 0) return l.substr(22);
+    return "(no complete sum: " + sum.out + sum.err + ")";
+}
+
 // One case: generate, encode, brute-force, count under every option set.
 void runCase(uint64_t seed, const TempDir& dir, Outcome& out, bool onlyFixedSource) {
     std::mt19937_64 rng(seed);
@@ -343,7 +373,7 @@ void runCase(uint64_t seed, const TempDir& dir, Outcome& out, bool onlyFixedSour
     out.cases++;
     if (c.fixesSourceOrArc) out.fixedSourceCases++;
     const std::vector<std::vector<std::string>> optionSets = {
-        {}, {"-key=visited"}, {"-bj"}, {"-no-cc"}, {"-cs=1", "-restart", "-bj", "-bjthd=0.9"}};
+        {}, {"-key=visited"}, {"-engine=graph"}, {"-bj"}, {"-no-cc"}, {"-cs=1", "-restart", "-bj", "-bjthd=0.9"}};
     bool caseWrong = false;
     for (const auto& opts : optionSets) {
         std::vector<std::string> a = opts;
@@ -359,6 +389,17 @@ void runCase(uint64_t seed, const TempDir& dir, Outcome& out, bool onlyFixedSour
             for (auto& o : opts) f << " " << o;
             f << ": counted " << got << ", expected " << expected.get_str() << " (status " << r.status << ")";
             (c.fixesSourceOrArc ? out.fixedSourceFailures : out.failures).push_back(f.str());
+            caseWrong = true;
+        }
+    }
+    // Every third case is also split into parts, each part counted on its
+    // own and the parts summed.
+    if (seed % 3 == 0) {
+        std::string got = splitAndSum(dir, cnfPath, mapPath, c.allPairs, 1 + static_cast<int>(seed % 5));
+        out.runs++;
+        if (got != expected.get_str()) {
+            (c.fixesSourceOrArc ? out.fixedSourceFailures : out.failures)
+                .push_back(describe(c) + " split and summed: " + got + ", expected " + expected.get_str());
             caseWrong = true;
         }
     }
