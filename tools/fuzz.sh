@@ -25,8 +25,8 @@ FLAGS="-std=c++17 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undef
 build() {
     mkdir -p "$OUT"
     local pid
-    $CXX $FLAGS tests/fuzz/fuzz_cnf.cpp io/Instance.cpp -o "$OUT/fuzz_cnf" & pid=$!
-    $CXX $FLAGS tests/fuzz/fuzz_map.cpp io/Instance.cpp io/GraphMap.cpp -o "$OUT/fuzz_map"
+    $CXX $FLAGS tests/fuzz/fuzz_cnf.cpp io/Instance.cpp utils/Report.cpp -o "$OUT/fuzz_cnf" & pid=$!
+    $CXX $FLAGS tests/fuzz/fuzz_map.cpp io/Instance.cpp io/GraphMap.cpp utils/Report.cpp -o "$OUT/fuzz_map"
     wait $pid
     $CXX $FLAGS tests/fuzz/fuzz_encode.cpp -o "$OUT/fuzz_encode" & pid=$!
     # shellcheck disable=SC2086
