@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tools/encode/Build.h"
+#include "tools/encode/GraphOptions.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
 
@@ -86,35 +87,11 @@ static Sat::IntOption opt_source(cat, "source",
 static Sat::IntOption opt_target(cat, "target",
                                  "Target vertex (numbered as in the graph file, an id for SNAP files; -1: not given).",
                                  -1, Sat::IntRange(-1, INT32_MAX));
-static Sat::StringOption opt_format(cat, "format", "Graph file format: auto, plain (edge list or DIMACS), snap or mtx.",
-                                    "auto");
 static Sat::IntOption opt_maxlen(cat, "maxlen", "Count only paths of at most this many arcs (0: no bound).", 0,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs",
                                     "All-pairs mode: every simple path from any vertex to any vertex.", false);
-static Sat::BoolOption opt_undirected(cat, "undirected",
-                                      "Edge lists and random graphs are undirected (DIMACS headers say it "
-                                      "themselves).",
-                                      false);
-static Sat::IntOption opt_grid(cat, "grid", "Generate the N x N grid graph (0: read a graph file).", 0,
-                               Sat::IntRange(0, 46340));
-static Sat::IntOption opt_random_n(cat, "random-n", "Generate a random graph with this many vertices (0: off).", 0,
-                                   Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_random_m(cat, "random-m", "Number of edges of the random graph.", 0,
-                                   Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_seed(cat, "seed", "Seed of the random graph.", 1, Sat::IntRange(INT32_MIN, INT32_MAX));
 
-static Sat::BoolOption opt_directed(cat, "directed",
-                                    "Read a SNAP file directed although its header says undirected.", false);
-static const char* ccat = "CONSTRAINTS";
-static Sat::StringOption opt_avoid(ccat, "avoid", "Vertices no path visits: V,V,...", "");
-static Sat::StringOption opt_visit(ccat, "visit", "Vertices every path visits: V,V,...", "");
-static Sat::StringOption opt_forbid_pairs(ccat, "forbid-pairs", "Pairs of vertices no path visits both of: U:V,...",
-                                          "");
-static Sat::StringOption opt_at_most(ccat, "at-most",
-                                     "At most K of these vertices on a path: K:V,V,... (groups separated by ';').", "");
-static Sat::StringOption opt_forbid_arcs(ccat, "forbid-arcs", "Arcs no path uses: U:V,... (an edge, undirected)", "");
-static Sat::StringOption opt_use_arcs(ccat, "use-arcs", "Arcs every path uses: U:V,... (an edge, undirected)", "");
 
 [[noreturn]] static void fail(const std::string& msg) {
     fprintf(stderr, "quodrel-encode: %s\n", msg.c_str());
@@ -143,7 +120,7 @@ int main(int argc, char** argv) {
     Sat::parseOptions(argc, argv, true);
 
     try {
-        bool generated = opt_grid > 0 || opt_random_n > 0;
+        bool generated = graphIsGenerated();
         if (opt_grid > 0 && opt_random_n > 0) fail("-grid and -random-n exclude each other");
         int wantArgs = generated ? 1 : 2;
         if (argc - 1 != wantArgs) {
@@ -152,22 +129,8 @@ int main(int argc, char** argv) {
             fail("expected <graph-file> <output-prefix> (see --help)");
         }
 
-        GraphRequest req;
-        if (!generated) req.path = argv[1] == stdinArg ? "-" : argv[1];
-        req.format = static_cast<const char*>(opt_format);
-        req.undirected = opt_undirected;
-        req.directed = opt_directed;
-        req.grid = opt_grid;
-        req.randomN = opt_random_n;
-        req.randomM = opt_random_m;
-        req.seed = opt_seed;
-        ConstraintText text;
-        text.avoid = static_cast<const char*>(opt_avoid);
-        text.visit = static_cast<const char*>(opt_visit);
-        text.forbidPairs = static_cast<const char*>(opt_forbid_pairs);
-        text.atMost = static_cast<const char*>(opt_at_most);
-        text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
-        text.useArcs = static_cast<const char*>(opt_use_arcs);
+        GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
+        ConstraintText text = constraintText();
 
         LoadedGraph lg;
         EncodeSettings set;

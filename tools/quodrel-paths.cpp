@@ -19,6 +19,7 @@
 #include <gmpxx.h>
 
 #include "tools/encode/Build.h"
+#include "tools/encode/GraphOptions.h"
 #include "tools/paths/QuodrelRun.h"
 #include "utils/Options.h"
 
@@ -81,10 +82,6 @@ static Sat::IntOption opt_maxlen(cat, "maxlen", "Only paths of at most this many
 static Sat::BoolOption opt_allpairs(cat, "allpairs", "Every simple path from any vertex to any vertex.", false);
 static Sat::BoolOption opt_per_source(cat, "per-source", "With -allpairs: one line 'S N' per source.", false);
 static Sat::BoolOption opt_by_length(cat, "by-length", "One line 'K N' per path length K.", false);
-static Sat::BoolOption opt_undirected(cat, "undirected", "Edge lists and random graphs are undirected.", false);
-static Sat::BoolOption opt_directed(cat, "directed", "Read a SNAP file directed although its header says undirected.",
-                                    false);
-static Sat::StringOption opt_format(cat, "format", "Graph file format: auto, plain, snap or mtx.", "auto");
 static Sat::BoolOption opt_json(cat, "json", "Print one JSON object (also --json).", false);
 static Sat::BoolOption opt_progress(cat, "progress", "quodrel's progress lines on standard error.", false);
 static Sat::IntOption opt_cpu_lim(cat, "cpu-lim", "CPU seconds for the count (0: no limit).", 0,
@@ -93,21 +90,6 @@ static Sat::IntOption opt_mem_lim(cat, "mem-lim", "quodrel's memory limit in meg
                                   Sat::IntRange(0, INT32_MAX));
 static Sat::IntOption opt_cs(cat, "cs", "quodrel's cache budget in megabytes (0: its default).", 0,
                              Sat::IntRange(0, INT32_MAX));
-static const char* gcat = "PATHS-GENERATORS";
-static Sat::IntOption opt_grid(gcat, "grid", "Count on the N x N grid instead of a file (0: off).", 0,
-                               Sat::IntRange(0, 46340));
-static Sat::IntOption opt_random_n(gcat, "random-n", "Count on a random graph with this many vertices (0: off).", 0,
-                                   Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_random_m(gcat, "random-m", "Edges of the random graph.", 0, Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_seed(gcat, "seed", "Seed of the random graph.", 1, Sat::IntRange(INT32_MIN, INT32_MAX));
-static const char* ccat = "PATHS-CONSTRAINTS";
-static Sat::StringOption opt_avoid(ccat, "avoid", "Vertices no path visits: V,V,...", "");
-static Sat::StringOption opt_visit(ccat, "visit", "Vertices every path visits: V,V,...", "");
-static Sat::StringOption opt_forbid_pairs(ccat, "forbid-pairs", "Pairs no path visits both of: U:V,...", "");
-static Sat::StringOption opt_at_most(ccat, "at-most", "At most K of these vertices: K:V,V,... (';' between groups).",
-                                     "");
-static Sat::StringOption opt_forbid_arcs(ccat, "forbid-arcs", "Arcs no path uses: U:V,...", "");
-static Sat::StringOption opt_use_arcs(ccat, "use-arcs", "Arcs every path uses: U:V,...", "");
 
 [[noreturn]] static void fail(const std::string& msg) {
     fflush(stdout);
@@ -165,7 +147,7 @@ int main(int argc, char** argv) {
     Paths::installCleanup();
 
     try {
-        bool generated = opt_grid > 0 || opt_random_n > 0;
+        bool generated = graphIsGenerated();
         if (opt_grid > 0 && opt_random_n > 0) fail("-grid and -random-n exclude each other");
         int wantArgs = generated ? 0 : 1;
         if (argc - 1 != wantArgs) {
@@ -193,22 +175,8 @@ int main(int argc, char** argv) {
         if (opt_by_length && !Paths::quodrelAccepts(quodrel, "by-length"))
             fail("-by-length: " + quodrel + " does not count by length (it has no option -by-length)");
 
-        GraphRequest req;
-        if (!generated) req.path = argv[1] == stdinArg ? "-" : argv[1];
-        req.format = static_cast<const char*>(opt_format);
-        req.undirected = opt_undirected;
-        req.directed = opt_directed;
-        req.grid = opt_grid;
-        req.randomN = opt_random_n;
-        req.randomM = opt_random_m;
-        req.seed = opt_seed;
-        ConstraintText text;
-        text.avoid = static_cast<const char*>(opt_avoid);
-        text.visit = static_cast<const char*>(opt_visit);
-        text.forbidPairs = static_cast<const char*>(opt_forbid_pairs);
-        text.atMost = static_cast<const char*>(opt_at_most);
-        text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
-        text.useArcs = static_cast<const char*>(opt_use_arcs);
+        GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
+        ConstraintText text = constraintText();
 
         LoadedGraph lg, ends;
         Constraints cons;

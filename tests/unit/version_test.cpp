@@ -32,12 +32,13 @@ TEST(Version, EachProgramNamesItself) {
     }
 }
 
-TEST(Version, InstallPutsTheThreePrograms) {
+TEST(Version, InstallPutsEveryProgram) {
     testsupport::TempDir prefix;
     const std::string build = std::string(QUODREL_TOOLS_DIR) + "/..";
     auto r = runProgram("/bin/sh", {"-c", "cmake --install '" + build + "' --prefix '" + prefix.path() + "'"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    for (const char* name : {"quodrel", "quodrel-sat", "quodrel-encode"}) {
+    for (const char* name :
+         {"quodrel", "quodrel-sat", "quodrel-encode", "quodrel-paths", "quodrel-split", "quodrel-sum"}) {
         struct stat st;
         std::string path = prefix.file(std::string("bin/") + name);
         ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
