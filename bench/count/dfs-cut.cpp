@@ -29,7 +29,7 @@
 static int n = 0, target = -1, maxLen = 1 << 30;
 static std::vector<int> adjStart, adj;
 static std::vector<char> onPath;
-static std::vector<int> blocked;  // how many constraints forbid this vertex now
+static std::vector<int> blocked;                // how many constraints forbid this vertex now
 static std::vector<std::vector<int>> partners;  // pairs: the other vertex
 // Triples and at-most classes, as groups: members, the number of members on
 // the path, and the number of them allowed (2 for a triple).

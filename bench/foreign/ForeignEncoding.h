@@ -221,16 +221,12 @@ struct OrderVars {
     }
 };
 
-// Appends literal l to c unless it is constant false (0 = true drops the clause).
-inline bool push(std::vector<int>& c, int l, bool negate) {
-    if (l == 0) {  // constant true
-        if (!negate) return false;
-        return true;
-    }
-    if (l == OrderVars::kFalse) {
-        if (negate) return false;
-        return true;
-    }
+// Appends the literal l (or its negation) of an order-encoded level to the
+// clause c. A constant false literal is left out; a constant true one
+// satisfies the clause, and then the result is false: drop the clause.
+inline bool appendLiteral(std::vector<int>& c, int l, bool negate) {
+    bool constantTrue = l == 0, constantFalse = l == OrderVars::kFalse;
+    if (constantTrue || constantFalse) return constantTrue == negate;
     c.push_back(negate ? -l : l);
     return true;
 }
@@ -315,7 +311,8 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
 
         // Refuting cycles, and the bound.
         if (set.acyclic == Acyclic::OneHot) {
-            // x[v][k], k = 0..top; the source alone may sit at 0.
+            // x[v][k], k = 0..top; only the source sits at 0 (in all-pairs mode
+            // x(v,0) <-> z(v)).
             std::vector<std::vector<int>> x(n);
             for (int v = 0; v < n; v++) {
                 for (int k = 0; k <= top; k++) {
@@ -349,8 +346,8 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                 for (int k = 1; k <= levels; k++) ov.ge[v].push_back(b.newVar());
                 for (int k = 2; k <= levels; k++) b.add({-ov.ge[v][k - 1], ov.ge[v][k - 2]});
                 if (positions && levels > 0) {
-                    b.add({f.onVar[v], -ov.ge[v][0]});                    // off the path: 0
-                    if (ap) b.add({-f.sourceVar[v], -ov.ge[v][0]});      // the source: 0
+                    b.add({f.onVar[v], -ov.ge[v][0]});               // off the path: 0
+                    if (ap) b.add({-f.sourceVar[v], -ov.ge[v][0]});  // the source: 0
                 }
             }
             for (int i = 0; i < m; i++) {
@@ -358,12 +355,15 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                 // value(v) >= k whenever value(u) >= k - 1, for k = 1..levels + 1.
                 for (int k = 1; k <= levels + 1; k++) {
                     std::vector<int> c{-a};
-                    if (detail::push(c, ov.lit(u, k - 1), true) && detail::push(c, ov.lit(v, k), false)) b.add(c);
+                    if (detail::appendLiteral(c, ov.lit(u, k - 1), true) &&
+                        detail::appendLiteral(c, ov.lit(v, k), false))
+                        b.add(c);
                 }
                 if (positions)  // and value(v) >= k only when value(u) >= k - 1
                     for (int k = 1; k <= levels; k++) {
                         std::vector<int> c{-a};
-                        if (detail::push(c, ov.lit(u, k - 1), false) && detail::push(c, ov.lit(v, k), true))
+                        if (detail::appendLiteral(c, ov.lit(u, k - 1), false) &&
+                            detail::appendLiteral(c, ov.lit(v, k), true))
                             b.add(c);
                     }
             }

@@ -299,9 +299,8 @@ int main(int argc, char** argv) {
     set.source = source > 0 ? source - 1 : 0;
     set.target = target > 0 ? target - 1 : g.n - 1;
     if (set.source >= g.n || set.target >= g.n) fail("-source or -target out of range");
-    SideConstraints sc =
-        randomConstraints(g.n, nPairs, nTriples, classes, sideSeed, set.allPairs ? -1 : set.source,
-                          set.allPairs ? -1 : set.target);
+    SideConstraints sc = randomConstraints(g.n, nPairs, nTriples, classes, sideSeed, set.allPairs ? -1 : set.source,
+                                           set.allPairs ? -1 : set.target);
     Formula f = encode(g, set, sc);
 
     std::string p = prefix;

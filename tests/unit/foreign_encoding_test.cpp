@@ -280,6 +280,7 @@ TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
     for (uint64_t seed = 1; checked < 12; seed++) {
         Case c = randomCase(seed + 1000);
         if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
+        c.set.allPairs = checked % 3 == 0;  // both modes of the map file
         SCOPED_TRACE("seed " + std::to_string(seed + 1000) + ": " + describe(c));
         Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
         const std::string cnf = dir + "/foreign.cnf", map = dir + "/foreign.map";
