@@ -58,7 +58,9 @@ ROWS=(
   # Side constraints on vertex variables.
   "u40-80-p20-s$S|-random-n=40 -random-m=80 -undirected -seed=$S -forbid-pairs=20 -side-seed=$S"
   "u40-80-p20-s$((S + 1))|-random-n=40 -random-m=80 -undirected -seed=$((S + 1)) -forbid-pairs=20 -side-seed=$S"
-  "u48-96-p10-s$S|-random-n=48 -random-m=96 -undirected -seed=$S -forbid-pairs=10 -side-seed=$S"
+  # (Seed 1 of this size has over a hundred million paths: the DFS alone
+  # needs minutes. Seed 2 has 11.5 million.)
+  "u48-96-p10-s$((S + 1))|-random-n=48 -random-m=96 -undirected -seed=$((S + 1)) -forbid-pairs=10 -side-seed=$S"
   "u32-64-t12-s$S|-random-n=32 -random-m=64 -undirected -seed=$S -forbid-triples=12 -side-seed=$S"
   "u36-72-k4of12-s$S|-random-n=36 -random-m=72 -undirected -seed=$S -atmost=4:12 -side-seed=$S"
   "u40-80-p10-t5-maxlen20-s$S|-random-n=40 -random-m=80 -undirected -seed=$S -forbid-pairs=10 -forbid-triples=5 -maxlen=20 -acyclic=positions -side-seed=$S"
@@ -155,5 +157,5 @@ for row in "${ROWS[@]}"; do
   [[ -z "$paths" ]] && paths="-"
   printf "%-30s %-16s %8s %8s %8s %8s %8s %7s %7s %7s %6s %6s %6s\n" "$name" "$paths" "$dt" "$ct" "$qt" "$vt" "$et" \
     "$(ratio "$qt" "$ct")" "$(ratio "$vt" "$ct")" "$(ratio "$et" "$ct")" "$(mb "$qm")" "$(mb "$vm")" "$(mb "$em")"
-  [[ "$paths" == "MISMATCH" ]] && echo "  !!! COUNTS DIFFER for $name (dfs/dfs-cut/quodrel/visited/declared): ${all#/}"
+  [[ "$paths" != "MISMATCH" ]] || echo "  !!! COUNTS DIFFER for $name (dfs/dfs-cut/quodrel/visited/declared): ${all#/}"
 done
