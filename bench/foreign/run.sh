@@ -58,8 +58,8 @@ ROWS=(
   # Side constraints on vertex variables.
   "u40-80-p20-s$S|-random-n=40 -random-m=80 -undirected -seed=$S -forbid-pairs=20 -side-seed=$S"
   "u40-80-p20-s$((S + 1))|-random-n=40 -random-m=80 -undirected -seed=$((S + 1)) -forbid-pairs=20 -side-seed=$S"
-  # (Seed 1 of this size has over a hundred million paths: the DFS alone
-  # needs minutes. Seed 2 has 11.5 million.)
+  # (On seed 1 of this size the DFS with the cut alone takes over a minute;
+  # seed 2 has 11.5 million paths and takes it seconds.)
   "u48-96-p10-s$((S + 1))|-random-n=48 -random-m=96 -undirected -seed=$((S + 1)) -forbid-pairs=10 -side-seed=$S"
   "u32-64-t12-s$S|-random-n=32 -random-m=64 -undirected -seed=$S -forbid-triples=12 -side-seed=$S"
   "u36-72-k4of12-s$S|-random-n=36 -random-m=72 -undirected -seed=$S -atmost=4:12 -side-seed=$S"
