@@ -12,7 +12,9 @@
 # (bench/count/forbid.py): a formula with side constraints, which keeps the
 # visited key; their peer is bench/count/dfs-cut.cpp, a DFS with a
 # reachability cut that checks the same pairs. "diamonds-K" is a chain of K
-# diamonds (2^K paths), made as an edge list.
+# diamonds (2^K paths), made as an edge list. Rows named "forbidarcsK-..."
+# append K random "not both of these arcs" clauses (side clauses over arc
+# variables, which the declared engines keep); no peer checks those.
 #
 #   bench/count/run.sh [SEED] [RUNS] [TIMEOUT-SECONDS] [ONLY-REGEX]
 #
@@ -20,6 +22,15 @@
 # and instance; a run longer than TIMEOUT (default 900) wall seconds is shown
 # as "timeout"; ONLY-REGEX restricts the rows by name. This is a benchmark,
 # not a test: it never fails on timing.
+#
+# ENGINES (default "auto") lists the engines quodrel runs each row with, any
+# of auto, frontier, graph and search: "auto" is quodrel's own choice, the
+# others add -engine=E and the suffix "-E" to the row name (for example
+# ENGINES="frontier graph search"). "-visited" rows run once, with the
+# visited-set key. Rows matching SKIP (a regex; default: the large grids,
+# the random graph of 60 vertices, the directed random graph and all-pairs
+# grid 7, which take minutes) run only when SKIP is set empty (SKIP=) or an
+# ONLY-REGEX is given.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 SEED=${1:-1}
@@ -28,7 +39,10 @@ TIMEOUT=${3:-900}
 ONLY=${4:-.}
 # Instances whose peer cannot finish in 15 minutes (the DFS on grids 8 and 9
 # would take hours to days) are shown without it.
-NO_PEER=${NO_PEER:-^(grid8|grid9)$}
+NO_PEER=${NO_PEER:-^(grid8|grid9|grid1[0-4]|grid8-maxlen[0-9]+|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7|forbidarcs[0-9]+-.*)$}
+SKIP=${SKIP-^(grid1[1-4]|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7)(-visited)?$}
+[[ "$ONLY" != "." ]] && SKIP=""
+ENGINES=${ENGINES:-auto}
 BUILD="$ROOT/build-bench"
 
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null
@@ -50,6 +64,13 @@ INSTANCES=(
   "grid8-visited|-grid=8|-key=visited"
   "grid9|-grid=9|"
   "grid9-visited|-grid=9|-key=visited"
+  "grid10|-grid=10|"
+  "grid11|-grid=11|"
+  "grid12|-grid=12|"
+  "grid13|-grid=13|"
+  "grid14|-grid=14|"
+  "grid8-maxlen30|-grid=8 -maxlen=30|"
+  "grid8-maxlen40|-grid=8 -maxlen=40|"
   "grid7-maxlen30|-grid=7 -maxlen=30|"
   "grid7-maxlen30-visited|-grid=7 -maxlen=30|-key=visited"
   "rand-n20-m40|-random-n=20 -random-m=40 -undirected -seed=$SEED|"
@@ -61,6 +82,8 @@ INSTANCES=(
   "rand-n40-m80-s$((SEED + 1))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 1))|"
   "rand-n40-m80-s$((SEED + 2))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 2))|"
   "rand-n40-m80-s$SEED-visited|-random-n=40 -random-m=80 -undirected -seed=$SEED|-key=visited"
+  "rand-n60-m120-s$SEED|-random-n=60 -random-m=120 -undirected -seed=$SEED|"
+  "dir-n40-m160-s$SEED|-random-n=40 -random-m=160 -seed=$SEED|"
   "diamonds-60|diamonds:60|"
   "diamonds-60-visited|diamonds:60|-key=visited"
   "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
@@ -70,11 +93,14 @@ INSTANCES=(
   "allpairs-grid5|-grid=5 -allpairs|-allpairs"
   "allpairs-grid6|-grid=6 -allpairs|-allpairs"
   "allpairs-grid6-visited|-grid=6 -allpairs|-allpairs -key=visited"
+  "allpairs-grid7|-grid=7 -allpairs|-allpairs"
   "forbid20-rand-n40-m80-s$SEED|-random-n=40 -random-m=80 -undirected -seed=$SEED|"
   "forbid20-rand-n40-m80-s$((SEED + 1))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 1))|"
   "forbid20-rand-n40-m80-s$((SEED + 2))|-random-n=40 -random-m=80 -undirected -seed=$((SEED + 2))|"
   "forbid3-grid6|-grid=6|"
   "forbid3-grid7|-grid=7|"
+  "forbidarcs3-grid8|-grid=8|"
+  "forbidarcs10-grid8|-grid=8|"
 )
 
 # Runs a command RUNS times; prints "count median-user-seconds peak-KB", or
@@ -105,10 +131,11 @@ measure() {
 
 declare -A peerResult
 printf "seed %s, %s run(s) each, median user CPU seconds, peak RSS\n" "$SEED" "$RUNS"
-printf "%-24s %14s %14s %9s %9s %8s %10s %10s\n" instance quodrel-count dfs-count quodrel-s dfs-s ratio quodrel-MB dfs-MB
+printf "%-28s %14s %14s %9s %9s %8s %10s %10s\n" instance quodrel-count dfs-count quodrel-s dfs-s ratio quodrel-MB dfs-MB
 for row in "${INSTANCES[@]}"; do
   IFS='|' read -r name encargs extra <<< "$row"
   [[ "$name" =~ $ONLY ]] || continue
+  [[ -n "$SKIP" && "$name" =~ $SKIP ]] && continue
   if [[ "$encargs" == diamonds:* ]]; then
     k=${encargs#diamonds:}
     # Diamond i joins vertex 3i+1 to 3i+4 through 3i+2 and 3i+3.
@@ -125,7 +152,11 @@ for row in "${INSTANCES[@]}"; do
   dfsextra=""
   [[ "$encargs" =~ -maxlen=([0-9]+) ]] && dfsextra="-maxlen=${BASH_REMATCH[1]}"
   [[ "$extra" == *-allpairs* ]] && dfsextra="$dfsextra -allpairs"
-  if [[ "$name" =~ ^forbid([0-9]+)- ]]; then
+  if [[ "$name" =~ ^forbidarcs([0-9]+)- ]]; then
+    python3 "$ROOT/bench/count/forbid.py" -arcs "$WORK/$name.cnf" "$WORK/$name.map" "${BASH_REMATCH[1]}" "$SEED" \
+      "$WORK/$name.pairs"
+    peer=()
+  elif [[ "$name" =~ ^forbid([0-9]+)- ]]; then
     python3 "$ROOT/bench/count/forbid.py" "$WORK/$name.cnf" "$WORK/$name.map" "${BASH_REMATCH[1]}" "$SEED" \
       "$WORK/$name.pairs"
     peer=("$WORK/dfs-cut" "$WORK/$name.map" "$WORK/$name.pairs")
@@ -133,25 +164,40 @@ for row in "${INSTANCES[@]}"; do
     # shellcheck disable=SC2206
     peer=("$WORK/dfs" $dfsextra "$WORK/$name.map")
   fi
-  # shellcheck disable=SC2086
-  read -r qc qt qm <<< "$(measure "$QUODREL" $extra "$WORK/$name.cnf" "$WORK/$name.map")"
   # A "-visited" row shares its peer's figures with the row of the same instance.
   base=${name%-visited}
-  if [[ "$base" =~ $NO_PEER ]]; then
-    dc="-" dt="-" dm="-"
-  elif [[ -n "${peerResult[$base]:-}" ]]; then
-    read -r dc dt dm <<< "${peerResult[$base]}"
-  else
-    read -r dc dt dm <<< "$(measure "${peer[@]}")"
-    peerResult[$base]="$dc $dt $dm"
-  fi
-  ratio="-"
-  if [[ "$qt" != "-" && "$dt" != "-" ]]; then
-    ratio=$(awk -v a="$qt" -v b="$dt" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "inf" }')
-  fi
-  mb() { [[ "$1" == "-" ]] && echo "-" || awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-  flag=""
-  [[ "$qc" != "$dc" && "$qc" != "timeout" && "$dc" != "timeout" && "$dc" != "-" ]] && flag="  COUNTS DIFFER"
-  printf "%-24s %14s %14s %9s %9s %8s %10s %10s%s\n" "$name" "$qc" "$dc" "$qt" "$dt" "$ratio" "$(mb "$qm")" \
-    "$(mb "$dm")" "$flag"
+  engines=$ENGINES
+  [[ "$name" == *-visited ]] && engines=auto
+  firstCount=""
+  for engine in $engines; do
+    rowname=$name qextra=$extra
+    if [[ "$engine" != auto ]]; then
+      rowname="$name-$engine"
+      qextra="$extra -engine=$engine"
+    fi
+    # shellcheck disable=SC2086
+    read -r qc qt qm <<< "$(measure "$QUODREL" $qextra "$WORK/$name.cnf" "$WORK/$name.map")"
+    if [[ "$base" =~ $NO_PEER ]]; then
+      dc="-" dt="-" dm="-"
+    elif [[ -n "${peerResult[$base]:-}" ]]; then
+      read -r dc dt dm <<< "${peerResult[$base]}"
+    else
+      read -r dc dt dm <<< "$(measure "${peer[@]}")"
+      peerResult[$base]="$dc $dt $dm"
+    fi
+    ratio="-"
+    if [[ "$qt" != "-" && "$dt" != "-" ]]; then
+      ratio=$(awk -v a="$qt" -v b="$dt" 'BEGIN { if (b > 0) printf "%.1f", a / b; else print "inf" }')
+    fi
+    mb() { [[ "$1" == "-" ]] && echo "-" || awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+    flag=""
+    [[ "$qc" != "$dc" && "$qc" != "timeout" && "$dc" != "timeout" && "$dc" != "-" ]] && flag="  COUNTS DIFFER"
+    # The engines of one row must agree with each other too.
+    if [[ "$qc" != "timeout" ]]; then
+      [[ -z "$firstCount" ]] && firstCount=$qc
+      [[ "$qc" != "$firstCount" ]] && flag="$flag  ENGINES DIFFER ($firstCount)"
+    fi
+    printf "%-28s %14s %14s %9s %9s %8s %10s %10s%s\n" "$rowname" "$qc" "$dc" "$qt" "$dt" "$ratio" "$(mb "$qm")" \
+      "$(mb "$dm")" "$flag"
+  done
 done

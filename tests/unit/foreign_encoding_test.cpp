@@ -1,0 +1,306 @@
+// The benchmark's foreign path encodings (bench/foreign/ForeignEncoding.h)
+// against brute force: on small random graphs (parallel arcs and self-loops
+// included), every style, bound, all-pairs mode, s = t and side constraints,
+// the models of the CNF projected onto the arc variables (and the source
+// variables in all-pairs mode) must be exactly the admissible simple paths,
+// path by path. The projection is enumerated by a small DPLL written here, so
+// the check does not rest on the counter. A few cases also go through the
+// quodrel binary with both cache keys, which checks the map files too.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/foreign/ForeignEncoding.h"
+#include "support/BruteForcePaths.h"
+#include "support/Run.h"
+
+namespace {
+
+using Foreign::Acyclic;
+using Foreign::Amo;
+
+// A projected model: the true arcs in order of index, then the source (-1
+// outside all-pairs mode).
+using Projected = std::vector<int>;
+
+class Dpll {
+public:
+    Dpll(int nVars, const std::vector<std::vector<int>>& clauses) : cls(clauses), val(nVars + 1, 0) {}
+
+    // Calls back with every assignment of `proj` that extends to a model.
+    template <class F>
+    void enumerate(const std::vector<int>& proj, F&& visit) {
+        walk(proj, 0, visit);
+    }
+
+private:
+    const std::vector<std::vector<int>>& cls;
+    std::vector<signed char> val;  // 1 true, -1 false, 0 unassigned
+    std::vector<int> trail;
+
+    int value(int lit) const { return lit > 0 ? val[lit] : -val[-lit]; }
+    void assign(int lit) {
+        val[std::abs(lit)] = lit > 0 ? 1 : -1;
+        trail.push_back(std::abs(lit));
+    }
+    void undo(size_t to) {
+        while (trail.size() > to) val[trail.back()] = 0, trail.pop_back();
+    }
+    bool propagate() {
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& c : cls) {
+                int open = 0, last = 0;
+                bool sat = false;
+                for (int l : c) {
+                    int v = value(l);
+                    if (v > 0) {
+                        sat = true;
+                        break;
+                    }
+                    if (v == 0) open++, last = l;
+                }
+                if (sat) continue;
+                if (open == 0) return false;
+                if (open == 1) assign(last), changed = true;
+            }
+        }
+        return true;
+    }
+    bool satisfiable() {
+        size_t mark = trail.size();
+        bool ok = false;
+        if (propagate()) {
+            int x = 0;
+            for (size_t v = 1; v < val.size() && x == 0; v++)
+                if (val[v] == 0) x = static_cast<int>(v);
+            if (x == 0) {
+                ok = true;
+            } else {
+                size_t before = trail.size();
+                assign(x);
+                ok = satisfiable();
+                undo(before);
+                if (!ok) {
+                    assign(-x);
+                    ok = satisfiable();
+                    undo(before);
+                }
+            }
+        }
+        undo(mark);
+        return ok;
+    }
+    template <class F>
+    void walk(const std::vector<int>& proj, size_t i, F& visit) {
+        size_t mark = trail.size();
+        if (!propagate()) return undo(mark);
+        if (i == proj.size()) {
+            std::vector<signed char> fixed;
+            for (int x : proj) fixed.push_back(val[x]);
+            if (satisfiable()) visit(fixed);
+            return undo(mark);
+        }
+        int x = proj[i];
+        if (val[x] != 0) {
+            walk(proj, i + 1, visit);
+            return undo(mark);
+        }
+        for (int sign : {1, -1}) {
+            size_t before = trail.size();
+            assign(sign * x);
+            walk(proj, i + 1, visit);
+            undo(before);
+        }
+        undo(mark);
+    }
+};
+
+struct Case {
+    Foreign::Graph g;
+    Foreign::Settings set;
+    Foreign::SideConstraints side;
+};
+
+bool admitted(const Foreign::SideConstraints& sc, const testsupport::BrutePath& p) {
+    for (const auto& pr : sc.pairs)
+        if (p.visits(pr.first) && p.visits(pr.second)) return false;
+    for (const auto& tr : sc.triples)
+        if (p.visits(tr[0]) && p.visits(tr[1]) && p.visits(tr[2])) return false;
+    for (const auto& am : sc.atMost) {
+        int k = 0;
+        for (int v : am.vertices) k += p.visits(v);
+        if (k > am.k) return false;
+    }
+    return true;
+}
+
+std::set<Projected> bruteForcePaths(const Case& c) {
+    testsupport::PathQuery q;
+    q.g.nVertices = c.g.n;
+    q.g.arcs = c.g.arcs;
+    q.source = c.set.allPairs ? -1 : c.set.source;
+    q.target = c.set.allPairs ? -1 : c.set.target;
+    q.maxLen = c.set.maxLen;
+    q.accept = [&](const testsupport::BrutePath& p) { return admitted(c.side, p); };
+    std::set<Projected> paths;
+    testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
+        Projected key = p.arcs;
+        std::sort(key.begin(), key.end());
+        key.push_back(c.set.allPairs ? p.source() : -1);
+        EXPECT_TRUE(paths.insert(key).second);
+    });
+    return paths;
+}
+
+std::set<Projected> projectedModels(const Foreign::Formula& f) {
+    std::vector<int> proj = f.arcVar;
+    proj.insert(proj.end(), f.sourceVar.begin(), f.sourceVar.end());
+    std::set<Projected> models;
+    Dpll(f.nVars, f.clauses).enumerate(proj, [&](const std::vector<signed char>& v) {
+        Projected key;
+        for (size_t i = 0; i < f.arcVar.size(); i++)
+            if (v[i] > 0) key.push_back(static_cast<int>(i));
+        int source = -1, sources = 0;
+        for (size_t i = 0; i < f.sourceVar.size(); i++)
+            if (v[f.arcVar.size() + i] > 0) source = static_cast<int>(i), sources++;
+        EXPECT_LE(sources, 1);
+        key.push_back(source);
+        models.insert(key);
+    });
+    return models;
+}
+
+std::string describe(const Case& c) {
+    std::string s = "n=" + std::to_string(c.g.n) + " arcs:";
+    for (const auto& a : c.g.arcs) s += " " + std::to_string(a.first) + ">" + std::to_string(a.second);
+    s += c.set.allPairs ? " allpairs" : " s=" + std::to_string(c.set.source) + " t=" + std::to_string(c.set.target);
+    s += " maxLen=" + std::to_string(c.set.maxLen) + " amo=" + std::to_string(static_cast<int>(c.set.amo)) +
+         " acyclic=" + std::to_string(static_cast<int>(c.set.acyclic)) +
+         " shuffle=" + std::to_string(c.set.shuffleSeed) + " pairs=" + std::to_string(c.side.pairs.size()) +
+         " triples=" + std::to_string(c.side.triples.size()) + " atmost=" + std::to_string(c.side.atMost.size());
+    return s;
+}
+
+Case randomCase(uint64_t seed) {
+    Foreign::Rng rng(seed * 7919 + 17);
+    Case c;
+    c.g.n = 2 + static_cast<int>(rng.below(4));  // 2..5
+    int m = 1 + static_cast<int>(rng.below(9));
+    for (int i = 0; i < m; i++) {
+        int u = static_cast<int>(rng.below(c.g.n)), v = static_cast<int>(rng.below(c.g.n));
+        if (u == v && rng.below(3) != 0) v = (v + 1) % c.g.n;  // self-loops now and then
+        c.g.arcs.push_back({u, v});
+        if (rng.below(3) == 0) c.g.arcs.push_back({v, u});  // undirected edges and parallel arcs
+    }
+    c.set.allPairs = rng.below(4) == 0;
+    c.set.source = static_cast<int>(rng.below(c.g.n));
+    c.set.target = rng.below(6) == 0 ? c.set.source : static_cast<int>(rng.below(c.g.n));
+    c.set.maxLen = rng.below(2) == 0 ? -1 : static_cast<int>(rng.below(c.g.n));
+    c.set.amo = static_cast<Amo>(rng.below(3));
+    c.set.acyclic = static_cast<Acyclic>(rng.below(3));
+    c.set.shuffleSeed = rng.below(2) == 0 ? 0 : seed;
+    // Side constraints over any vertices, the source and target included.
+    if (rng.below(2) == 0) {
+        int np = static_cast<int>(rng.below(3)), nt = static_cast<int>(rng.below(2)),
+            na = static_cast<int>(rng.below(2));
+        for (int i = 0; i < np; i++) {
+            int u = static_cast<int>(rng.below(c.g.n)), v = static_cast<int>(rng.below(c.g.n));
+            if (u != v) c.side.pairs.push_back({u, v});
+        }
+        if (c.g.n >= 3)
+            for (int i = 0; i < nt; i++) {
+                std::vector<int> all;
+                for (int v = 0; v < c.g.n; v++) all.push_back(v);
+                rng.shuffle(all);
+                c.side.triples.push_back({all[0], all[1], all[2]});
+            }
+        for (int i = 0; i < na; i++) {
+            Foreign::SideConstraints::AtMost am;
+            am.k = static_cast<int>(rng.below(3));
+            for (int v = 0; v < c.g.n; v++)
+                if (rng.below(2) == 0) am.vertices.push_back(v);
+            c.side.atMost.push_back(am);
+        }
+    }
+    return c;
+}
+
+TEST(ForeignEncoding, ModelsAreExactlyTheAdmissiblePathsOnRandomGraphs) {
+    for (uint64_t seed = 1; seed <= 400; seed++) {
+        Case c = randomCase(seed);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(c));
+        Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
+        ASSERT_EQ(bruteForcePaths(c), projectedModels(f));
+    }
+}
+
+// Each style on its own, on fixtures where a wrong style shows: a cycle beside
+// the path (flow conservation and at most one in and out admit it; only the
+// ranks or positions refute it), a bound that cuts the longer of two paths,
+// and a vertex class of which a path may visit one.
+TEST(ForeignEncoding, EveryStyleRefutesCyclesAndKeepsTheBound) {
+    Foreign::Graph g;
+    g.n = 6;
+    // 0 -> 1 -> 5, 0 -> 2 -> 3 -> 5, and the cycle 2 -> 4 -> 3 -> 2 ... beside them.
+    g.arcs = {{0, 1}, {1, 5}, {0, 2}, {2, 3}, {3, 5}, {2, 4}, {4, 3}, {3, 2}, {4, 1}, {1, 4}};
+    struct Row {
+        int maxLen;
+        bool withClass;
+    };
+    for (Row row : {Row{-1, false}, Row{2, false}, Row{3, false}, Row{-1, true}})
+        for (Acyclic ac : {Acyclic::Ranks, Acyclic::Positions, Acyclic::OneHot})
+            for (Amo amo : {Amo::Pairwise, Amo::Sequential}) {
+                Case c;
+                c.g = g;
+                c.set.source = 0;
+                c.set.target = 5;
+                c.set.maxLen = row.maxLen;
+                c.set.acyclic = ac;
+                c.set.amo = amo;
+                c.set.shuffleSeed = 3;
+                if (row.withClass) c.side.atMost.push_back({1, {1, 3, 4}});
+                SCOPED_TRACE(describe(c));
+                std::set<Projected> expect = bruteForcePaths(c);
+                EXPECT_FALSE(expect.empty());
+                EXPECT_EQ(expect, projectedModels(Foreign::encode(c.g, c.set, c.side)));
+            }
+}
+
+// The files as written, counted by quodrel with the default key and with the
+// visited-set key: checks the map (shuffled arc lines, "t", "l", "s" lines).
+TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
+    const std::string dir = ::testing::TempDir();
+    int checked = 0;
+    for (uint64_t seed = 1; checked < 12; seed++) {
+        Case c = randomCase(seed + 1000);
+        if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
+        c.set.allPairs = checked % 3 == 0;  // both modes of the map file
+        SCOPED_TRACE("seed " + std::to_string(seed + 1000) + ": " + describe(c));
+        Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
+        const std::string cnf = dir + "/foreign.cnf", map = dir + "/foreign.map";
+        {
+            std::ofstream oc(cnf), om(map);
+            Foreign::writeCnf(oc, f, "test");
+            Foreign::writeMap(om, c.g, f, c.set);
+        }
+        const std::string expect = "c complete path count " + std::to_string(bruteForcePaths(c).size());
+        for (const char* key : {"-key=auto", "-key=visited"}) {
+            std::vector<std::string> args{key};
+            if (c.set.allPairs) args.push_back("-allpairs");
+            args.push_back(cnf);
+            args.push_back(map);
+            testsupport::RunResult r = testsupport::runProgram(QUODREL_BIN, args);
+            EXPECT_EQ(r.status, 0) << key << "\n" << r.err;
+            EXPECT_NE(r.out.find(expect + "\n"), std::string::npos) << key << " expected '" << expect << "'\n" << r.out;
+        }
+        checked++;
+    }
+}
+
+}  // namespace
