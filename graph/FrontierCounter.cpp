@@ -40,17 +40,17 @@
 // insertions per state, O(frontier) each. Memory: the two tables of
 // consecutive levels.
 //
-// Threads: each level is split into as many partitions as threads by the
-// high bits of the state's hash. Thread t expands the states of partition t
-// of the current level a chunk at a time, sorting the successors by their
-// partition in the next level; at a barrier the threads swap, and thread t
-// adds every successor of partition t into its own table. No table is
-// written by two threads, and the sums are exact, so the count does not
-// depend on the number of threads.
+// Threads: each level is split into partitions (four per thread) by the
+// high bits of the state's hash, one table each. The threads take chunks of
+// the current level in turn, expand them into successors sorted by their
+// partition in the next level, and add those into the partition's table
+// under its lock, trying the free locks first. No table is written by two
+// threads at once, and the sums are exact, so the count does not depend on
+// the number of threads nor on the order of the additions.
 #include "graph/FrontierCounter.h"
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -150,36 +150,6 @@ public:
     virtual uint64_t transitions() const = 0;
 };
 
-// A generation-counted barrier for the threads of one level that also ORs
-// a flag from each thread: every thread leaves with the same value.
-class FlagBarrier {
-public:
-    explicit FlagBarrier(int n) : parties(n) {}
-    int wait(int flag) {
-        std::unique_lock<std::mutex> hold(lock);
-        accum |= flag;
-        uint64_t gen = generation;
-        if (++waiting == parties) {
-            result = accum;
-            accum = 0;
-            waiting = 0;
-            generation++;
-            wake.notify_all();
-            return result;
-        }
-        wake.wait(hold, [&] { return generation != gen; });
-        // `result` stays until every thread of this generation has read it:
-        // the next generation cannot end before this thread arrives again.
-        return result;
-    }
-
-private:
-    std::mutex lock;
-    std::condition_variable wake;
-    int parties, waiting = 0, accum = 0, result = 0;
-    uint64_t generation = 0;
-};
-
 template <int KW>
 class Engine : public EngineBase {
 public:
@@ -188,8 +158,9 @@ public:
            size_t lengths, FrontierCounter& owner, volatile bool* interrupt, uint64_t budgetBytes, int threads)
         : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
           litPositive(std::move(litPositive)), closeSlot(std::move(closeSlot)), clauseSlots(clauseSlots),
-          lengths(lengths), owner(owner), interrupt(interrupt), parts(threads),
-          chunk(std::max<size_t>(1, owner.chunkStates)), tables(2 * static_cast<size_t>(threads)),
+          lengths(lengths), owner(owner), interrupt(interrupt), nThreads(threads),
+          parts(threads == 1 ? 1 : 4 * threads), chunk(std::max<size_t>(1, owner.chunkStates)),
+          tables(2 * static_cast<size_t>(parts)), partLocks(new std::mutex[static_cast<size_t>(parts)]),
           workers(static_cast<size_t>(threads)) {
         budget.limit = budgetBytes;
         for (FrontierTable<KW>& t : tables) t.attach(&budget);
@@ -533,7 +504,6 @@ private:
         uint64_t transitions = 0;
     };
 
-    enum : int { kMore = 1, kInterrupted = 2, kOutOfBudget = 4 };
 
     void emit(Worker& w, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
@@ -610,58 +580,82 @@ private:
         return true;
     }
 
-    // Thread `me`'s share of item i. In rounds: expand the next chunk of its
-    // partition of the current level into records by partition; exchange at
-    // a barrier; add every thread's records of its own partition into its
-    // table of the next level; barrier. Every thread leaves with the same
-    // status (the flags are ORed at the barriers).
-    FrontierCounter::Status work(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next,
-                                 FlagBarrier* barrier, uint64_t states) {
+    // What the threads of one level share: the chunks of the current level
+    // (partition, first and end state), the next chunk to take, and why
+    // they stop early (0: they do not).
+    struct Chunk {
+        int part;
+        size_t from, to;
+    };
+    struct LevelShare {
+        std::vector<Chunk> chunks;
+        std::atomic<size_t> nextChunk{0};
+        std::atomic<int> stop{0};
+        uint64_t states = 0;
+    };
+
+    // Adds a thread's successors of partition p into the next level's
+    // table p under its lock; with `wait` false only when the lock is free.
+    // False when the lock was busy.
+    bool handOver(Worker& w, int p, FrontierTable<KW>* next, LevelShare& sh, bool wait) {
+        std::vector<Record>& recs = w.out[static_cast<size_t>(p)];
+        std::mutex& m = partLocks[static_cast<size_t>(p)];
+        if (wait)
+            m.lock();
+        else if (!m.try_lock())
+            return false;
+        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(w, recs, next[p]);
+        m.unlock();
+        recs.clear();
+        if (!ok) sh.stop.store(static_cast<int>(FrontierCounter::Status::OutOfBudget) + 1);
+        return true;
+    }
+
+    // One thread's share of item i: it takes chunks of the current level
+    // until none is left, expands each into successors by partition of the
+    // next level, and hands them over to the tables whose locks are free; a
+    // partition whose successors pile up is waited for. At the end every
+    // successor is handed over. No thread waits for another but at a lock.
+    void work(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
         Worker& w = workers[static_cast<size_t>(me)];
-        const FrontierTable<KW>& mine = cur[me];
-        size_t pos = 0;
+        const size_t pile = 4 * chunk;
         for (;;) {
-            int flags = 0;
+            if (sh.stop.load(std::memory_order_relaxed)) return;
             if (*interrupt) {
-                flags |= kInterrupted;
-            } else {
-                size_t to = std::min(mine.size(), pos + chunk);
-                expand(w, i, mine, pos, to);
-                pos = to;
-                if (pos < mine.size()) flags |= kMore;
+                sh.stop.store(static_cast<int>(FrontierCounter::Status::Interrupted) + 1);
+                return;
             }
+            size_t c = sh.nextChunk.fetch_add(1);
+            if (c >= sh.chunks.size()) break;
+            const Chunk& ch = sh.chunks[c];
+            expand(w, i, cur[ch.part], ch.from, ch.to);
             if (me == 0 && owner.progress)
                 owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
-                                            [&] { return states; });
-            if (barrier) flags = barrier->wait(flags);
-            if (flags & kInterrupted) return FrontierCounter::Status::Interrupted;
-            int fail = 0;
-            for (Worker& from : workers) {
-                std::vector<Record>& recs = from.out[static_cast<size_t>(me)];
-                if (!fail && !insert(w, recs, next[me])) fail = kOutOfBudget;
-                recs.clear();
-            }
-            if (barrier) fail = barrier->wait(fail);
-            if (fail) return FrontierCounter::Status::OutOfBudget;
-            if (!(flags & kMore)) return FrontierCounter::Status::Complete;
+                                            [&] { return sh.states; });
+            for (int p = 0; p < parts; p++)
+                if (!w.out[static_cast<size_t>(p)].empty())
+                    handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].size() >= pile);
         }
+        for (int p = 0; p < parts; p++)
+            if (!w.out[static_cast<size_t>(p)].empty()) handOver(w, p, next, sh, true);
     }
 
     FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next) {
+        LevelShare sh;
+        for (int p = 0; p < parts; p++)
+            for (size_t from = 0; from < cur[p].size(); from += chunk)
+                sh.chunks.push_back({p, from, std::min(cur[p].size(), from + chunk)});
+        sh.states = statesOf(cur);
         for (Worker& w : workers) {
             w.overflow = false;
             for (std::vector<Record>& o : w.out) o.clear();
         }
-        const uint64_t states = statesOf(cur);
-        if (parts == 1) return work(0, i, cur, next, nullptr, states);
-        FlagBarrier barrier(parts);
-        std::vector<FrontierCounter::Status> result(static_cast<size_t>(parts));
         std::vector<std::thread> pool;
-        for (int t = 1; t < parts; t++)
-            pool.emplace_back([&, t] { result[static_cast<size_t>(t)] = work(t, i, cur, next, &barrier, states); });
-        result[0] = work(0, i, cur, next, &barrier, states);
+        for (int t = 1; t < nThreads; t++) pool.emplace_back([&, t] { work(t, i, cur, next, sh); });
+        work(0, i, cur, next, sh);
         for (std::thread& th : pool) th.join();
-        return result[0];
+        int stop = sh.stop.load();
+        return stop ? static_cast<FrontierCounter::Status>(stop - 1) : FrontierCounter::Status::Complete;
     }
 
 public:
@@ -680,12 +674,14 @@ private:
     size_t limbs = 1;
     FrontierCounter& owner;
     volatile bool* interrupt;
-    int parts;  // threads, and partitions of each level
+    int nThreads;
+    int parts;  // partitions of each level: one, or four per thread
     // States expanded between two exchanges of successors: small enough for
     // the records to stay in cache, large enough for waits to be rare.
     size_t chunk;
     FrontierBudget budget;
     std::vector<FrontierTable<KW>> tables;  // two levels of `parts` partitions
+    std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level
     std::vector<Worker> workers;
     bool directed = true;
 
