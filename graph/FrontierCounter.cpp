@@ -497,9 +497,14 @@ private:
 
     // One thread's part of a level: it expands the states of its partition
     // of the current level and adds into its partition of the next one.
-    struct Worker {
+    // Each on cache lines of its own: threads write them all the time (a
+    // line shared with another thread's would bounce between the cores).
+    struct alignas(64) Bucket {
+        std::vector<Record> recs;
+    };
+    struct alignas(64) Worker {
         int relabel[2 * kMaxSlots + 8];
-        std::vector<std::vector<Record>> out;  // successors by partition of the next level
+        std::vector<Bucket> out;  // successors by partition of the next level
         bool overflow = false;
         uint64_t transitions = 0;
     };
@@ -519,7 +524,7 @@ private:
         r.src = val;
         r.mult = static_cast<uint32_t>(mult);
         r.shift = static_cast<uint32_t>(shift);
-        w.out[static_cast<size_t>(partitionOf(r.h))].push_back(r);
+        w.out[static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
     }
 
     // Expands states [from, to) of table `t` for item i.
@@ -598,7 +603,7 @@ private:
     // table p under its lock; with `wait` false only when the lock is free.
     // False when the lock was busy.
     bool handOver(Worker& w, int p, FrontierTable<KW>* next, LevelShare& sh, bool wait) {
-        std::vector<Record>& recs = w.out[static_cast<size_t>(p)];
+        std::vector<Record>& recs = w.out[static_cast<size_t>(p)].recs;
         std::mutex& m = partLocks[static_cast<size_t>(p)];
         if (wait)
             m.lock();
@@ -633,11 +638,11 @@ private:
                 owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
                                             [&] { return sh.states; });
             for (int p = 0; p < parts; p++)
-                if (!w.out[static_cast<size_t>(p)].empty())
-                    handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].size() >= pile);
+                if (!w.out[static_cast<size_t>(p)].recs.empty())
+                    handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].recs.size() >= pile);
         }
         for (int p = 0; p < parts; p++)
-            if (!w.out[static_cast<size_t>(p)].empty()) handOver(w, p, next, sh, true);
+            if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
     }
 
     FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next) {
@@ -648,7 +653,7 @@ private:
         sh.states = statesOf(cur);
         for (Worker& w : workers) {
             w.overflow = false;
-            for (std::vector<Record>& o : w.out) o.clear();
+            for (Bucket& o : w.out) o.recs.clear();
         }
         std::vector<std::thread> pool;
         for (int t = 1; t < nThreads; t++) pool.emplace_back([&, t] { work(t, i, cur, next, sh); });
