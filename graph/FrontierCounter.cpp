@@ -51,6 +51,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -655,14 +656,96 @@ private:
             w.overflow = false;
             for (Bucket& o : w.out) o.recs.clear();
         }
-        std::vector<std::thread> pool;
-        for (int t = 1; t < nThreads; t++) pool.emplace_back([&, t] { work(t, i, cur, next, sh); });
-        work(0, i, cur, next, sh);
-        for (std::thread& th : pool) th.join();
+        if (nThreads > 1) {
+            if (!crew) crew.reset(new Crew(*this));
+            crew->runLevel(i, cur, next, sh);
+        } else {
+            work(0, i, cur, next, sh);
+        }
         int stop = sh.stop.load();
         return stop ? static_cast<FrontierCounter::Status>(stop - 1) : FrontierCounter::Status::Complete;
     }
 
+    // The helper threads, kept from level to level. A level is opened with
+    // a new generation; a helper joins it only while it is open (a helper
+    // that wakes late, when the calling thread has done every chunk and
+    // closed the level, stays out), so the calling thread waits only for
+    // the helpers at work, never for one the scheduler has not run yet.
+    class Crew {
+    public:
+        explicit Crew(Engine& e) : eng(e) {
+            for (int t = 1; t < e.nThreads; t++) helpers.emplace_back([this, t] { loop(t); });
+        }
+        ~Crew() {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                quit = true;
+            }
+            wake.notify_all();
+            for (std::thread& th : helpers) th.join();
+        }
+
+        void runLevel(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                generation++;
+                job = Job{i, cur, next, &sh};
+                gate.store(generation << 32);  // open, no helper in
+            }
+            wake.notify_all();
+            eng.work(0, i, cur, next, sh);
+            gate.fetch_or(kClosed);
+            std::unique_lock<std::mutex> hold(lock);
+            idle.wait(hold, [&] { return (gate.load() & kInside) == 0; });
+        }
+
+    private:
+        struct Job {
+            size_t step;
+            const FrontierTable<KW>* cur;
+            FrontierTable<KW>* next;
+            LevelShare* share;
+        };
+        // gate: the generation (high 32 bits), closed (bit 31), helpers in.
+        static constexpr uint64_t kClosed = 1ull << 31;
+        static constexpr uint64_t kInside = kClosed - 1;
+
+        void loop(int me) {
+            uint64_t seen = 0;
+            for (;;) {
+                Job j;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    wake.wait(hold, [&] { return quit || generation != seen; });
+                    if (quit) return;
+                    seen = generation;
+                    j = job;
+                }
+                if (!enter(seen)) continue;
+                eng.work(me, j.step, j.cur, j.next, *j.share);
+                if (((gate.fetch_sub(1) - 1) & kInside) == 0) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    idle.notify_all();
+                }
+            }
+        }
+
+        bool enter(uint64_t gen) {
+            uint64_t g = gate.load();
+            while ((g >> 32) == (gen & 0xffffffffull) && !(g & kClosed))
+                if (gate.compare_exchange_weak(g, g + 1)) return true;
+            return false;
+        }
+
+        Engine& eng;
+        std::mutex lock;
+        std::condition_variable wake, idle;
+        std::atomic<uint64_t> gate{0};
+        uint64_t generation = 0;
+        bool quit = false;
+        Job job{};
+        std::vector<std::thread> helpers;
+    };
 public:
     std::vector<int> clauseFirst, clauseLast, itemPos;
     std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
@@ -689,6 +772,7 @@ private:
     std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level
     std::vector<Worker> workers;
     bool directed = true;
+    std::unique_ptr<Crew> crew;  // last: its threads stop before the rest goes
 
 public:
     uint64_t transitions() const override {
