@@ -297,8 +297,10 @@ TEST(FrontierDifferential, AMergeThatForgetsSatisfiedClausesIsCaught) {
 // all-pairs grids with the graph engine's known figures, and larger counts
 // than one 64-bit word holds.
 TEST(FrontierCounts, GridsAndLongCounts) {
-    const char* corner[] = {"1", "2", "12", "184", "8512", "1262816", "575780564", "789360053252"};
-    for (int k = 1; k <= 8; k++) {
+    const char* corner[] = {"1",         "2",           "12",           "184",
+                            "8512",      "1262816",     "575780564",    "789360053252",
+                            "3266598486981642", "41044208702632496804"};
+    for (int k = 1; k <= 10; k++) {
         PathProblem p;
         addGrid(k, p);
         p.source = 0;
