@@ -99,6 +99,7 @@ const std::vector<ProgramOption>& table() {
                                                                   "visited, or graph (you vouch that the CNF is a plain path encoding)"},
         {kMain, "engine",        &C::engineMode,         "auto",  "Engine for a formula that declares a plain path encoding: auto (chosen by the "
                                                                   "frontier's cost estimate), frontier, graph, or search (the counting search)"},
+        {kMain, "threads",       &C::threads,            1,       IntRange(1, 64), "Threads of the frontier engine (the count is the same for any number)"},
         {kMain, "by-length",     &C::byLength,           false,                   "Also print the number of paths of each length ('c o length K: N')"},
         {kMain, "cube",          &C::cube,               nullptr, "Count only the paths that agree with these graph literals (e.g. 3,-7,12)"},
         {kMain, "cubes",         &C::cubesFile,          nullptr, "File of cubes, one per line (with -cube-index)"},

@@ -19,6 +19,7 @@ struct Configuration : public CountingSettings {
     std::string keyMode;  // "auto", "visited" or "graph"
     std::string engineMode;  // "auto", "frontier", "graph" or "search"
     bool byLength = false;   // print the paths of each length
+    int threads = 1;         // threads of the frontier engine
     const char* cube;       // cube text, nullptr when not given (io/cube.h)
     const char* cubesFile;  // cubes file, nullptr when not given
     int cubeIndex;          // line of the cubes file, 0 when not given

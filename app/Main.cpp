@@ -191,6 +191,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
         if (config.engineMode != "frontier" && budgetMB > 1024) budgetMB = 1024;
         fs.budgetBytes = budgetMB << 20;
         fs.byLength = config.byLength;
+        fs.threads = config.threads;
         fs.progress = config.progress;
         FrontierEngine* fe = new FrontierEngine(choice.problem, choice.plan, fs, &cnt.interruptFlag);
         engine.reset(fe);

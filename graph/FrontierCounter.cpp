@@ -39,12 +39,24 @@
 // Cost: per level, one decode, up to two successor encodings and hash
 // insertions per state, O(frontier) each. Memory: the two tables of
 // consecutive levels.
+//
+// Threads: each level is split into partitions (four per thread) by the
+// high bits of the state's hash, one table each. The threads take chunks of
+// the current level in turn, expand them into successors sorted by their
+// partition in the next level, and add those into the partition's table
+// under its lock, trying the free locks first. No table is written by two
+// threads at once, and the sums are exact, so the count does not depend on
+// the number of threads nor on the order of the additions.
 #include "graph/FrontierCounter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <type_traits>
 
 #include "graph/FrontierTable.h"
@@ -55,6 +67,7 @@ namespace {
 
 constexpr int kMaxSlots = 64;
 constexpr int kMaxKeyWords = 4;
+constexpr int kMaxThreads = 64;
 
 // Codes of a frontier vertex.
 enum : uint8_t {
@@ -135,6 +148,7 @@ class EngineBase {
 public:
     virtual ~EngineBase() = default;
     virtual FrontierCounter::Status run(std::vector<mpz_class>& lengths) = 0;
+    virtual uint64_t transitions() const = 0;
 };
 
 template <int KW>
@@ -142,47 +156,72 @@ class Engine : public EngineBase {
 public:
     Engine(const FrontierPlan& plan, const Layout& lay, std::vector<Step> steps, std::vector<int> litSlot,
            std::vector<char> litPositive, std::vector<int> closeSlot, const std::vector<std::vector<int>>& clauseSlots,
-           size_t lengths, FrontierCounter& owner, volatile bool* interrupt, uint64_t budgetBytes)
+           size_t lengths, FrontierCounter& owner, volatile bool* interrupt, uint64_t budgetBytes, int threads)
         : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
           litPositive(std::move(litPositive)), closeSlot(std::move(closeSlot)), clauseSlots(clauseSlots),
-          lengths(lengths), owner(owner), interrupt(interrupt) {
+          lengths(lengths), owner(owner), interrupt(interrupt), nThreads(threads),
+          parts(threads == 1 ? 1 : 4 * threads), chunk(std::max<size_t>(1, owner.chunkStates)),
+          tables(2 * static_cast<size_t>(parts)), partLocks(new std::mutex[static_cast<size_t>(parts)]),
+          workers(static_cast<size_t>(threads)) {
         budget.limit = budgetBytes;
-        tables[0].attach(&budget);
-        tables[1].attach(&budget);
+        for (FrontierTable<KW>& t : tables) t.attach(&budget);
+        for (Worker& w : workers) {
+            for (int& r : w.relabel) r = -1;
+            w.out.resize(static_cast<size_t>(parts));
+        }
         directed = !in.undirected;
     }
 
     FrontierCounter::Status run(std::vector<mpz_class>& out) override {
+        // The level before the current item is cur[0..parts), the next one
+        // next[0..parts): partition p holds the states whose hash falls in p.
         FrontierTable<KW>* cur = &tables[0];
-        FrontierTable<KW>* next = &tables[1];
-        cur->reset(lengths * limbs);
+        FrontierTable<KW>* next = &tables[static_cast<size_t>(parts)];
+        for (int p = 0; p < parts; p++) cur[p].reset(lengths * limbs);
         uint64_t k0[KW] = {};
-        size_t at = cur->findOrInsert(k0, frontierHash(k0, KW));
-        if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, *cur, 0, out);
-        cur->value(at)[0] = 1;  // the empty set of items, length 0
+        uint64_t h0 = frontierHash(k0, KW);
+        FrontierTable<KW>& first = cur[partitionOf(h0)];
+        size_t at = first.findOrInsert(k0, h0);
+        if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, cur, 0, out);
+        first.value(at)[0] = 1;  // the empty set of items, length 0
         if (owner.progress) owner.progress->start();
         for (size_t i = 0; i < steps.size(); i++) {
             for (;;) {
-                next->reset(lengths * limbs);
-                overflow = false;
-                FrontierCounter::Status st = level(i, *cur, *next);
-                if (st != FrontierCounter::Status::Complete) return stopWith(st, *cur, i, out);
+                for (int p = 0; p < parts; p++) next[p].reset(lengths * limbs);
+                FrontierCounter::Status st = level(i, cur, next);
+                if (st != FrontierCounter::Status::Complete) return stopWith(st, cur, i, out);
+                bool overflow = false;
+                for (Worker& w : workers) overflow |= w.overflow;
                 if (!overflow) break;
                 // A count outgrew its words: one more word, and the level again.
-                if (!cur->widen(lengths, limbs)) return stopWith(FrontierCounter::Status::OutOfBudget, *cur, i, out);
+                for (int p = 0; p < parts; p++)
+                    if (!cur[p].widen(lengths, limbs))
+                        return stopWith(FrontierCounter::Status::OutOfBudget, cur, i, out);
                 limbs++;
             }
             std::swap(cur, next);
-            owner.maxStates = std::max<uint64_t>(owner.maxStates, cur->size());
+            owner.maxStates = std::max<uint64_t>(owner.maxStates, statesOf(cur));
         }
         owner.peakBytes = budget.peak;
         owner.valueWords = static_cast<int>(limbs);
-        collect(*cur, steps.size(), out);
+        collect(cur, steps.size(), out);
         return FrontierCounter::Status::Complete;
     }
 
 private:
-    FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& t, size_t level,
+    uint64_t statesOf(const FrontierTable<KW>* t) const {
+        uint64_t n = 0;
+        for (int p = 0; p < parts; p++) n += t[p].size();
+        return n;
+    }
+
+    // The partition of a state: from the hash's high bits (its low bits
+    // choose the slot within a table).
+    int partitionOf(uint64_t h) const {
+        return static_cast<int>(((h >> 32) * static_cast<uint64_t>(parts)) >> 32);
+    }
+
+    FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>* t, size_t level,
                                      std::vector<mpz_class>& out) {
         owner.peakBytes = budget.peak;
         owner.valueWords = static_cast<int>(limbs);
@@ -192,7 +231,7 @@ private:
 
     // The done states before item `level` whose remaining clauses all hold
     // with every remaining item unused, added into `out` by length.
-    void collect(const FrontierTable<KW>& t, size_t level, std::vector<mpz_class>& out) {
+    void collect(const FrontierTable<KW>* t, size_t level, std::vector<mpz_class>& out) {
         uint64_t need[KW] = {};
         bool blocked = false;
         for (size_t c = 0; c < in.clauses.size(); c++) {
@@ -211,20 +250,19 @@ private:
         }
         if (blocked) return;
         mpz_class v;
-        for (size_t x = 0; x < t.slots(); x++) {
-            if (t.entry(x).at == FrontierTable<KW>::kEmpty) continue;
-            const uint64_t* k = t.entry(x).k;
-            size_t i = t.entry(x).at;
-            if (!((k[lay.doneBit >> 6] >> (lay.doneBit & 63)) & 1)) continue;
-            bool ok = true;
-            for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
-            if (!ok) continue;
-            const uint64_t* val = t.value(i);
-            for (size_t l = 0; l < lengths; l++) {
-                limbsToMpz(val + l * limbs, limbs, v);
-                out[l] += v;
+        for (int p = 0; p < parts; p++)
+            for (size_t i = 0; i < t[p].size(); i++) {
+                const uint64_t* k = t[p].key(i);
+                if (!((k[lay.doneBit >> 6] >> (lay.doneBit & 63)) & 1)) continue;
+                bool ok = true;
+                for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
+                if (!ok) continue;
+                const uint64_t* val = t[p].value(i);
+                for (size_t l = 0; l < lengths; l++) {
+                    limbsToMpz(val + l * limbs, limbs, v);
+                    out[l] += v;
+                }
             }
-        }
     }
 
     void decode(const uint64_t* k, Decoded& d) const {
@@ -247,7 +285,7 @@ private:
     }
 
     // Relabels the free fragments by first appearance and packs the state.
-    void encode(Decoded& d, uint64_t* k, size_t stepIndex) {
+    void encode(Decoded& d, uint64_t* k, size_t stepIndex, int* relabel) const {
         int next = 0;
         int touched[kMaxSlots];
         int nt = 0;
@@ -448,106 +486,266 @@ private:
         return clauses(d, st, used);
     }
 
-    // Queues `val` times mult (lengths shifted) for the state k of `t`;
-    // false when the table is over budget. The queue is flushed in batches:
-    // first every probe address is prefetched, then the keys are found, then
-    // their counts are prefetched and added, so that the cache misses of a
-    // batch overlap. (One insertion at a time: 1.5x slower on grid 12.)
-    bool add(FrontierTable<KW>& t, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) {
+    // A successor to add into the next level: `src` (a count of the current
+    // level) times `mult`, the lengths shifted up by `shift`, into state k.
+    struct Record {
+        uint64_t k[KW];
+        uint64_t h;
+        const uint64_t* src;
+        uint32_t mult;
+        uint32_t shift;
+    };
+
+    // One thread's part of a level: it expands the states of its partition
+    // of the current level and adds into its partition of the next one.
+    // Each on cache lines of its own: threads write them all the time (a
+    // line shared with another thread's would bounce between the cores).
+    struct alignas(64) Bucket {
+        std::vector<Record> recs;
+    };
+    struct alignas(64) Worker {
+        int relabel[2 * kMaxSlots + 8];
+        std::vector<Bucket> out;  // successors by partition of the next level
+        bool overflow = false;
+        uint64_t transitions = 0;
+    };
+
+
+    void emit(Worker& w, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
         if (shift) {  // the vector moves up: nothing left when only the top was set
             bool any = false;
             for (size_t x = 0; x + 1 < lengths && !any; x++)
                 for (size_t j = 0; j < limbs; j++) any |= val[x * limbs + j] != 0;
-            if (!any) return true;
+            if (!any) return;
         }
-        Pending& p = pending[nPending++];
-        for (int w = 0; w < KW; w++) p.k[w] = k[w];
-        p.h = frontierHash(k, KW);
-        p.src = val;
-        p.mult = mult;
-        p.shift = shift;
-        t.prefetch(p.h);
-        return nPending < kBatch || flush(t);
+        Record r;
+        for (int i = 0; i < KW; i++) r.k[i] = k[i];
+        r.h = frontierHash(k, KW);
+        r.src = val;
+        r.mult = static_cast<uint32_t>(mult);
+        r.shift = static_cast<uint32_t>(shift);
+        w.out[static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
     }
 
-    bool flush(FrontierTable<KW>& t) {
-        for (int i = 0; i < nPending; i++) {
-            Pending& p = pending[i];
-            p.at = t.findOrInsert(p.k, p.h);
-            if (p.at == FrontierTable<KW>::kFull) {
-                nPending = 0;
-                return false;
-            }
-            __builtin_prefetch(t.value(p.at), 1);
-        }
-        for (int i = 0; i < nPending; i++) {
-            const Pending& p = pending[i];
-            if (!addScaled(t.value(p.at), p.src, p.mult, p.shift, lengths, limbs)) overflow = true;
-        }
-        nPending = 0;
-        return true;
-    }
-
-    static constexpr int kBatch = 32;
-    struct Pending {
-        uint64_t k[KW];
-        uint64_t h;
-        const uint64_t* src;
-        uint64_t mult;
-        int shift;
-        size_t at;
-    };
-    Pending pending[kBatch];
-    int nPending = 0;
-
-    FrontierCounter::Status level(size_t i, FrontierTable<KW>& cur, FrontierTable<KW>& next) {
+    // Expands states [from, to) of table `t` for item i.
+    void expand(Worker& w, size_t i, const FrontierTable<KW>& t, size_t from, size_t to) const {
         const Step& st = steps[i];
         const bool keyStays = !st.leaveA && !st.leaveB && st.litBegin == st.litEnd && st.closeBegin == st.closeEnd &&
                               !owner.forgetSatisfiedClauses;
         Decoded d, e;
         uint64_t k[KW];
-        const size_t n = cur.slots();
-        for (size_t x = 0; x < n; x++) {
-            const auto& ent = cur.entry(x);
-            if (ent.at == FrontierTable<KW>::kEmpty) continue;
-            if ((x & 4095) == 0) {
-                if (*interrupt) {
-                    nPending = 0;
-                    return FrontierCounter::Status::Interrupted;
-                }
-                if (owner.progress)
-                    owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
-                                                [&] { return cur.size() + next.size(); });
-            }
-            const uint64_t* key = ent.k;
-            const uint64_t* val = cur.value(ent.at);
+        for (size_t x = from; x < to; x++) {
+            const uint64_t* key = t.key(x);
+            const uint64_t* val = t.value(x);
             decode(key, d);
             // Not used.
             if (keyStays) {
-                if (!add(next, key, val, 1, 0)) return FrontierCounter::Status::OutOfBudget;
+                emit(w, key, val, 1, 0);
             } else {
                 e = d;
-                uint64_t w = 1;
-                if (finishChoice(e, st, false, w)) {
-                    encode(e, k, i);
-                    if (!add(next, k, val, w, 0)) return FrontierCounter::Status::OutOfBudget;
+                uint64_t wt = 1;
+                if (finishChoice(e, st, false, wt)) {
+                    encode(e, k, i, w.relabel);
+                    emit(w, k, val, wt, 0);
                 }
             }
             // Used.
             if (d.done) continue;
             e = d;
-            uint64_t w = st.mult;
-            if (useItem(e, st, w) && finishChoice(e, st, true, w)) {
-                encode(e, k, i);
-                if (!add(next, k, val, w, 1)) return FrontierCounter::Status::OutOfBudget;
+            uint64_t wt = st.mult;
+            if (useItem(e, st, wt) && finishChoice(e, st, true, wt)) {
+                encode(e, k, i, w.relabel);
+                emit(w, k, val, wt, 1);
             }
         }
-        if (!flush(next)) return FrontierCounter::Status::OutOfBudget;
-        owner.transitions += cur.size();
-        return FrontierCounter::Status::Complete;
+        w.transitions += to - from;
     }
 
+    // Adds the records into table t in batches: first every probe address is
+    // prefetched, then the keys are found, then their counts are prefetched
+    // and added, so that the cache misses of a batch overlap (one insertion
+    // at a time: 1.5x slower on grid 12). False when t is over budget.
+    bool insert(Worker& w, const std::vector<Record>& recs, FrontierTable<KW>& t) const {
+        constexpr size_t kBatch = 32;
+        size_t at[kBatch];
+        for (size_t b = 0; b < recs.size(); b += kBatch) {
+            size_t e = std::min(recs.size(), b + kBatch);
+            for (size_t j = b; j < e; j++) t.prefetch(recs[j].h);
+            for (size_t j = b; j < e; j++) {
+                at[j - b] = t.findOrInsert(recs[j].k, recs[j].h);
+                if (at[j - b] == FrontierTable<KW>::kFull) return false;
+                __builtin_prefetch(t.value(at[j - b]), 1);
+            }
+            for (size_t j = b; j < e; j++) {
+                const Record& r = recs[j];
+                if (!addScaled(t.value(at[j - b]), r.src, r.mult, static_cast<int>(r.shift), lengths, limbs))
+                    w.overflow = true;
+            }
+        }
+        return true;
+    }
+
+    // What the threads of one level share: the chunks of the current level
+    // (partition, first and end state), the next chunk to take, and why
+    // they stop early (0: they do not).
+    struct Chunk {
+        int part;
+        size_t from, to;
+    };
+    struct LevelShare {
+        std::vector<Chunk> chunks;
+        std::atomic<size_t> nextChunk{0};
+        std::atomic<int> stop{0};
+        uint64_t states = 0;
+    };
+
+    // Adds a thread's successors of partition p into the next level's
+    // table p under its lock; with `wait` false only when the lock is free.
+    // False when the lock was busy.
+    bool handOver(Worker& w, int p, FrontierTable<KW>* next, LevelShare& sh, bool wait) {
+        std::vector<Record>& recs = w.out[static_cast<size_t>(p)].recs;
+        std::mutex& m = partLocks[static_cast<size_t>(p)];
+        if (wait)
+            m.lock();
+        else if (!m.try_lock())
+            return false;
+        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(w, recs, next[p]);
+        m.unlock();
+        recs.clear();
+        if (!ok) sh.stop.store(static_cast<int>(FrontierCounter::Status::OutOfBudget) + 1);
+        return true;
+    }
+
+    // One thread's share of item i: it takes chunks of the current level
+    // until none is left, expands each into successors by partition of the
+    // next level, and hands them over to the tables whose locks are free; a
+    // partition whose successors pile up is waited for. At the end every
+    // successor is handed over. No thread waits for another but at a lock.
+    void work(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
+        Worker& w = workers[static_cast<size_t>(me)];
+        const size_t pile = 4 * chunk;
+        for (;;) {
+            if (sh.stop.load(std::memory_order_relaxed)) return;
+            if (*interrupt) {
+                sh.stop.store(static_cast<int>(FrontierCounter::Status::Interrupted) + 1);
+                return;
+            }
+            size_t c = sh.nextChunk.fetch_add(1);
+            if (c >= sh.chunks.size()) break;
+            const Chunk& ch = sh.chunks[c];
+            expand(w, i, cur[ch.part], ch.from, ch.to);
+            if (me == 0 && owner.progress)
+                owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
+                                            [&] { return sh.states; });
+            for (int p = 0; p < parts; p++)
+                if (!w.out[static_cast<size_t>(p)].recs.empty())
+                    handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].recs.size() >= pile);
+        }
+        for (int p = 0; p < parts; p++)
+            if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
+    }
+
+    FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next) {
+        LevelShare sh;
+        for (int p = 0; p < parts; p++)
+            for (size_t from = 0; from < cur[p].size(); from += chunk)
+                sh.chunks.push_back({p, from, std::min(cur[p].size(), from + chunk)});
+        sh.states = statesOf(cur);
+        for (Worker& w : workers) {
+            w.overflow = false;
+            for (Bucket& o : w.out) o.recs.clear();
+        }
+        if (nThreads > 1) {
+            if (!crew) crew.reset(new Crew(*this));
+            crew->runLevel(i, cur, next, sh);
+        } else {
+            work(0, i, cur, next, sh);
+        }
+        int stop = sh.stop.load();
+        return stop ? static_cast<FrontierCounter::Status>(stop - 1) : FrontierCounter::Status::Complete;
+    }
+
+    // The helper threads, kept from level to level. A level is opened with
+    // a new generation; a helper joins it only while it is open (a helper
+    // that wakes late, when the calling thread has done every chunk and
+    // closed the level, stays out), so the calling thread waits only for
+    // the helpers at work, never for one the scheduler has not run yet.
+    class Crew {
+    public:
+        explicit Crew(Engine& e) : eng(e) {
+            for (int t = 1; t < e.nThreads; t++) helpers.emplace_back([this, t] { loop(t); });
+        }
+        ~Crew() {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                quit = true;
+            }
+            wake.notify_all();
+            for (std::thread& th : helpers) th.join();
+        }
+
+        void runLevel(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                generation++;
+                job = Job{i, cur, next, &sh};
+                gate.store(generation << 32);  // open, no helper in
+            }
+            wake.notify_all();
+            eng.work(0, i, cur, next, sh);
+            gate.fetch_or(kClosed);
+            std::unique_lock<std::mutex> hold(lock);
+            idle.wait(hold, [&] { return (gate.load() & kInside) == 0; });
+        }
+
+    private:
+        struct Job {
+            size_t step;
+            const FrontierTable<KW>* cur;
+            FrontierTable<KW>* next;
+            LevelShare* share;
+        };
+        // gate: the generation (high 32 bits), closed (bit 31), helpers in.
+        static constexpr uint64_t kClosed = 1ull << 31;
+        static constexpr uint64_t kInside = kClosed - 1;
+
+        void loop(int me) {
+            uint64_t seen = 0;
+            for (;;) {
+                Job j;
+                {
+                    std::unique_lock<std::mutex> hold(lock);
+                    wake.wait(hold, [&] { return quit || generation != seen; });
+                    if (quit) return;
+                    seen = generation;
+                    j = job;
+                }
+                if (!enter(seen)) continue;
+                eng.work(me, j.step, j.cur, j.next, *j.share);
+                if (((gate.fetch_sub(1) - 1) & kInside) == 0) {
+                    std::lock_guard<std::mutex> hold(lock);
+                    idle.notify_all();
+                }
+            }
+        }
+
+        bool enter(uint64_t gen) {
+            uint64_t g = gate.load();
+            while ((g >> 32) == (gen & 0xffffffffull) && !(g & kClosed))
+                if (gate.compare_exchange_weak(g, g + 1)) return true;
+            return false;
+        }
+
+        Engine& eng;
+        std::mutex lock;
+        std::condition_variable wake, idle;
+        std::atomic<uint64_t> gate{0};
+        uint64_t generation = 0;
+        bool quit = false;
+        Job job{};
+        std::vector<std::thread> helpers;
+    };
 public:
     std::vector<int> clauseFirst, clauseLast, itemPos;
     std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
@@ -564,15 +762,23 @@ private:
     size_t limbs = 1;
     FrontierCounter& owner;
     volatile bool* interrupt;
+    int nThreads;
+    int parts;  // partitions of each level: one, or four per thread
+    // States expanded between two exchanges of successors: small enough for
+    // the records to stay in cache, large enough for waits to be rare.
+    size_t chunk;
     FrontierBudget budget;
-    FrontierTable<KW> tables[2];
+    std::vector<FrontierTable<KW>> tables;  // two levels of `parts` partitions
+    std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level
+    std::vector<Worker> workers;
     bool directed = true;
-    bool overflow = false;
-    mutable int relabel[2 * kMaxSlots + 8];
+    std::unique_ptr<Crew> crew;  // last: its threads stop before the rest goes
 
 public:
-    void initRelabel() {
-        for (int& r : relabel) r = -1;
+    uint64_t transitions() const override {
+        uint64_t n = 0;
+        for (const Worker& w : workers) n += w.transitions;
+        return n;
     }
 };
 
@@ -702,16 +908,16 @@ bool FrontierCounter::count(mpz_class& result) {
             byLength.clear();
             return false;
         }
+        const int nThreads = std::max(1, std::min(threads, kMaxThreads));
         std::unique_ptr<EngineBase> engine;
         auto build = [&](auto* tag) {
             using E = std::remove_pointer_t<decltype(tag)>;
             auto* e = new E(pl, lay, steps, litSlot, litPositive, closeSlot, clauseSlot, lengths, *this,
-                            interruptFlag, budget);
+                            interruptFlag, budget, nThreads);
             e->clauseFirst = cFirst;
             e->clauseLast = cLast;
             e->itemPos = itemPos;
             e->openAfter = openAfter;
-            e->initRelabel();
             engine.reset(e);
         };
         switch (keyWords) {
@@ -721,6 +927,7 @@ bool FrontierCounter::count(mpz_class& result) {
             default: build(static_cast<Engine<4>*>(nullptr)); break;
         }
         status = engine->run(counted);
+        transitions = engine->transitions();
         if (progress) progress->finish();
     }
 

@@ -46,7 +46,13 @@ public:
 
     // Settings, before count().
     bool wantByLength = false;
-    int threads = 1;  // not used yet: the count runs on the calling thread
+    // Threads: each level is split by state hash into this many partitions,
+    // expanded and filled in parallel (at most 64); the count is the same
+    // for every value.
+    int threads = 1;
+    // States a thread expands between two exchanges of successors; tests set
+    // it small to make many exchanges on small problems.
+    size_t chunkStates = 8192;
     const FrontierPlan* plan = nullptr;  // null: planned by count()
     Progress* progress = nullptr;        // step, states and memory while counting
     // For tests only: a deliberately wrong merge that forgets which open

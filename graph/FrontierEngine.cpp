@@ -12,6 +12,7 @@ FrontierEngine::FrontierEngine(const PathProblem& p, const FrontierPlan& pl, con
 bool FrontierEngine::count(mpz_class& result) {
     counter.plan = &plan;
     counter.wantByLength = settings.byLength;
+    counter.threads = settings.threads;
     if (settings.progress) {
         FILE* out = settings.progressOut != nullptr ? settings.progressOut : stderr;
         progress.reset(new Progress(out, isatty(fileno(out)) != 0));

@@ -23,6 +23,7 @@ namespace Quodrel {
 struct FrontierEngineSettings {
     uint64_t budgetBytes = 0;
     bool byLength = false;        // keep the count of each path length
+    int threads = 1;              // threads sharing each level
     bool progress = false;        // progress lines on standard error
     FILE* progressOut = nullptr;  // default: standard error
 };

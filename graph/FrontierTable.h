@@ -1,18 +1,22 @@
-// FrontierTable: the states of one frontier level and their counts.
+// FrontierTable: the states of one frontier level (or of one hash partition
+// of it) and their counts.
 //
 // An open-addressing index (linear probing, at most half full) holds the
-// keys of KW 64-bit words with the position of their count; the counts, of
-// `valueWords` words each and possibly long (a vector of lengths, several
-// words each), live in a dense array in insertion order, out of the probed
-// memory. A level is scanned through the index.
+// keys of KW 64-bit words with the position of their count; the keys again
+// and the counts, of `valueWords` words each and possibly long (a vector of
+// lengths, several words each), live in dense arrays in insertion order,
+// out of the probed memory. A level is scanned through the dense arrays, in
+// memory order.
 // Growth doubles the arrays; it asks the shared budget first and refuses
-// (findOrInsert returns kFull) when the tables together would pass it.
-// Nothing is allocated per insertion.
+// (findOrInsert returns kFull) when the tables together would pass it. The
+// budget is shared by the tables of all threads and takes a lock; growth is
+// rare. Nothing is allocated per insertion.
 #ifndef Quodrel_FrontierTable_h
 #define Quodrel_FrontierTable_h
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace Quodrel {
@@ -23,12 +27,19 @@ struct FrontierBudget {
     uint64_t used = 0;
     uint64_t peak = 0;
     bool take(uint64_t add) {
+        std::lock_guard<std::mutex> hold(lock);
         if (used + add > limit) return false;
         used += add;
         if (used > peak) peak = used;
         return true;
     }
-    void give(uint64_t sub) { used -= sub; }
+    void give(uint64_t sub) {
+        std::lock_guard<std::mutex> hold(lock);
+        used -= sub;
+    }
+
+private:
+    std::mutex lock;
 };
 
 inline uint64_t frontierHash(const uint64_t* k, int kw) {
@@ -74,9 +85,8 @@ public:
     }
 
     size_t size() const { return n; }
-    // The index, to scan every state: entries with `at` != kEmpty.
-    size_t slots() const { return index.size(); }
-    const Entry& entry(size_t s) const { return index[s]; }
+    // The key and the count of the i-th state inserted, i < size().
+    const uint64_t* key(size_t i) const { return keys.data() + i * KW; }
     uint64_t* value(size_t i) { return vals.data() + i * VL; }
     const uint64_t* value(size_t i) const { return vals.data() + i * VL; }
     size_t valueWords() const { return VL; }
@@ -96,6 +106,7 @@ public:
             if (e.at == kEmpty) {
                 for (int i = 0; i < KW; i++) e.k[i] = k[i];
                 e.at = static_cast<uint32_t>(n);
+                for (int i = 0; i < KW; i++) keys[n * KW + static_cast<size_t>(i)] = k[i];
                 std::memset(vals.data() + n * VL, 0, VL * sizeof(uint64_t));
                 return n++;
             }
@@ -125,6 +136,7 @@ public:
         if (budget) budget->give(charged);
         charged = 0;
         vals = std::vector<uint64_t>();
+        keys = std::vector<uint64_t>();
         index = std::vector<Entry>();
         cap = n = 0;
     }
@@ -133,22 +145,24 @@ private:
     bool grow() {
         size_t ncap = cap == 0 ? 1024 : cap * 2;
         if (ncap > (size_t(1) << 31)) return false;
-        uint64_t nbytes = static_cast<uint64_t>(ncap) * (VL * sizeof(uint64_t) + 2 * sizeof(Entry));
+        uint64_t nbytes = static_cast<uint64_t>(ncap) * ((VL + KW) * sizeof(uint64_t) + 2 * sizeof(Entry));
         if (budget && !budget->take(nbytes - charged)) return false;
         charged = nbytes;
         vals.resize(ncap * VL);
-        std::vector<Entry> old;
-        old.swap(index);
+        keys.resize(ncap * KW);
+        // The index is rebuilt from the dense keys, the old one freed first.
+        index = std::vector<Entry>();
         Entry empty;
         for (int i = 0; i < KW; i++) empty.k[i] = 0;
         empty.at = kEmpty;
         index.assign(2 * ncap, empty);
         size_t mask = index.size() - 1;
-        for (const Entry& e : old) {
-            if (e.at == kEmpty) continue;
-            size_t s = frontierHash(e.k, KW) & mask;
+        for (size_t j = 0; j < n; j++) {
+            const uint64_t* k = key(j);
+            size_t s = frontierHash(k, KW) & mask;
             while (index[s].at != kEmpty) s = (s + 1) & mask;
-            index[s] = e;
+            for (int i = 0; i < KW; i++) index[s].k[i] = k[i];
+            index[s].at = static_cast<uint32_t>(j);
         }
         cap = ncap;
         return true;
@@ -156,6 +170,7 @@ private:
 
     std::vector<Entry> index;
     std::vector<uint64_t> vals;
+    std::vector<uint64_t> keys;
     size_t n = 0, cap = 0, VL = 0;
     uint64_t charged = 0;
     FrontierBudget* budget = nullptr;

@@ -2,12 +2,14 @@
 // count, the CPU time, the peak memory and the plan, one line:
 //
 //   bench-frontier MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N]
-//                  [-bylength] [-graph] [-forbid=K]
+//                  [-bylength] [-graph] [-forbid=K] [-chunk=N]
 //
 // The map's "l" line is the bound unless -maxlen gives one (no line and no
 // option: unbounded). -graph also counts with the graph engine and prints
 // its count and time on a second line. -forbid=K adds K forbidden arc pairs
-// (side clauses -a -b, pairs drawn with a fixed seed). A benchmark, never a test.
+// (side clauses -a -b, pairs drawn with a fixed seed). -chunk=N sets the
+// states a thread expands between two hand-overs of successors. A benchmark,
+// never a test.
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -46,7 +48,7 @@ double wallSeconds() {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N] [-bylength] [-graph] [-forbid=K]\n",
+        std::fprintf(stderr, "usage: %s MAPFILE [-allpairs] [-maxlen=K] [-budget=MB] [-threads=N] [-bylength] [-graph] [-forbid=K] [-chunk=N]\n",
                      argv[0]);
         return 1;
     }
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     long maxLen = -1, budgetMB = 16384;
     int threads = 1;
     int forbid = 0;
+    long chunk = 0;
     for (int i = 2; i < argc; i++) {
         if (!std::strcmp(argv[i], "-allpairs")) allPairs = true;
         else if (!std::strcmp(argv[i], "-bylength")) byLength = true;
@@ -62,6 +65,7 @@ int main(int argc, char** argv) {
         else if (!std::strncmp(argv[i], "-budget=", 8)) budgetMB = std::atol(argv[i] + 8);
         else if (!std::strncmp(argv[i], "-threads=", 9)) threads = std::atoi(argv[i] + 9);
         else if (!std::strncmp(argv[i], "-forbid=", 8)) forbid = std::atoi(argv[i] + 8);
+        else if (!std::strncmp(argv[i], "-chunk=", 7)) chunk = std::atol(argv[i] + 7);
         else {
             std::fprintf(stderr, "bench-frontier: unknown argument %s\n", argv[i]);
             return 1;
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     fc.plan = &plan;
     fc.wantByLength = byLength;
     fc.threads = threads;
+    if (chunk > 0) fc.chunkStates = static_cast<size_t>(chunk);
     mpz_class r;
     bool ok = fc.count(r);
     double cpu = cpuSeconds() - c0, wall = wallSeconds() - w0;

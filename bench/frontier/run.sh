@@ -3,7 +3,8 @@
 # meant to win: grids, bounded grids, sparse random graphs, all-pairs grids.
 # One line per instance: the count, CPU and wall seconds, peak memory, the
 # largest state table and the order chosen; with GRAPH=1 also the graph
-# engine's count and time on the same problem (slow on the larger rows).
+# engine's count and time on the same problem (slow on the larger rows);
+# with THREADS=N the frontier engine counts with N threads.
 #
 #   bench/frontier/run.sh [SEED] [ONLY-REGEX]
 #
@@ -20,7 +21,8 @@ trap 'rm -rf "$WORK"' EXIT
 ENCODE="$BUILD/tools/quodrel-encode"
 FRONTIER="$BUILD/bench/bench-frontier"
 EXTRA=()
-[ "${GRAPH:-0}" = 1 ] && EXTRA=(-graph)
+[ "${GRAPH:-0}" = 1 ] && EXTRA+=(-graph)
+EXTRA+=("-threads=${THREADS:-1}")
 
 # name | quodrel-encode arguments | bench-frontier arguments
 INSTANCES=(

@@ -86,7 +86,8 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
                 "-key=visited",
                 "-cube=3,-4",
                 "-cubes=c.txt",
-                "-cube-index=2"});
+                "-cube-index=2",
+                "-threads=3"});
     Configuration c;
     EXPECT_TRUE(c.backjump);
     EXPECT_EQ(c.bjThreshold, 0.25);
@@ -117,6 +118,7 @@ TEST(Configuration, EveryFieldTakesItsOwnOption) {
     EXPECT_STREQ(c.cube, "3,-4");
     EXPECT_STREQ(c.cubesFile, "c.txt");
     EXPECT_EQ(c.cubeIndex, 2);
+    EXPECT_EQ(c.threads, 3);
 }
 
 TEST(Configuration, OwnsCopiesOfTheTexts) {

@@ -183,11 +183,13 @@ struct Outcome {
 };
 
 Outcome frontierCount(const PathProblem& p, uint64_t budget = 1ull << 30, bool byLength = false,
-                      bool wrongMerge = false) {
+                      bool wrongMerge = false, int threads = 1, size_t chunk = 8192) {
     volatile bool flag = false;
     FrontierCounter f(p, budget, &flag);
     f.wantByLength = byLength;
     f.forgetSatisfiedClauses = wrongMerge;
+    f.threads = threads;
+    f.chunkStates = chunk;
     Outcome o;
     o.complete = f.count(o.count);
     o.status = f.status;
@@ -295,8 +297,10 @@ TEST(FrontierDifferential, AMergeThatForgetsSatisfiedClausesIsCaught) {
 // all-pairs grids with the graph engine's known figures, and larger counts
 // than one 64-bit word holds.
 TEST(FrontierCounts, GridsAndLongCounts) {
-    const char* corner[] = {"1", "2", "12", "184", "8512", "1262816", "575780564", "789360053252"};
-    for (int k = 1; k <= 8; k++) {
+    const char* corner[] = {"1",         "2",           "12",           "184",
+                            "8512",      "1262816",     "575780564",    "789360053252",
+                            "3266598486981642", "41044208702632496804"};
+    for (int k = 1; k <= 10; k++) {
         PathProblem p;
         addGrid(k, p);
         p.source = 0;
@@ -351,12 +355,94 @@ TEST(FrontierCounts, InterruptionGivesALowerBound) {
     p.source = 0;
     p.target = 48;
     p.maxLen = 48;
-    volatile bool flag = true;  // set before the start: stops at the first poll
-    FrontierCounter f(p, 1ull << 30, &flag);
-    mpz_class r;
-    EXPECT_FALSE(f.count(r));
-    EXPECT_EQ(f.status, FrontierCounter::Status::Interrupted);
-    EXPECT_LE(r, mpz_class("575780564"));
+    for (int threads : {1, 2}) {
+        volatile bool flag = true;  // set before the start: stops at the first poll
+        FrontierCounter f(p, 1ull << 30, &flag);
+        f.threads = threads;
+        mpz_class r;
+        EXPECT_FALSE(f.count(r));
+        EXPECT_EQ(f.status, FrontierCounter::Status::Interrupted);
+        EXPECT_LE(r, mpz_class("575780564"));
+    }
+}
+
+// Threads: the states of a level are split by hash among the threads and
+// exchanged chunk by chunk; totals and per-length counts must not depend on
+// the number of threads nor on the chunk size (a chunk of one state makes an
+// exchange per state), budgets included.
+TEST(FrontierThreads, CountsAndLengthsAgreeForEveryThreadCount) {
+    std::mt19937_64 rng(4242);
+    int stopped = 0;
+    for (int i = 0; i < kCases / 3; i++) {
+        Case c = randomCase(rng, i);
+        Brute brute(c.p);
+        mpz_class expected = brute.run();
+        for (int threads : {1, 2, 3}) {
+            size_t chunk = static_cast<size_t>(1 + i % 4);
+            std::string where = c.describe + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
+            Outcome o = frontierCount(c.p, 1ull << 30, true, false, threads, chunk);
+            ASSERT_TRUE(o.complete) << where;
+            ASSERT_EQ(o.count, expected) << where;
+            ASSERT_EQ(trimmed(o.byLength), trimmed(brute.byLength)) << where;
+            Outcome small = frontierCount(c.p, 30000, false, false, threads, chunk);
+            if (small.complete) {
+                ASSERT_EQ(small.count, expected) << where << " (small budget)";
+            } else {
+                ASSERT_EQ(small.status, FrontierCounter::Status::OutOfBudget) << where;
+                ASSERT_LE(small.count, expected) << where << " (small budget)";
+                stopped++;
+            }
+        }
+    }
+    EXPECT_GT(stopped, 0);
+}
+
+// Larger levels over several threads: corner-to-corner grid paths, a
+// bounded grid by length, and counts that outgrow one and two words (the
+// level is redone with wider counts in every partition).
+TEST(FrontierThreads, GridsAndWideningCounts) {
+    const char* corner[] = {"8512", "1262816", "575780564"};
+    for (int k = 5; k <= 7; k++) {
+        PathProblem p;
+        addGrid(k, p);
+        p.source = 0;
+        p.target = k * k - 1;
+        p.maxLen = k * k;
+        for (int threads : {2, 3})
+            EXPECT_EQ(frontierCount(p, 1ull << 30, false, false, threads, 64).count, mpz_class(corner[k - 5]))
+                << "grid " << k << " threads " << threads;
+    }
+    PathProblem b;
+    addGrid(6, b);
+    b.source = 0;
+    b.target = 35;
+    b.maxLen = 16;
+    Outcome one = frontierCount(b, 1ull << 30, true);
+    Outcome three = frontierCount(b, 1ull << 30, true, false, 3, 16);
+    EXPECT_EQ(one.count, three.count);
+    EXPECT_EQ(one.byLength, three.byLength);
+
+    PathProblem d;
+    const int k = 150;
+    d.nVertices = 3 * k + 1;
+    for (int i = 0; i < k; i++) {
+        int a = 3 * i, x = a + 1, y = a + 2, e = a + 3;
+        for (auto arc : {std::make_pair(a, x), std::make_pair(a, y), std::make_pair(x, e), std::make_pair(y, e)}) {
+            d.arcFrom.push_back(arc.first);
+            d.arcTo.push_back(arc.second);
+        }
+    }
+    d.source = 0;
+    d.target = 3 * k;
+    d.maxLen = d.nVertices;
+    mpz_class two150 = 1;
+    two150 <<= 150;
+    for (int threads : {2, 3}) {
+        Outcome o = frontierCount(d, 1ull << 30, true, false, threads, 1);
+        EXPECT_EQ(o.count, two150) << "threads " << threads;
+        ASSERT_EQ(o.byLength.size(), static_cast<size_t>(2 * k + 1));
+        EXPECT_EQ(o.byLength[2 * k], two150);
+    }
 }
 
 // The plan: every item once, a finite cost, the undirected form on a grid

@@ -86,6 +86,8 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 3, "  -engine     = <string>",
      "Engine for a formula that declares a plain path encoding: auto (chosen by the frontier's cost estimate), "
      "frontier, graph, or search (the counting search)"},
+    {"Quodrel -- MAIN", 2, "  -threads      = <int32>  [   1 ..   64] (default: 1)",
+     "Threads of the frontier engine (the count is the same for any number)"},
     {"Quodrel -- MAIN", 0, "  -by-length, -no-by-length               (default: off)",
      "Also print the number of paths of each length ('c o length K: N')"},
     {"Quodrel -- MAIN", 3, "  -mapout     = <string>",
