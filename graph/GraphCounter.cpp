@@ -89,17 +89,29 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     undNbrs.build(nbrs, sortUnique);
     // Side clauses name arcs one by one (one of two parallel arcs).
     if (nClauses > 0) {
-        arcIds.build(ids, [](std::vector<int>& list, std::vector<int>& row) {
+        auto copyRow = [](std::vector<int>& list, std::vector<int>& row) {
             row.insert(row.end(), list.begin(), list.end());
-        });
-        std::vector<std::vector<int>> lits = p.sideClauses;
-        clauses.build(lits, [](std::vector<int>& list, std::vector<int>& row) {
-            row.insert(row.end(), list.begin(), list.end());
-        });
+        };
+        arcIds.build(ids, copyRow);
+        Indexed<std::vector<int>> into;
+        into.resize(n);
+        for (size_t a = 0; a < arcs.size(); a++)
+            if (arcs[static_cast<int>(a)].usable) into[arcs[static_cast<int>(a)].to].push_back(static_cast<int>(a));
+        inArcIds.build(into, copyRow);
+        // Each clause's literals in code order without repeats; a clause
+        // with a literal and its negation always holds and is left out.
+        std::vector<std::vector<int>> lits;
+        for (std::vector<int> c : p.sideClauses) {
+            std::sort(c.begin(), c.end(), [](int x, int y) { return litCode(x) < litCode(y); });
+            c.erase(std::unique(c.begin(), c.end()), c.end());
+            bool tautology = false;
+            for (size_t i = 1; i < c.size(); i++) tautology = tautology || c[i] == -c[i - 1];
+            if (!tautology) lits.push_back(c);
+        }
+        nClauses = static_cast<int>(lits.size());
+        clauses.build(lits, copyRow);
         arcOnPath.assign(arcCount(), 0);
         arcBanned.assign(arcCount(), 0);
-        CW = (nClauses + 63) / 64;
-        BW = (arcCount() + 63) / 64;
     }
     // Directed unless every arc has an arc back: on a symmetric graph every
     // vertex of a block lies on a simple path between any two of its
@@ -119,10 +131,10 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     temp.resize(2 * n + 16);
     while ((1ll << fieldBits) - 1 <= n) fieldBits++;
     keyWords = (3 * fieldBits + n + 63) / 64;
-    key.assign(keyWords + 1 + CW + BW, 0);
+    key.assign(keyWords + 1, 0);
     sets.resize(W * 64);
     ints.resize(n + 64);
-    cache.init(keyWords + CW + BW, cacheBudgetBytes);
+    cache.init(keyWords, cacheBudgetBytes, nClauses > 0 || !p.sideClauses.empty());
 }
 
 size_t GraphCounter::emptySet() {
@@ -166,11 +178,10 @@ void GraphCounter::pollInterrupt() {
 
 // The key packs entry a, exit b (all ones: none) and remaining length (all
 // ones: unbounded) in fields of `fieldBits` bits, then the vertex set, into
-// `keyWords` words; with side clauses the clause state follows (the
-// touched clauses and the banned arcs, graph/GraphSideClauses.cpp). The
-// entry field is never all ones, so a slot whose first word is all ones is
-// free (GraphCache::kEmpty).
-void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X, size_t side) {
+// `keyWords` words; with side clauses the residual clauses follow in the
+// tail (graph/GraphSideClauses.cpp). The entry field is never all ones, so
+// a slot whose first word is all ones is free (GraphCache::kEmpty).
+void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X) {
     const uint64_t ones = (1ull << fieldBits) - 1;
     const uint64_t bb = b == kNoTarget ? ones : static_cast<uint64_t>(b);
     const uint64_t rr = rem == kUnbounded || keyIgnoresLength ? ones : rem;
@@ -191,14 +202,17 @@ void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X, size_t side) {
         k[base + i] |= w << shift;
         if (shift != 0 && base + i + 1 < keyWords) k[base + i + 1] |= w >> (64 - shift);
     }
-    if (side != kNoSide) std::copy(S(side), S(side) + CW + BW, k + keyWords);
 }
 
 bool GraphCounter::probe(mpz_class& result) {
-    const uint64_t* hit = cache.find(key.data());
+    const uint64_t* hit = cache.find(key.data(), tail.data(), tail.size());
     if (hit == nullptr) return false;
     cache.value(*hit, result);
     return true;
+}
+
+void GraphCounter::remember(const mpz_class& result) {
+    cache.store(key.data(), tail.data(), tail.size(), &result, 1, false);
 }
 
 // Breadth-first search inside Y from `from`, along arcs (forward) or against
@@ -288,9 +302,11 @@ bool GraphCounter::count(mpz_class& result) {
     }
     const uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
 
-    if (!prob.allPairs && nClauses > 0) {
+    if (!prob.allPairs && !prob.sideClauses.empty()) {
         for (int arc : prob.prefixArcs) arcOnPath[arc] = 1;
-        sideFrom(start, prob.target, all, rem, 0, result);
+        const size_t live = allocInts(nClauses);
+        for (int c = 0; c < nClauses; c++) I(live)[c] = c;
+        sideFrom(start, prob.target, all, rem, live, nClauses, 0, result);
     } else if (!prob.allPairs) {
         countFrom(start, prob.target, all, rem, 0, result);
     } else if (start >= 0) {

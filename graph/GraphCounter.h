@@ -9,8 +9,8 @@
 //   graph/GraphBlocks.cpp       blocks and cut vertices: the unbounded count
 //                               as a product over the blocks between two
 //                               vertices, and the trim to those blocks;
-//   graph/GraphSideClauses.cpp  side clauses: the clauses' state as part of
-//                               the key, and the recursion that keeps it.
+//   graph/GraphSideClauses.cpp  side clauses: the residual clauses as part
+//                               of the key, and the recursion that keeps it.
 #ifndef Quodrel_GraphCounter_h
 #define Quodrel_GraphCounter_h
 
@@ -41,6 +41,9 @@ public:
     // For tests only: a deliberately wrong key that forgets the remaining
     // length, to show that the differential tests catch an unsound key.
     bool keyIgnoresLength = false;
+    // For tests only: a deliberately wrong key that leaves out the residual
+    // clauses that a settled literal changed (keeping only the bans).
+    bool keyIgnoresTouchedClauses = false;
 
     // Progress lines while counting, or null. The paths reported are 0 until
     // the count ends: partial sums inside products are not lower bounds.
@@ -59,7 +62,6 @@ private:
     // ---- graph/GraphCounter.cpp: the engine and its plain recursion
     static constexpr uint32_t kUnbounded = 0xffffffffu;  // remaining length: no bound
     static constexpr int kNoTarget = -1;                 // all pairs: paths end anywhere
-    static constexpr size_t kNoSide = ~size_t(0);        // a key without clause state
     static constexpr int kSmallest = 3;  // blocks of at most this many vertices are not cached
 
     // Out-arcs grouped by head; parallel arcs as a multiplicity.
@@ -129,11 +131,13 @@ private:
     void pollInterrupt();
     void nextEpoch();
 
-    // The key of (a, b, rem, X) into `key`, with the clause state at `side`.
-    void makeKey(int a, int b, uint32_t rem, size_t X, size_t side = kNoSide);
-    // The count cached under `key` into `result`; false when absent.
+    // The key of (a, b, rem, X) into `key`; with side clauses, `tail` holds
+    // the rest of the key.
+    void makeKey(int a, int b, uint32_t rem, size_t X);
+    // The count cached under `key` (and `tail`, with side clauses) into
+    // `result`; false when absent.
     bool probe(mpz_class& result);
-    void remember(const mpz_class& result) { cache.store(key.data(), result); }
+    void remember(const mpz_class& result);
 
     int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
@@ -152,15 +156,21 @@ private:
 
     // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
-    int CW = 0;  // words of a clause set
-    int BW = 0;  // words of an arc set
-    Rows<int> clauses;
+    Rows<int> clauses;        // literals sorted by their code (litCode), no repeats, no tautologies
+    Rows<int> inArcIds;       // usable arcs into each vertex
     Indexed<char> arcOnPath;
     Indexed<char> arcBanned;  // arcs the clauses forbid from here on
     std::vector<int> bans;    // banned arcs, in order (undone per frame)
-    bool residualOk(int a, size_t X, size_t touched, size_t banned);
-    void sideFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void sideBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
+    // The key's tail: the residual clauses in canonical order, and scratch.
+    std::vector<uint32_t> tail, resCodes;
+    std::vector<int> resStart, resOrder;
+    static uint32_t litCode(int lit) { return 2u * static_cast<uint32_t>((lit > 0 ? lit : -lit) - 1) + (lit < 0) + 1u; }
+    bool openArc(int arc, int a, int b, size_t X) const;
+    int settle(int a, int b, size_t X, size_t live, int nLive);
+    void buildTail(int a, int b, size_t X, size_t live, int nLive);
+    int reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
+    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, mpz_class& result);
 };
 
 }  // namespace Quodrel
