@@ -56,8 +56,9 @@ void sortUnique(std::vector<int>& list, std::vector<int>& row) {
 
 }  // namespace
 
-GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt)
-    : cacheOn(useCache), prob(p), interruptFlag(interrupt) {
+GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
+                           bool lengths)
+    : cacheOn(useCache), prob(p), interruptFlag(interrupt), wantLengths(lengths) {
     n = p.nVertices;
     W = std::max(1, (n + 63) / 64);
     nClauses = static_cast<int>(p.sideClauses.size());
@@ -204,15 +205,24 @@ void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X) {
     }
 }
 
-bool GraphCounter::probe(mpz_class& result) {
+bool GraphCounter::probe(PathCount& result) {
     const uint64_t* hit = cache.find(key.data(), tail.data(), tail.size());
     if (hit == nullptr) return false;
-    cache.value(*hit, result);
+    if (!result.lengths()) {
+        cache.value(*hit, result.n);
+        return true;
+    }
+    size_t len = 0;
+    const mpz_class* list = cache.list(*hit, len);
+    std::copy(list, list + len, result.byLen.begin());
     return true;
 }
 
-void GraphCounter::remember(const mpz_class& result) {
-    cache.store(key.data(), tail.data(), tail.size(), &result, 1, false);
+void GraphCounter::remember(const PathCount& result) {
+    if (result.lengths())
+        cache.store(key.data(), tail.data(), tail.size(), result.byLen.data(), result.byLen.size(), true);
+    else
+        cache.store(key.data(), tail.data(), tail.size(), &result.n, 1, false);
 }
 
 // Breadth-first search inside Y from `from`, along arcs (forward) or against
@@ -266,8 +276,9 @@ int GraphCounter::trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
     return size;
 }
 
-bool GraphCounter::count(mpz_class& result) {
-    result = 0;
+bool GraphCounter::count(mpz_class& total) {
+    total = 0;
+    byLength.assign(wantLengths ? 1 : 0, 0);  // no path: one line, length 0
     stopped = false;
     // The prefix's vertices, from its start.
     std::vector<int> pre;
@@ -301,6 +312,14 @@ bool GraphCounter::count(mpz_class& result) {
         bound -= prefixLen;
     }
     const uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
+    // Counting by length: no path from here is longer than the bound or
+    // than n - 1 arcs.
+    const int cap = wantLengths ? static_cast<int>(std::min(bound, static_cast<uint32_t>(n - 1))) + 1 : 0;
+    for (PathCount& c : temp) c.init(cap);
+    scratch.init(cap);
+    PathCount result, one;
+    result.init(cap);
+    one.init(cap);
 
     if (!prob.allPairs && !prob.sideClauses.empty()) {
         for (int arc : prob.prefixArcs) arcOnPath[arc] = 1;
@@ -312,30 +331,37 @@ bool GraphCounter::count(mpz_class& result) {
     } else if (start >= 0) {
         countAnyFrom(start, all, rem, 0, result);
     } else {
-        mpz_class one;
         for (int v = 0; v < n && !stopped; v++) {
             if (!prob.sourceAllowed.empty() && !prob.sourceAllowed[v]) continue;
             if (onSource) onSource(v);
             countAnyFrom(v, all, rem, 0, one);
-            result += one;
+            result.add(one);
         }
     }
     setsTop = 0;
     intsTop = 0;
+    total = result.total();
+    if (wantLengths) {
+        // The lengths with the prefix in front.
+        const size_t prefixLen = prob.prefixArcs.size();
+        byLength.assign(prefixLen + result.byLen.size(), 0);
+        for (size_t k = 0; k < result.byLen.size(); k++) byLength[prefixLen + k] = result.byLen[k];
+        while (byLength.size() > 1 && byLength.back() == 0) byLength.pop_back();
+    }
     return !stopped;
 }
 
 // Simple w -> b paths inside Y of at most `rem` arcs.
-void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, PathCount& result) {
     if (w == b) {
-        result = 1;
+        result.one();
         return;
     }
     if (rem == kUnbounded) {
         countFromUnbounded(w, b, Y, depth, result);
         return;
     }
-    result = 0;
+    result.zero();
     if (rem == 0) return;
     const size_t X = allocSet();
     const int size = trimBounded(w, b, Y, rem, X);
@@ -351,11 +377,11 @@ void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mp
 }
 
 // Simple a -> b paths inside X of at most `rem` arcs; a and b lie in X.
-void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result) {
-    result = 0;
+void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, PathCount& result) {
+    result.zero();
     if (stopped) return;
     if (a == b) {
-        result = 1;
+        result.one();
         return;
     }
     const int size = popcount(X);
@@ -374,13 +400,13 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
     if (rem == kUnbounded) {
         sumUnbounded(a, b, Y, depth, result);
     } else {
-        mpz_class& t = temp[depth];
+        PathCount& t = temp[depth];
         for (const Arc& e : outArcs[a]) {
             if (!in(Y, e.head)) continue;
             steps++;
             pollInterrupt();
             countFrom(e.head, b, Y, rem - 1, depth + 1, t);
-            if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), e.mult);
+            result.addArcs(t, e.mult);
             if (stopped) break;
         }
     }
@@ -392,7 +418,7 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
 }
 
 // Simple paths from w inside Y, ending anywhere, of at most `rem` arcs.
-void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result) {
     nextEpoch();
     const int reached = reachWithin(w, Y, rem, true, dist1);
     const size_t X = emptySet();
@@ -402,10 +428,10 @@ void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_cl
     setsTop = X;
 }
 
-void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result) {
-    result = 1;  // the path that ends at a
+void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, PathCount& result) {
+    result.one();  // the path that ends at a
     if (stopped) {
-        result = 0;
+        result.zero();
         return;
     }
     if (rem == 0) return;
@@ -415,13 +441,13 @@ void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class&
     }
     const size_t Y = without(X, a);
     const uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
-    mpz_class& t = temp[depth];
+    PathCount& t = temp[depth];
     for (const Arc& e : outArcs[a]) {
         if (!in(Y, e.head)) continue;
         steps++;
         pollInterrupt();
         countAnyFrom(e.head, Y, next, depth + 1, t);
-        mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), e.mult);
+        result.addArcs(t, e.mult);
         if (stopped) break;
     }
     setsTop = Y;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "graph/GraphCache.h"
+#include "graph/PathCount.h"
 #include "graph/PathProblem.h"
 #include "graph/Rows.h"
 #include "utils/Progress.h"
@@ -32,11 +33,17 @@ class GraphCounter {
 public:
     // `interrupt` is polled during the count; when it becomes true the count
     // stops and the result is a lower bound.
-    GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt);
+    // `byLength`: count the paths of each length too (into `byLength`).
+    GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
+                 bool byLength = false);
 
     // Counts into `result`; false when interrupted (the result is then a
     // lower bound: the paths counted so far).
     bool count(mpz_class& result);
+
+    // After count, when asked for: the paths of each length (index: number
+    // of arcs, the forced prefix included), without trailing zeros.
+    std::vector<mpz_class> byLength;
 
     // For tests only: a deliberately wrong key that forgets the remaining
     // length, to show that the differential tests catch an unsound key.
@@ -104,7 +111,9 @@ private:
     std::vector<int> order, queue;
     int epoch = 0;
 
-    Indexed<mpz_class> temp;  // one per recursion depth
+    bool wantLengths = false;
+    Indexed<PathCount> temp;  // one per recursion depth
+    PathCount scratch;        // for products
     std::vector<uint64_t> key;
 
     // `k` more items on top of an arena; returns their offset.
@@ -136,23 +145,23 @@ private:
     void makeKey(int a, int b, uint32_t rem, size_t X);
     // The count cached under `key` (and `tail`, with side clauses) into
     // `result`; false when absent.
-    bool probe(mpz_class& result);
-    void remember(const mpz_class& result);
+    bool probe(PathCount& result);
+    void remember(const PathCount& result);
 
     int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
-    void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
-    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
+    void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, PathCount& result);
+    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, PathCount& result);
+    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result);
+    void countAny(int a, size_t X, uint32_t rem, int depth, PathCount& result);
 
     // ---- graph/GraphBlocks.cpp: blocks and cut vertices
     void undirectedDfs(int root, size_t Y);
     int treeBlocks(int root);
     int trimUnbounded(int w, int b, size_t Y, size_t X);
-    void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
-    void sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result);
-    void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result);
+    void countFromUnbounded(int w, int b, size_t Y, int depth, PathCount& result);
+    void sumUnbounded(int a, int b, size_t Y, int depth, PathCount& result);
+    void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, PathCount& result);
 
     // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
@@ -170,7 +179,7 @@ private:
     void buildTail(int a, int b, size_t X, size_t live, int nLive);
     int reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
-    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, mpz_class& result);
+    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 };
 
 }  // namespace Quodrel

@@ -211,8 +211,8 @@ int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
 // residual clauses, of at most `rem` arcs; the clauses not yet satisfied
 // are the `nLive` at ints[parentLive..].
 void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentLive, int nLive, int depth,
-                            mpz_class& result) {
-    result = 0;
+                            PathCount& result) {
+    result.zero();
     if (stopped) return;
     const size_t bansMark = bans.size();
     const size_t X = allocSet();
@@ -226,7 +226,7 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
     };
     if (w == b) {
         // The path ends: every arc not on it is false.
-        if (settle(-1, b, Y, live, nLive) >= 0) result = 1;
+        if (settle(-1, b, Y, live, nLive) >= 0) result.one();
         done();
         return;
     }
@@ -259,7 +259,7 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
     }
     const size_t Y2 = without(X, w);
     const uint32_t nextRem = rem == kUnbounded ? kUnbounded : rem - 1;
-    mpz_class& t = temp[depth];
+    PathCount& t = temp[depth];
     for (int arc : arcIds[w]) {
         const int v = arcs[arc].to;
         if (!in(Y2, v) || arcBanned[arc]) continue;
@@ -268,7 +268,7 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         arcOnPath[arc] = 1;
         sideFrom(v, b, Y2, nextRem, live, nLive, depth + 1, t);
         arcOnPath[arc] = 0;
-        result += t;
+        result.addArcs(t, 1);
         if (stopped) break;
     }
     if (cacheOn && !stopped) {
