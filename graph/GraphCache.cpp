@@ -33,6 +33,7 @@ void GraphCache::allocate(size_t slots) {
     big.clear();
     bigBytes = 0;
     tails.clear();
+    small.clear();
     lists.clear();
 }
 
@@ -99,10 +100,19 @@ void GraphCache::store(const uint64_t* key, const uint32_t* tail, size_t tailLen
     uint64_t& word = slot[slotW - 1];
     if (list) {
         word = kBig | static_cast<uint64_t>(lists.size());
-        lists.push_back({big.size(), len});
-        for (size_t k = 0; k < len; k++) {
-            big.push_back(values[k]);
-            bigBytes += sizeof(mpz_class) + mpz_size(values[k].get_mpz_t()) * sizeof(mp_limb_t);
+        size_t lo = 0, hi = len;
+        while (lo < hi && values[lo] == 0) lo++;
+        while (hi > lo && values[hi - 1] == 0) hi--;
+        bool fits = true;
+        for (size_t k = lo; k < hi && fits; k++) fits = mpz_sizeinbase(values[k].get_mpz_t(), 2) <= 63;
+        lists.push_back({fits ? small.size() : big.size(), len, lo, hi - lo, fits});
+        for (size_t k = lo; k < hi; k++) {
+            if (fits) {
+                small.push_back(static_cast<uint64_t>(mpz_get_ui(values[k].get_mpz_t())));
+            } else {
+                big.push_back(values[k]);
+                bigBytes += sizeof(mpz_class) + mpz_size(values[k].get_mpz_t()) * sizeof(mp_limb_t);
+            }
         }
     } else if (mpz_sizeinbase(values->get_mpz_t(), 2) <= 63) {
         word = static_cast<uint64_t>(mpz_get_ui(values->get_mpz_t()));
@@ -112,6 +122,18 @@ void GraphCache::store(const uint64_t* key, const uint32_t* tail, size_t tailLen
         bigBytes += sizeof(mpz_class) + mpz_size(values->get_mpz_t()) * sizeof(mp_limb_t);
     }
     count++;
+}
+
+void GraphCache::list(uint64_t word, mpz_class* out) const {
+    const ListRef& r = lists[static_cast<size_t>(word & ~kBig)];
+    for (size_t k = 0; k < r.len; k++) {
+        if (k < r.skip || k >= r.skip + r.run)
+            out[k] = 0;
+        else if (r.inSmall)
+            mpz_set_ui(out[k].get_mpz_t(), static_cast<unsigned long>(small[r.first + k - r.skip]));
+        else
+            out[k] = big[r.first + k - r.skip];
+    }
 }
 
 void GraphCache::grow() {
@@ -138,6 +160,7 @@ void GraphCache::clear() {
     big.clear();
     bigBytes = 0;
     tails.clear();
+    small.clear();
     lists.clear();
 }
 

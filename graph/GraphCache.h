@@ -12,7 +12,8 @@
 // compares it with the slots in one contiguous run of memory, no per-entry
 // allocation. Counts below 2^63 are stored in the slot; larger ones in a
 // side table of big integers, which the slot indexes; counts by length (a
-// list of big integers) always go to the side table. The first key word is
+// list) go beside the table as the run from the first nonzero count to the
+// last, in words when every count fits 63 bits. The first key word is
 // never all ones (the entry field is a vertex): that marks a free slot.
 //
 // The budget (bytes) caps the table: it doubles while the doubled table
@@ -56,12 +57,8 @@ public:
         else
             mpz_set_ui(out.get_mpz_t(), static_cast<unsigned long>(word));
     }
-    // A list stored under a value word: its first count and its length.
-    const mpz_class* list(uint64_t word, size_t& len) const {
-        const ListRef& r = lists[static_cast<size_t>(word & ~kBig)];
-        len = r.len;
-        return big.data() + r.first;
-    }
+    // The list stored under a value word into out[0 .. its length).
+    void list(uint64_t word, mpz_class* out) const;
 
     uint64_t bytes() const { return table.size() * sizeof(uint64_t) + sideBytes(); }
     uint64_t entries() const { return count; }
@@ -73,8 +70,12 @@ public:
     uint64_t budget = 0;
 
 private:
+    // A list as its run of counts from the first nonzero one (`skip`
+    // zeros before it) to the last, in `small` when every count fits 63
+    // bits, else in `big`; `len` is the whole list's length.
     struct ListRef {
-        size_t first, len;
+        size_t first, len, skip, run;
+        bool inSmall;
     };
     static constexpr int kTailLenBits = 24;  // a tail's length in the slot's tail word
 
@@ -87,6 +88,7 @@ private:
     std::vector<mpz_class> big;
     uint64_t bigBytes = 0;
     std::vector<uint32_t> tails;  // the tails, one after the other
+    std::vector<uint64_t> small;  // counts of lists that fit 63 bits
     std::vector<ListRef> lists;
 
     uint64_t hash(const uint64_t* key, const uint32_t* tail, size_t tailLen) const {
@@ -103,7 +105,10 @@ private:
         }
         return h;
     }
-    uint64_t sideBytes() const { return bigBytes + tails.size() * sizeof(uint32_t) + lists.size() * sizeof(ListRef); }
+    uint64_t sideBytes() const {
+        return bigBytes + tails.size() * sizeof(uint32_t) + small.size() * sizeof(uint64_t) +
+               lists.size() * sizeof(ListRef);
+    }
     // The hash of a stored slot (its tail read from the arena).
     uint64_t slotHash(const uint64_t* slot) const;
     bool sameTail(const uint64_t* slot, const uint32_t* tail, size_t tailLen) const;

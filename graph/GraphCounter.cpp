@@ -212,9 +212,7 @@ bool GraphCounter::probe(PathCount& result) {
         cache.value(*hit, result.n);
         return true;
     }
-    size_t len = 0;
-    const mpz_class* list = cache.list(*hit, len);
-    std::copy(list, list + len, result.byLen.begin());
+    cache.list(*hit, result.byLen.data());
     return true;
 }
 

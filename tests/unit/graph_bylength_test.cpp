@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/GraphCache.h"
 #include "graph/GraphCounter.h"
 #include "support/BruteForcePaths.h"
 #include "support/Run.h"
@@ -202,4 +203,25 @@ TEST(GraphByLength, DriverLinesMatchTheFrontierEngine) {
         << fallback.out;
     EXPECT_EQ(fallback.err.find("without the lengths"), std::string::npos) << fallback.err;
     EXPECT_EQ(tail(fallback.out), tail(graph.out));
+}
+
+// The cache's lists read back exactly: zeros around the counts, counts past
+// 2^63 next to small ones, an all-zero list, across reductions.
+TEST(GraphByLength, CachedListsRoundTrip) {
+    Quodrel::GraphCache c;
+    c.init(1, 16 * 1024, true);
+    const mpz_class big("98765432109876543210987654321");
+    std::vector<mpz_class> out(6);
+    for (uint64_t i = 0; i < 3000; i++) {
+        std::vector<mpz_class> v(6, 0);
+        if (i % 5 != 0) v[1 + i % 3] = static_cast<unsigned long>(i);
+        if (i % 7 == 0) v[4] = big + i;
+        const uint32_t tail[2] = {static_cast<uint32_t>(i), 0};
+        c.store(&i, tail, 2, v.data(), v.size(), true);
+        const uint64_t* w = c.find(&i, tail, 2);
+        ASSERT_NE(w, nullptr);
+        c.list(*w, out.data());
+        ASSERT_EQ(out, v) << i;
+    }
+    EXPECT_GT(c.reductions, 0u);
 }
