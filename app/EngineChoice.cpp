@@ -119,9 +119,6 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.reason = (engine == "frontier" ? "option -engine=frontier; " : "option -engine=graph, but the graph engine "
                                                                          "takes no side clauses in all-pairs mode; ") +
                    base + "; " + cost;
-    } else if (request.byLength) {
-        c.kind = EngineKind::Frontier;
-        c.reason = "option -by-length; " + base + "; " + cost;
     } else if (frontierPays(c.problem, c.plan.cost)) {
         c.kind = EngineKind::Frontier;
         c.reason = base + "; " + cost + ", a narrow frontier";

@@ -15,8 +15,8 @@
 // frontier engine and the graph engine; "auto" takes the frontier engine
 // when its estimated cost is small (narrow graphs: grids, long bounds), and
 // the graph engine when the frontier is wide or a short length bound keeps
-// the graph engine's search small. Only the frontier engine counts paths by
-// length, and only it takes side clauses over arcs in all-pairs mode.
+// the graph engine's search small. Both count paths by length; only the
+// frontier engine takes side clauses over arcs in all-pairs mode.
 //
 // Other side constraints keep the counting search, which may then close a
 // branch whose end vertex can no longer reach the target within the
@@ -61,7 +61,7 @@ struct EngineRequest {
     // A proof of the count was asked for: it records the solver's reasoning,
     // which only the counting search has.
     bool proof = false;
-    bool byLength = false;  // the paths of each length: only the frontier engine counts them
+    bool byLength = false;  // the paths of each length: the frontier and graph engines count them
 };
 
 EngineChoice chooseEngine(const Instance& in, const EngineRequest& request);

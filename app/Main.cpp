@@ -139,10 +139,10 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     EngineChoice choice = chooseEngine(cnt.instance, request);
     for (const std::string& w : choice.warnings) fprintf(stderr, "%s\n", located(mapPath, 0, w).c_str());
     fflush(stderr);
-    if (config.byLength && choice.kind != EngineKind::Frontier) {
+    if (config.byLength && choice.kind == EngineKind::Search) {
         fflush(stdout);
-        fprintf(stderr, "quodrel: -by-length: only the frontier engine counts paths by length, and it cannot count "
-                        "this run (%s)\n", choice.reason.c_str());
+        fprintf(stderr, "quodrel: -by-length: only the frontier and graph engines count paths by length, and neither "
+                        "can count this run (%s)\n", choice.reason.c_str());
         exit(1);
     }
     cnt.targetCut = choice.targetCut;
@@ -201,7 +201,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
             choice.reason = "the frontier tables would pass " + std::to_string(budgetMB) + " MB";
             printf("%s\n", engineLine(choice).c_str());
             fflush(stdout);
-            if (config.byLength)
+            if (config.byLength && choice.kind == EngineKind::Search)
                 fprintf(stderr, "quodrel: -by-length: the frontier engine ran out of its budget; the count "
                                 "goes on without the lengths\n");
             engine.reset();
@@ -213,14 +213,21 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
         GraphEngineSettings gs;
         gs.useCache = config.useCache;
         gs.cacheBytes = static_cast<uint64_t>(config.cacheSize) << 20;
+        gs.byLength = config.byLength;
         gs.progress = config.progress;
-        engine.reset(new GraphEngine(choice.problem, gs, &cnt.interruptFlag));
-        complete = engine->count(count);
-        if (!static_cast<GraphEngine&>(*engine).started()) {
+        GraphEngine* ge = new GraphEngine(choice.problem, gs, &cnt.interruptFlag);
+        engine.reset(ge);
+        complete = ge->count(count);
+        if (!ge->started()) {
             choice.kind = EngineKind::Search;
             choice.reason = "the graph search could not get a stack of its own";
             printf("%s\n", engineLine(choice).c_str());
+            if (config.byLength)
+                fprintf(stderr, "quodrel: -by-length: the count goes on without the lengths (%s)\n",
+                        choice.reason.c_str());
             engine.reset();
+        } else {
+            byLength = ge->byLength();
         }
     }
     if (!engine) {

@@ -98,14 +98,14 @@ int GraphCounter::trimUnbounded(int w, int b, size_t Y, size_t X) {
 // the block's vertex set (its `cnt` members listed at ints[members..]), after
 // trimming it, on directed graphs, to what the entry reaches and what reaches
 // the exit. Multiplies `result` by it.
-void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result) {
+void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, PathCount& result) {
     const size_t X = emptySet();
     for (int i = 0; i < cnt; i++) setBit(S(X), I(members)[i]);
     if (directed && cnt > 2) {
         nextEpoch();
         reachWithin(entry, X, kUnbounded, true, dist1);
         if (mark[exit] != epoch) {
-            result = 0;
+            result.zero();
         } else {
             reachWithin(exit, X, kUnbounded, false, dist2);
             cnt = 0;
@@ -123,12 +123,12 @@ void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt,
             }
         }
     }
-    if (result != 0) {
+    if (!result.isZero()) {
         if (cnt == 2) {
-            result *= arcMultiplicity(entry, exit);
+            result.timesArcs(arcMultiplicity(entry, exit));
         } else {
             countBlock(entry, exit, X, kUnbounded, depth + 1, temp[depth]);
-            result *= temp[depth];
+            result.times(temp[depth], scratch);
         }
     }
     setsTop = X;
@@ -136,8 +136,8 @@ void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt,
 
 // Simple w -> b paths inside Y, any length: split at the cut vertices
 // between w and b and multiply the counts of the blocks.
-void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result) {
-    result = 0;
+void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, PathCount& result) {
+    result.zero();
     if (!in(Y, b)) return;
     undirectedDfs(w, Y);
     if (mark[b] != epoch) return;  // the target is out of reach
@@ -188,7 +188,7 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
     }
     if (chainLen > 1) products++;
 
-    result = 1;
+    result.one();
     for (int k = 0; k < chainLen; k++) {
         // Read before the call: the recursion may grow the arena.
         const int* c = link(k);
@@ -196,8 +196,8 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
         multiplyByBlock(entry, exit, members + c[kFirst], cnt, depth, result);
         // Interrupted inside a block: the later blocks are not counted, so
         // only a product over every block is a count of whole paths.
-        if (stopped && k + 1 < chainLen) result = 0;
-        if (result == 0 || stopped) break;
+        if (stopped && k + 1 < chainLen) result.zero();
+        if (stopped || result.isZero()) break;
     }
     intsTop = chain;
 }
@@ -207,8 +207,8 @@ void GraphCounter::countFromUnbounded(int w, int b, size_t Y, int depth, mpz_cla
 // every w: the chain of blocks from w to b is the tree path from w up to
 // the root, cut where a tree edge starts a new block, and each block's
 // members are collected once for all the chains.
-void GraphCounter::sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result) {
-    result = 0;
+void GraphCounter::sumUnbounded(int a, int b, size_t Y, int depth, PathCount& result) {
+    result.zero();
     undirectedDfs(b, Y);
     // Blocks of the tree edges (parent(z), z), their top vertex (the parent
     // of the block's first vertex) and their members (the top excluded).
@@ -258,7 +258,7 @@ void GraphCounter::sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& re
         I(head)[1] = len;
     }
     const size_t end = intsTop;
-    mpz_class& t = temp[depth];
+    PathCount& t = temp[depth];
     for (size_t at = chains; at < end && !stopped;) {
         const uint32_t mult = static_cast<uint32_t>(ints[at]);
         const int len = ints[at + 1];
@@ -266,17 +266,19 @@ void GraphCounter::sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& re
         steps++;
         pollInterrupt();
         if (len > 1) products++;
-        t = 1;
+        t.one();
+        bool zero = false;
         for (int i = 0; i < len; i++, at += 2) {
-            if (t == 0) continue;
+            if (zero) continue;
             const int entry = ints[at], k = ints[at + 1];
             const int first = I(start)[k], cnt = I(start)[k + 1] - first;
             const int exit = I(top)[k];
             // The bucket opens with the top (the exit); the entry is among the rest.
             multiplyByBlock(entry, exit, members + first, cnt, depth + 1, t);
-            if (stopped && i + 1 < len) t = 0;
+            if (stopped && i + 1 < len) t.zero();
+            zero = t.isZero();
         }
-        if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), mult);
+        if (!zero) result.addArcs(t, mult);
     }
     intsTop = top;
 }

@@ -56,8 +56,9 @@ void sortUnique(std::vector<int>& list, std::vector<int>& row) {
 
 }  // namespace
 
-GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt)
-    : cacheOn(useCache), prob(p), interruptFlag(interrupt) {
+GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
+                           bool lengths)
+    : cacheOn(useCache), prob(p), interruptFlag(interrupt), wantLengths(lengths) {
     n = p.nVertices;
     W = std::max(1, (n + 63) / 64);
     nClauses = static_cast<int>(p.sideClauses.size());
@@ -89,17 +90,29 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     undNbrs.build(nbrs, sortUnique);
     // Side clauses name arcs one by one (one of two parallel arcs).
     if (nClauses > 0) {
-        arcIds.build(ids, [](std::vector<int>& list, std::vector<int>& row) {
+        auto copyRow = [](std::vector<int>& list, std::vector<int>& row) {
             row.insert(row.end(), list.begin(), list.end());
-        });
-        std::vector<std::vector<int>> lits = p.sideClauses;
-        clauses.build(lits, [](std::vector<int>& list, std::vector<int>& row) {
-            row.insert(row.end(), list.begin(), list.end());
-        });
+        };
+        arcIds.build(ids, copyRow);
+        Indexed<std::vector<int>> into;
+        into.resize(n);
+        for (size_t a = 0; a < arcs.size(); a++)
+            if (arcs[static_cast<int>(a)].usable) into[arcs[static_cast<int>(a)].to].push_back(static_cast<int>(a));
+        inArcIds.build(into, copyRow);
+        // Each clause's literals in code order without repeats; a clause
+        // with a literal and its negation always holds and is left out.
+        std::vector<std::vector<int>> lits;
+        for (std::vector<int> c : p.sideClauses) {
+            std::sort(c.begin(), c.end(), [](int x, int y) { return litCode(x) < litCode(y); });
+            c.erase(std::unique(c.begin(), c.end()), c.end());
+            bool tautology = false;
+            for (size_t i = 1; i < c.size(); i++) tautology = tautology || c[i] == -c[i - 1];
+            if (!tautology) lits.push_back(c);
+        }
+        nClauses = static_cast<int>(lits.size());
+        clauses.build(lits, copyRow);
         arcOnPath.assign(arcCount(), 0);
         arcBanned.assign(arcCount(), 0);
-        CW = (nClauses + 63) / 64;
-        BW = (arcCount() + 63) / 64;
     }
     // Directed unless every arc has an arc back: on a symmetric graph every
     // vertex of a block lies on a simple path between any two of its
@@ -119,10 +132,10 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     temp.resize(2 * n + 16);
     while ((1ll << fieldBits) - 1 <= n) fieldBits++;
     keyWords = (3 * fieldBits + n + 63) / 64;
-    key.assign(keyWords + 1 + CW + BW, 0);
+    key.assign(keyWords + 1, 0);
     sets.resize(W * 64);
     ints.resize(n + 64);
-    cache.init(keyWords + CW + BW, cacheBudgetBytes);
+    cache.init(keyWords, cacheBudgetBytes, nClauses > 0 || !p.sideClauses.empty());
 }
 
 size_t GraphCounter::emptySet() {
@@ -166,11 +179,10 @@ void GraphCounter::pollInterrupt() {
 
 // The key packs entry a, exit b (all ones: none) and remaining length (all
 // ones: unbounded) in fields of `fieldBits` bits, then the vertex set, into
-// `keyWords` words; with side clauses the clause state follows (the
-// touched clauses and the banned arcs, graph/GraphSideClauses.cpp). The
-// entry field is never all ones, so a slot whose first word is all ones is
-// free (GraphCache::kEmpty).
-void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X, size_t side) {
+// `keyWords` words; with side clauses the residual clauses follow in the
+// tail (graph/GraphSideClauses.cpp). The entry field is never all ones, so
+// a slot whose first word is all ones is free (GraphCache::kEmpty).
+void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X) {
     const uint64_t ones = (1ull << fieldBits) - 1;
     const uint64_t bb = b == kNoTarget ? ones : static_cast<uint64_t>(b);
     const uint64_t rr = rem == kUnbounded || keyIgnoresLength ? ones : rem;
@@ -191,14 +203,24 @@ void GraphCounter::makeKey(int a, int b, uint32_t rem, size_t X, size_t side) {
         k[base + i] |= w << shift;
         if (shift != 0 && base + i + 1 < keyWords) k[base + i + 1] |= w >> (64 - shift);
     }
-    if (side != kNoSide) std::copy(S(side), S(side) + CW + BW, k + keyWords);
 }
 
-bool GraphCounter::probe(mpz_class& result) {
-    const uint64_t* hit = cache.find(key.data());
+bool GraphCounter::probe(PathCount& result) {
+    const uint64_t* hit = cache.find(key.data(), tail.data(), tail.size());
     if (hit == nullptr) return false;
-    cache.value(*hit, result);
+    if (!result.lengths()) {
+        cache.value(*hit, result.n);
+        return true;
+    }
+    cache.list(*hit, result.byLen.data());
     return true;
+}
+
+void GraphCounter::remember(const PathCount& result) {
+    if (result.lengths())
+        cache.store(key.data(), tail.data(), tail.size(), result.byLen.data(), result.byLen.size(), true);
+    else
+        cache.store(key.data(), tail.data(), tail.size(), &result.n, 1, false);
 }
 
 // Breadth-first search inside Y from `from`, along arcs (forward) or against
@@ -252,8 +274,9 @@ int GraphCounter::trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
     return size;
 }
 
-bool GraphCounter::count(mpz_class& result) {
-    result = 0;
+bool GraphCounter::count(mpz_class& total) {
+    total = 0;
+    byLength.assign(wantLengths ? 1 : 0, 0);  // no path: one line, length 0
     stopped = false;
     // The prefix's vertices, from its start.
     std::vector<int> pre;
@@ -287,39 +310,56 @@ bool GraphCounter::count(mpz_class& result) {
         bound -= prefixLen;
     }
     const uint32_t rem = bound >= static_cast<uint32_t>(n) ? kUnbounded : bound;
+    // Counting by length: no path from here is longer than the bound or
+    // than n - 1 arcs.
+    const int cap = wantLengths ? static_cast<int>(std::min(bound, static_cast<uint32_t>(n - 1))) + 1 : 0;
+    for (PathCount& c : temp) c.init(cap);
+    scratch.init(cap);
+    PathCount result, one;
+    result.init(cap);
+    one.init(cap);
 
-    if (!prob.allPairs && nClauses > 0) {
+    if (!prob.allPairs && !prob.sideClauses.empty()) {
         for (int arc : prob.prefixArcs) arcOnPath[arc] = 1;
-        sideFrom(start, prob.target, all, rem, 0, result);
+        const size_t live = allocInts(nClauses);
+        for (int c = 0; c < nClauses; c++) I(live)[c] = c;
+        sideFrom(start, prob.target, all, rem, live, nClauses, 0, result);
     } else if (!prob.allPairs) {
         countFrom(start, prob.target, all, rem, 0, result);
     } else if (start >= 0) {
         countAnyFrom(start, all, rem, 0, result);
     } else {
-        mpz_class one;
         for (int v = 0; v < n && !stopped; v++) {
             if (!prob.sourceAllowed.empty() && !prob.sourceAllowed[v]) continue;
             if (onSource) onSource(v);
             countAnyFrom(v, all, rem, 0, one);
-            result += one;
+            result.add(one);
         }
     }
     setsTop = 0;
     intsTop = 0;
+    total = result.total();
+    if (wantLengths) {
+        // The lengths with the prefix in front.
+        const size_t prefixLen = prob.prefixArcs.size();
+        byLength.assign(prefixLen + result.byLen.size(), 0);
+        for (size_t k = 0; k < result.byLen.size(); k++) byLength[prefixLen + k] = result.byLen[k];
+        while (byLength.size() > 1 && byLength.back() == 0) byLength.pop_back();
+    }
     return !stopped;
 }
 
 // Simple w -> b paths inside Y of at most `rem` arcs.
-void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, PathCount& result) {
     if (w == b) {
-        result = 1;
+        result.one();
         return;
     }
     if (rem == kUnbounded) {
         countFromUnbounded(w, b, Y, depth, result);
         return;
     }
-    result = 0;
+    result.zero();
     if (rem == 0) return;
     const size_t X = allocSet();
     const int size = trimBounded(w, b, Y, rem, X);
@@ -335,11 +375,11 @@ void GraphCounter::countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mp
 }
 
 // Simple a -> b paths inside X of at most `rem` arcs; a and b lie in X.
-void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result) {
-    result = 0;
+void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, PathCount& result) {
+    result.zero();
     if (stopped) return;
     if (a == b) {
-        result = 1;
+        result.one();
         return;
     }
     const int size = popcount(X);
@@ -358,13 +398,13 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
     if (rem == kUnbounded) {
         sumUnbounded(a, b, Y, depth, result);
     } else {
-        mpz_class& t = temp[depth];
+        PathCount& t = temp[depth];
         for (const Arc& e : outArcs[a]) {
             if (!in(Y, e.head)) continue;
             steps++;
             pollInterrupt();
             countFrom(e.head, b, Y, rem - 1, depth + 1, t);
-            if (t != 0) mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), e.mult);
+            result.addArcs(t, e.mult);
             if (stopped) break;
         }
     }
@@ -376,7 +416,7 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, m
 }
 
 // Simple paths from w inside Y, ending anywhere, of at most `rem` arcs.
-void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result) {
+void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result) {
     nextEpoch();
     const int reached = reachWithin(w, Y, rem, true, dist1);
     const size_t X = emptySet();
@@ -386,10 +426,10 @@ void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_cl
     setsTop = X;
 }
 
-void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result) {
-    result = 1;  // the path that ends at a
+void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, PathCount& result) {
+    result.one();  // the path that ends at a
     if (stopped) {
-        result = 0;
+        result.zero();
         return;
     }
     if (rem == 0) return;
@@ -399,13 +439,13 @@ void GraphCounter::countAny(int a, size_t X, uint32_t rem, int depth, mpz_class&
     }
     const size_t Y = without(X, a);
     const uint32_t next = rem == kUnbounded ? kUnbounded : rem - 1;
-    mpz_class& t = temp[depth];
+    PathCount& t = temp[depth];
     for (const Arc& e : outArcs[a]) {
         if (!in(Y, e.head)) continue;
         steps++;
         pollInterrupt();
         countAnyFrom(e.head, Y, next, depth + 1, t);
-        mpz_addmul_ui(result.get_mpz_t(), t.get_mpz_t(), e.mult);
+        result.addArcs(t, e.mult);
         if (stopped) break;
     }
     setsTop = Y;

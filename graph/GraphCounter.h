@@ -9,8 +9,8 @@
 //   graph/GraphBlocks.cpp       blocks and cut vertices: the unbounded count
 //                               as a product over the blocks between two
 //                               vertices, and the trim to those blocks;
-//   graph/GraphSideClauses.cpp  side clauses: the clauses' state as part of
-//                               the key, and the recursion that keeps it.
+//   graph/GraphSideClauses.cpp  side clauses: the residual clauses as part
+//                               of the key, and the recursion that keeps it.
 #ifndef Quodrel_GraphCounter_h
 #define Quodrel_GraphCounter_h
 
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "graph/GraphCache.h"
+#include "graph/PathCount.h"
 #include "graph/PathProblem.h"
 #include "graph/Rows.h"
 #include "utils/Progress.h"
@@ -32,15 +33,24 @@ class GraphCounter {
 public:
     // `interrupt` is polled during the count; when it becomes true the count
     // stops and the result is a lower bound.
-    GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt);
+    // `byLength`: count the paths of each length too (into `byLength`).
+    GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
+                 bool byLength = false);
 
     // Counts into `result`; false when interrupted (the result is then a
     // lower bound: the paths counted so far).
     bool count(mpz_class& result);
 
+    // After count, when asked for: the paths of each length (index: number
+    // of arcs, the forced prefix included), without trailing zeros.
+    std::vector<mpz_class> byLength;
+
     // For tests only: a deliberately wrong key that forgets the remaining
     // length, to show that the differential tests catch an unsound key.
     bool keyIgnoresLength = false;
+    // For tests only: a deliberately wrong key that leaves out the residual
+    // clauses that a settled literal changed (keeping only the bans).
+    bool keyIgnoresTouchedClauses = false;
 
     // Progress lines while counting, or null. The paths reported are 0 until
     // the count ends: partial sums inside products are not lower bounds.
@@ -59,7 +69,6 @@ private:
     // ---- graph/GraphCounter.cpp: the engine and its plain recursion
     static constexpr uint32_t kUnbounded = 0xffffffffu;  // remaining length: no bound
     static constexpr int kNoTarget = -1;                 // all pairs: paths end anywhere
-    static constexpr size_t kNoSide = ~size_t(0);        // a key without clause state
     static constexpr int kSmallest = 3;  // blocks of at most this many vertices are not cached
 
     // Out-arcs grouped by head; parallel arcs as a multiplicity.
@@ -102,7 +111,9 @@ private:
     std::vector<int> order, queue;
     int epoch = 0;
 
-    Indexed<mpz_class> temp;  // one per recursion depth
+    bool wantLengths = false;
+    Indexed<PathCount> temp;  // one per recursion depth
+    PathCount scratch;        // for products
     std::vector<uint64_t> key;
 
     // `k` more items on top of an arena; returns their offset.
@@ -129,38 +140,46 @@ private:
     void pollInterrupt();
     void nextEpoch();
 
-    // The key of (a, b, rem, X) into `key`, with the clause state at `side`.
-    void makeKey(int a, int b, uint32_t rem, size_t X, size_t side = kNoSide);
-    // The count cached under `key` into `result`; false when absent.
-    bool probe(mpz_class& result);
-    void remember(const mpz_class& result) { cache.store(key.data(), result); }
+    // The key of (a, b, rem, X) into `key`; with side clauses, `tail` holds
+    // the rest of the key.
+    void makeKey(int a, int b, uint32_t rem, size_t X);
+    // The count cached under `key` (and `tail`, with side clauses) into
+    // `result`; false when absent.
+    bool probe(PathCount& result);
+    void remember(const PathCount& result);
 
     int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
-    void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
-    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void countAny(int a, size_t X, uint32_t rem, int depth, mpz_class& result);
+    void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, PathCount& result);
+    void countBlock(int a, int b, size_t X, uint32_t rem, int depth, PathCount& result);
+    void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result);
+    void countAny(int a, size_t X, uint32_t rem, int depth, PathCount& result);
 
     // ---- graph/GraphBlocks.cpp: blocks and cut vertices
     void undirectedDfs(int root, size_t Y);
     int treeBlocks(int root);
     int trimUnbounded(int w, int b, size_t Y, size_t X);
-    void countFromUnbounded(int w, int b, size_t Y, int depth, mpz_class& result);
-    void sumUnbounded(int a, int b, size_t Y, int depth, mpz_class& result);
-    void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, mpz_class& result);
+    void countFromUnbounded(int w, int b, size_t Y, int depth, PathCount& result);
+    void sumUnbounded(int a, int b, size_t Y, int depth, PathCount& result);
+    void multiplyByBlock(int entry, int exit, size_t members, int cnt, int depth, PathCount& result);
 
     // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
-    int CW = 0;  // words of a clause set
-    int BW = 0;  // words of an arc set
-    Rows<int> clauses;
+    Rows<int> clauses;        // literals sorted by their code (litCode), no repeats, no tautologies
+    Rows<int> inArcIds;       // usable arcs into each vertex
     Indexed<char> arcOnPath;
     Indexed<char> arcBanned;  // arcs the clauses forbid from here on
     std::vector<int> bans;    // banned arcs, in order (undone per frame)
-    bool residualOk(int a, size_t X, size_t touched, size_t banned);
-    void sideFrom(int w, int b, size_t Y, uint32_t rem, int depth, mpz_class& result);
-    void sideBlock(int a, int b, size_t X, uint32_t rem, int depth, mpz_class& result);
+    // The key's tail: the residual clauses in canonical order, and scratch.
+    std::vector<uint32_t> tail, resCodes;
+    std::vector<int> resStart, resOrder;
+    static uint32_t litCode(int lit) { return 2u * static_cast<uint32_t>((lit > 0 ? lit : -lit) - 1) + (lit < 0) + 1u; }
+    bool openArc(int arc, int a, int b, size_t X) const;
+    int settle(int a, int b, size_t X, size_t live, int nLive);
+    void buildTail(int a, int b, size_t X, size_t live, int nLive);
+    int reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
+    void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 };
 
 }  // namespace Quodrel

@@ -32,7 +32,7 @@ void* runGraphCounter(void* arg) {
 }  // namespace
 
 GraphEngine::GraphEngine(const PathProblem& p, const GraphEngineSettings& s, volatile bool* interrupt)
-    : prob(p), settings(s), interruptFlag(interrupt), engine(p, s.useCache, s.cacheBytes, interrupt) {}
+    : prob(p), settings(s), interruptFlag(interrupt), engine(p, s.useCache, s.cacheBytes, interrupt, s.byLength) {}
 
 bool GraphEngine::count(mpz_class& result) {
     lastSource = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "graph/GraphCounter.h"
 #include "graph/PathProblem.h"
@@ -23,6 +24,7 @@ namespace Quodrel {
 struct GraphEngineSettings {
     bool useCache = true;
     uint64_t cacheBytes = 0;
+    bool byLength = false;      // count the paths of each length too
     bool progress = false;      // progress lines (all-pairs: the source bar on standard output)
     FILE* progressOut = nullptr;  // default: standard error
 };
@@ -34,6 +36,8 @@ public:
     void printStats() override;
     bool started() const { return threadStarted; }
     const GraphCounter& counter() const { return engine; }
+    // The paths of each length (index: number of arcs), when asked for.
+    const std::vector<mpz_class>& byLength() const { return engine.byLength; }
 
 private:
     const PathProblem& prob;

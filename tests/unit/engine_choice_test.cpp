@@ -213,7 +213,7 @@ TEST(EngineChoice, ByLengthLinesAddUpToTheTotal) {
 
     auto visited = runProgram(QUODREL_BIN, {"-by-length", "-key=visited", dir.file("g4.cnf"), dir.file("g4.map")});
     EXPECT_EQ(visited.status, 1);
-    EXPECT_NE(visited.err.find("quodrel: -by-length: only the frontier engine counts paths by length"),
+    EXPECT_NE(visited.err.find("quodrel: -by-length: only the frontier and graph engines count paths by length"),
               std::string::npos)
         << visited.err;
 }
