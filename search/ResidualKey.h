@@ -16,9 +16,20 @@
 // prefixes that satisfy the same clauses and leave the same variables open
 // are the same state whatever they assigned.
 //
+// Auxiliary variables are existential: the count asks only whether some
+// values of them complete the arcs. So any autarky over auxiliaries (values
+// that satisfy every clause they touch) may be applied before keying: for
+// every choice of arcs, the formula has a model iff the clauses it leaves
+// have one. The key uses the largest "all false" autarky: start from every
+// unassigned auxiliary and drop those that occur positively in an open clause
+// with no negative literal of a kept one, until nothing changes. This is what
+// makes prefixes recur: the rank or counter bits that a prefix left open
+// behind it, and its vertices' clauses among them, drop out.
+//
 // The key is a 128-bit Zobrist hash: a fixed pseudo-random 128-bit word per
-// variable (assigned), per clause (satisfied), per arc variable (true) and per
-// remaining length, XORed. The end vertex selects the cache's table. Two
+// clause (in the reduced residual), per variable (unassigned and in such a
+// clause), per graph variable (assigned; true and off the path), and per remaining length, from
+// separate tables, XORed. The end vertex selects the cache's table. Two
 // different states differ in at least one member of those sets, so their
 // hashes differ by the XOR of a non-empty set of independent uniform words,
 // which is 0 with probability 2^-128. Over a whole count with L lookups and
@@ -26,11 +37,10 @@
 // collision below L * E / 2^128; at 2^40 lookups and 2^40 entries that is
 // 2^-48. A collision is the only way this key can return a wrong count.
 //
-// The hash is kept incrementally: the literals it has applied are shadowed,
-// and `sync` undoes the shadow down to where it parts from the solver's trail
-// and applies the trail from there, with a counter of true literals per
-// clause (occurrence lists by literal). A step costs the trail's changes
-// since the last sync plus one comparison of the common prefix.
+// Kept incrementally: the literals applied are shadowed, and `sync` undoes
+// the shadow down to where it parts from the solver's trail and applies the
+// trail from there, keeping a count of true literals per clause and the set
+// of open clauses. `key` then walks the open clauses once.
 #ifndef Quodrel_ResidualKey_h
 #define Quodrel_ResidualKey_h
 
@@ -57,20 +67,26 @@ public:
     // the largest remaining length that will be keyed.
     void build(const Instance& in, int nVars, int maxLen);
 
-    // Brings the hash in line with the assignment given by trail[0..n).
+    // Brings the open clauses in line with the assignment trail[0..n).
     void sync(const Sat::Lit* trail, int n);
 
-    // The key of the synced state with end vertex's remaining length r and
-    // the path's arc variables (which are true and are not part of the key).
-    Hash128 key(int r, const int* pathArcs, int nArcs) const;
+    // The key of the synced state (assignment `assign`) with remaining
+    // length r and the path's arc variables (true, and not part of the key).
+    Hash128 key(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs);
 
 private:
-    std::vector<Hash128> zVar, zClause, zTrue, zLen;
-    std::vector<char> isArc;
+    std::vector<Hash128> zVar, zClause, zArc, zTrue, zLen;
+    std::vector<char> isArc, isGraph;
+    std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
     std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])
     std::vector<int> trueCount;      // per clause: its true literals
+    std::vector<int> open, openPos;  // the clauses without a true literal, and where each sits
     std::vector<int> shadow;         // literal codes applied, in trail order
-    Hash128 h;
+    Hash128 hArcs;                   // assigned graph variables, and true ones
+    // Scratch of `key`.
+    std::vector<int> negKept, work;
+    std::vector<uint32_t> dropped, seen;
+    uint32_t epoch = 0;
     void apply(int code, int dir);
 };
 

@@ -102,7 +102,7 @@ Hash128 Counter::stateKey() {
     long r = static_cast<long>(instance.maxPathLen) - (path.size() - 1);
     long left = static_cast<long>(usableArcs.nv) - path.size() + 1;
     if (r > left) r = left;
-    return residual.key(static_cast<int>(r), pathArc, pathArc.size());
+    return residual.key(assignment, static_cast<int>(r), pathArc, pathArc.size());
 }
 
 }  // namespace Quodrel
