@@ -66,9 +66,15 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
         for (int i = start[c]; i < start[c + 1]; i++)
             occ[static_cast<size_t>(at[static_cast<size_t>(lits[static_cast<size_t>(i)])]++)] = static_cast<int>(c);
     trueCount.assign(nc, 0);
-    open.resize(nc);
-    openPos.resize(nc);
-    for (size_t c = 0; c < nc; c++) open[c] = static_cast<int>(c), openPos[c] = static_cast<int>(c);
+    negFree.assign(nc, 0);
+    for (size_t c = 0; c < nc; c++)
+        for (int i = start[c]; i < start[c + 1]; i++) {
+            int l = lits[static_cast<size_t>(i)];
+            if ((l & 1) && !isGraph[static_cast<size_t>(l >> 1)]) negFree[c]++;
+        }
+    zero.clear();
+    zeroPos.assign(nc, -1);
+    for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
     shadow.clear();
     shadow.reserve(nv);
     hArcs = Hash128();
@@ -76,8 +82,23 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     work.clear();
     work.reserve(nc);
     dropped.assign(nv, 0);
-    seen.assign(nv, 0);
+    stamp.assign(nc, 0);
     epoch = 0;
+}
+
+void ResidualKey::refresh(int c) {
+    const size_t i = static_cast<size_t>(c);
+    bool in = trueCount[i] == 0 && negFree[i] == 0;
+    if (in == (zeroPos[i] >= 0)) return;
+    if (in) {
+        zeroPos[i] = static_cast<int>(zero.size());
+        zero.push_back(c);
+    } else {
+        int p = zeroPos[i], last = zero.back();
+        zero[static_cast<size_t>(p)] = last, zeroPos[static_cast<size_t>(last)] = p;
+        zero.pop_back();
+        zeroPos[i] = -1;
+    }
 }
 
 void ResidualKey::apply(int code, int dir) {
@@ -90,16 +111,16 @@ void ResidualKey::apply(int code, int dir) {
     int* tc = trueCount.data();
     for (int i = occStart[static_cast<size_t>(code)], e = occStart[static_cast<size_t>(code) + 1]; i < e; i++) {
         int c = o[i];
-        // A clause closes at its first true literal and opens again at its last.
-        if (dir > 0) {
-            if (tc[c]++ == 0) {
-                int p = openPos[static_cast<size_t>(c)], last = open.back();
-                open[static_cast<size_t>(p)] = last, openPos[static_cast<size_t>(last)] = p;
-                open.pop_back();
-            }
-        } else if (--tc[c] == 0) {
-            openPos[static_cast<size_t>(c)] = static_cast<int>(open.size());
-            open.push_back(c);
+        tc[c] += dir;
+        refresh(c);
+    }
+    if (!isGraph[x]) {
+        // The variable's negative literal is no longer (or again) a free one.
+        int neg = static_cast<int>(2 * x + 1);
+        for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
+            int c = o[i];
+            negFree[static_cast<size_t>(c)] -= dir;
+            refresh(c);
         }
     }
 }
@@ -124,48 +145,40 @@ void ResidualKey::sync(const Lit* trail, int n) {
 Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nArcs) {
     if (++epoch == 0) {
         std::fill(dropped.begin(), dropped.end(), 0);
-        std::fill(seen.begin(), seen.end(), 0);
+        std::fill(stamp.begin(), stamp.end(), 0);
         epoch = 1;
     }
     const uint32_t ep = epoch;
     const int* L = lits.data();
-    auto freeAux = [&](int x) { return !isGraph[static_cast<size_t>(x)] && (assign[x].raw() & 2); };
-    // Kept auxiliaries (not dropped) are set false; count each open clause's
-    // negative literals over them.
+    // The autarky keeps every unassigned auxiliary false except those it
+    // must drop: the positive ones of an open clause with no negative kept
+    // literal. Such a clause stays in the leftover formula.
+    Hash128 k = hArcs;
     work.clear();
-    for (int c : open) {
-        int k = 0;
-        for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++)
-            if ((L[i] & 1) && freeAux(L[i] >> 1)) k++;
-        negKept[static_cast<size_t>(c)] = k;
-        if (k == 0) work.push_back(c);
+    for (int c : zero) {
+        stamp[static_cast<size_t>(c)] = ep;
+        negKept[static_cast<size_t>(c)] = 0;
+        k.mix(zClause[static_cast<size_t>(c)]);
+        work.push_back(c);
     }
-    // A clause with no negative kept literal is not satisfied by the
-    // autarky: its positive auxiliaries cannot be kept.
     while (!work.empty()) {
         int c = work.back();
         work.pop_back();
         for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
             int l = L[i], x = l >> 1;
-            if ((l & 1) || !freeAux(x) || dropped[static_cast<size_t>(x)] == ep) continue;
+            if ((l & 1) || isGraph[static_cast<size_t>(x)] || !(assign[x].raw() & 2) || dropped[static_cast<size_t>(x)] == ep)
+                continue;
             dropped[static_cast<size_t>(x)] = ep;
+            k.mix(zVar[static_cast<size_t>(x)]);
             int neg = l ^ 1;
             for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
-                int d = occ[static_cast<size_t>(j)];
-                if (trueCount[static_cast<size_t>(d)] == 0 && --negKept[static_cast<size_t>(d)] == 0) work.push_back(d);
-            }
-        }
-    }
-    // The clauses the autarky leaves, and their unassigned variables.
-    Hash128 k = hArcs;
-    for (int c : open) {
-        if (negKept[static_cast<size_t>(c)] != 0) continue;
-        k.mix(zClause[static_cast<size_t>(c)]);
-        for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
-            int x = L[i] >> 1;
-            if ((assign[x].raw() & 2) && seen[static_cast<size_t>(x)] != ep) {
-                seen[static_cast<size_t>(x)] = ep;
-                k.mix(zVar[static_cast<size_t>(x)]);
+                const size_t d = static_cast<size_t>(occ[static_cast<size_t>(j)]);
+                if (trueCount[d] != 0) continue;
+                if (stamp[d] != ep) stamp[d] = ep, negKept[d] = negFree[d];
+                if (--negKept[d] == 0) {
+                    k.mix(zClause[d]);
+                    work.push_back(static_cast<int>(d));
+                }
             }
         }
     }

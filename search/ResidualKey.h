@@ -39,8 +39,13 @@
 //
 // Kept incrementally: the literals applied are shadowed, and `sync` undoes
 // the shadow down to where it parts from the solver's trail and applies the
-// trail from there, keeping a count of true literals per clause and the set
-// of open clauses. `key` then walks the open clauses once.
+// trail from there, keeping per clause its true literals and its negative
+// literals over unassigned auxiliaries, and the set of open clauses with no
+// such negative literal (where the autarky's removals start). `key` then
+// walks only the clauses the autarky leaves, and the hash needs no other
+// pass: the leftover clauses, the auxiliaries dropped (exactly the unassigned
+// auxiliaries of those clauses) and the assigned graph variables fix the
+// leftover formula.
 #ifndef Quodrel_ResidualKey_h
 #define Quodrel_ResidualKey_h
 
@@ -80,13 +85,15 @@ private:
     std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
     std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])
     std::vector<int> trueCount;      // per clause: its true literals
-    std::vector<int> open, openPos;  // the clauses without a true literal, and where each sits
+    std::vector<int> negFree;        // per clause: its negative literals over unassigned auxiliaries
+    std::vector<int> zero, zeroPos;  // open clauses with negFree 0, and where each sits (-1: not there)
     std::vector<int> shadow;         // literal codes applied, in trail order
     Hash128 hArcs;                   // assigned graph variables, and true ones
     // Scratch of `key`.
     std::vector<int> negKept, work;
-    std::vector<uint32_t> dropped, seen;
+    std::vector<uint32_t> dropped, stamp;
     uint32_t epoch = 0;
+    void refresh(int c);
     void apply(int code, int dir);
 };
 
