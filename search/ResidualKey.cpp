@@ -72,6 +72,13 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
             int l = lits[static_cast<size_t>(i)];
             if ((l & 1) && !isGraph[static_cast<size_t>(l >> 1)]) negFree[c]++;
         }
+    negFreeAll.assign(nc, 0);
+    openNoFreeNeg = 0;
+    for (size_t c = 0; c < nc; c++) {
+        for (int i = start[c]; i < start[c + 1]; i++) negFreeAll[c] += lits[static_cast<size_t>(i)] & 1;
+        if (negFreeAll[c] == 0) openNoFreeNeg++;
+    }
+    trueGraph = 0;
     zero.clear();
     zeroPos.assign(nc, -1);
     for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
@@ -107,18 +114,29 @@ void ResidualKey::apply(int code, int dir) {
         hArcs.mix(zArc[x]);
         if (!(code & 1)) hArcs.mix(zTrue[x]);
     }
+    if (isGraph[x] && !(code & 1)) trueGraph += dir;
     const int* o = occ.data();
     int* tc = trueCount.data();
+    int* nfa = negFreeAll.data();
+    // Whether a clause is open without a free negative literal, before and
+    // after the change, for the count of such clauses.
+    auto bad = [&](int c) { return tc[c] == 0 && nfa[c] == 0; };
     for (int i = occStart[static_cast<size_t>(code)], e = occStart[static_cast<size_t>(code) + 1]; i < e; i++) {
         int c = o[i];
+        bool was = bad(c);
         tc[c] += dir;
+        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
         refresh(c);
     }
-    if (!isGraph[x]) {
-        // The variable's negative literal is no longer (or again) a free one.
-        int neg = static_cast<int>(2 * x + 1);
-        for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
-            int c = o[i];
+    // The variable's negative literal is no longer (or again) a free one.
+    int neg = static_cast<int>(2 * x + 1);
+    const bool aux = !isGraph[x];
+    for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
+        int c = o[i];
+        bool was = bad(c);
+        nfa[c] -= dir;
+        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
+        if (aux) {
             negFree[static_cast<size_t>(c)] -= dir;
             refresh(c);
         }

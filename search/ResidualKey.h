@@ -79,7 +79,17 @@ public:
     // length r and the path's arc variables (true, and not part of the key).
     Hash128 key(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs);
 
+    // Leaf test without search: with every unassigned variable false, is the
+    // synced assignment a model whose true graph variables are exactly
+    // nPathVars many (the path's, which the caller knows to be true)? Every
+    // open clause then needs a negative literal over an unassigned variable.
+    // False means "not shown", not "no model".
+    bool allFalseModel(int nPathVars) const { return openNoFreeNeg == 0 && trueGraph == nPathVars; }
+
 private:
+    int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
+    int trueGraph = 0;      // graph variables assigned true
+    std::vector<int> negFreeAll;  // per clause: negative literals over unassigned variables
     std::vector<Hash128> zVar, zClause, zArc, zTrue, zLen;
     std::vector<char> isArc, isGraph;
     std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)

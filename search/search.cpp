@@ -41,7 +41,7 @@ using namespace Sat;
 namespace {
 // Adaptive caching: a path length stops caching once it has had this many
 // lookups with fewer than one hit in kAdaptRatio.
-constexpr uint64_t kAdaptLookups = 4096;
+constexpr uint64_t kAdaptLookups = 1024;
 constexpr uint64_t kAdaptRatio = 64;
 }  // namespace
 
@@ -221,6 +221,12 @@ bool Counter::leafIsModel() {
         if (x < 0 && i == 0 && instance.allPairs && path[0] < static_cast<int>(instance.vertexVar.size()))
             x = instance.vertexVar[static_cast<size_t>(path[0])];
         if (x >= 0) leafVars.push(x);
+    }
+    if (residualKey) {
+        // Most leaves are models with every open variable false; the exact
+        // test runs only where that does not show it.
+        residual.sync(trail, trail.size());
+        if (residual.allFalseModel(leafVars.size())) return true;
     }
     return leafModel.hasModel(assignment, leafVars, leafVars.size());
 }
