@@ -52,7 +52,8 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     for (Sat::Lit l : in.cube) cubeForcesArcs = cubeForcesArcs || !Sat::sign(l);
     c.leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
     if (in.declaration.present && !mismatch.empty())
-        c.warnings.push_back("warning: " + mismatch + "; the count uses the general (visited-set) key");
+        c.warnings.push_back("warning: " + mismatch + "; the count uses the general (" +
+                             (mode == "visited" || request.proof ? "visited-set" : "residual-formula") + ") key");
     if (request.proof) {
         c.reason = "a proof of the count was asked for";
         if (mode == "graph" || mode == "residual") c.reason = "option -key=" + mode + ", but " + c.reason;
@@ -62,7 +63,9 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     // proof could not justify; it needs the exact leaf test.
     c.residualKey = mode != "visited";
     if (mode == "visited" || mode == "residual" || engine == "search") {
-        c.reason = mode == "visited" ? "option -key=visited" : mode == "residual" ? "option -key=residual" : "option -engine=search";
+        c.reason = mode == "visited"    ? "option -key=visited"
+                   : mode == "residual" ? "option -key=residual"
+                                        : "option -engine=search";
         c.leafCheck = c.leafCheck || c.residualKey;
         return c;
     }

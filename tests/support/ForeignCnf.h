@@ -34,7 +34,7 @@
 
 namespace testsupport {
 
-struct ForeignSpec {
+struct ForeignGraph {
     int n = 0;
     std::vector<std::pair<int, int>> arcs;  // 0-based, directed; parallel arcs and self-loops allowed
     int s = 0, t = 0;
@@ -54,7 +54,7 @@ struct ForeignCnf {
     std::string cnf, map;
 };
 
-inline ForeignCnf encodeForeign(const ForeignSpec& sp) {
+inline ForeignCnf encodeForeign(const ForeignGraph& sp) {
     const int n = sp.n, m = static_cast<int>(sp.arcs.size());
     int nv = 0;
     auto fresh = [&]() { return ++nv; };
@@ -253,7 +253,7 @@ inline ForeignCnf encodeForeign(const ForeignSpec& sp) {
 }
 
 // The paths the encoding admits, by enumeration.
-inline mpz_class foreignBrute(const ForeignSpec& sp) {
+inline mpz_class foreignBrute(const ForeignGraph& sp) {
     PathQuery q;
     q.g.nVertices = sp.n;
     q.g.arcs = sp.arcs;

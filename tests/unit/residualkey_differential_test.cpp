@@ -24,7 +24,7 @@
 #include "support/Run.h"
 
 using testsupport::encodeForeign;
-using testsupport::ForeignSpec;
+using testsupport::ForeignGraph;
 using testsupport::lines;
 using testsupport::runProgram;
 using testsupport::TempDir;
@@ -48,7 +48,7 @@ std::string countOf(const std::string& out) {
     return "(no complete count)";
 }
 
-std::string describe(uint64_t seed, const ForeignSpec& sp) {
+std::string describe(uint64_t seed, const ForeignGraph& sp) {
     std::ostringstream os;
     os << "seed " << seed << ": n=" << sp.n << " arcs:";
     for (auto& a : sp.arcs) os << " " << a.first << ">" << a.second;
@@ -59,10 +59,10 @@ std::string describe(uint64_t seed, const ForeignSpec& sp) {
     return os.str();
 }
 
-ForeignSpec randomSpec(uint64_t seed) {
+ForeignGraph randomSpec(uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
-    ForeignSpec sp;
+    ForeignGraph sp;
     sp.shuffleSeed = seed;
     sp.n = 2 + pick(6);
     const bool undirected = pick(3) == 0;
@@ -125,7 +125,7 @@ std::vector<std::string> runCases(bool withSide) {
     uint64_t first = static_cast<uint64_t>(envInt("QUODREL_DIFF_SEED", 1));
     int cases = 0;
     for (uint64_t seed = first; cases < n; seed++) {
-        ForeignSpec sp = randomSpec(seed);
+        ForeignGraph sp = randomSpec(seed);
         bool hasSide = !sp.forbidPairs.empty() || !sp.forbidTriples.empty() || !sp.atMost.empty() ||
                        !sp.mustVisit.empty() || !sp.arcClauses.empty();
         if (hasSide != withSide) continue;
@@ -167,7 +167,7 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
     TempDir dir;
     for (int k = 4; k <= 5; k++)
         for (int variant = 0; variant < 4; variant++) {
-            ForeignSpec sp;
+            ForeignGraph sp;
             sp.n = k * k;
             for (int r = 0; r < k; r++)
                 for (int c = 0; c < k; c++) {
