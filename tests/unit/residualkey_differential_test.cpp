@@ -33,8 +33,10 @@ namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
 const int kDefaultCases = 20;
+const bool kSanitized = true;
 #else
 const int kDefaultCases = 50;
+const bool kSanitized = false;
 #endif
 
 int envInt(const char* name, int fallback) {
@@ -167,6 +169,10 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
     TempDir dir;
     for (int k = 4; k <= 5; k++)
         for (int variant = 0; variant < 4; variant++) {
+            // On the 5 x 5 grid only the side-constrained variants, where a
+            // key that ignores the residual formula goes wrong; under the
+            // sanitizers only the first of them.
+            if (k == 5 && (variant < 2 || (kSanitized && variant != 2))) continue;
             ForeignGraph sp;
             sp.n = k * k;
             for (int r = 0; r < k; r++)
@@ -194,6 +200,7 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
             std::string cnf = dir.write("g.cnf", f.cnf), map = dir.write("g.map", f.map);
             const std::string expected = testsupport::foreignBrute(sp).get_str();
             for (const OptionSet& o : optionSets()) {
+                if (k == 5 && o.args.size() == 1 && o.args[0] == "-key=visited") continue;  // slow, and not the key under test
                 std::vector<std::string> a = o.args;
                 a.push_back(cnf);
                 a.push_back(map);
