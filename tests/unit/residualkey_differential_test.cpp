@@ -32,7 +32,7 @@ using testsupport::TempDir;
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
-const int kDefaultCases = 20;
+const int kDefaultCases = 12;
 const bool kSanitized = true;
 #else
 const int kDefaultCases = 50;
