@@ -95,8 +95,9 @@ const std::vector<ProgramOption>& table() {
         {kMain, "mapout",        &C::mapOut,             "NULL",  "Outfile for map between the original input and the preprocessed one."},
         {kMain, "allpairs",      &C::allPairs,           false,                   "Count paths of all pairs"},
         {kMain, "progress",      &C::progress,           false,                   "Progress bar for allpairs counting"},
-        {kMain, "key",           &C::keyMode,            "auto",  "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), "
-                                                                  "visited, or graph (you vouch that the CNF is a plain path encoding)"},
+        {kMain, "key",           &C::keyMode,            "auto",  "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, "
+                                                                  "otherwise residual), visited, residual (the formula left after the path), "
+                                                                  "or graph (you vouch that the CNF is a plain path encoding)"},
         {kMain, "engine",        &C::engineMode,         "auto",  "Engine for a formula that declares a plain path encoding: auto (chosen by the "
                                                                   "frontier's cost estimate), frontier, graph, or search (the counting search)"},
         {kMain, "threads",       &C::threads,            1,       IntRange(1, 64), "Threads of the frontier engine (the count is the same for any number)"},
@@ -129,8 +130,8 @@ Configuration::Configuration() {
 }
 
 std::string Configuration::check() const {
-    if (keyMode != "auto" && keyMode != "visited" && keyMode != "graph")
-        return "option -key: \"" + keyMode + "\" is not one of auto, visited, graph";
+    if (keyMode != "auto" && keyMode != "visited" && keyMode != "residual" && keyMode != "graph")
+        return "option -key: \"" + keyMode + "\" is not one of auto, visited, residual, graph";
     if (engineMode != "auto" && engineMode != "frontier" && engineMode != "graph" && engineMode != "search")
         return "option -engine: \"" + engineMode + "\" is not one of auto, frontier, graph, search";
     return std::string();

@@ -52,14 +52,21 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     for (Sat::Lit l : in.cube) cubeForcesArcs = cubeForcesArcs || !Sat::sign(l);
     c.leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
     if (in.declaration.present && !mismatch.empty())
-        c.warnings.push_back("warning: " + mismatch + "; the count uses the general (visited-set) key");
-    if (mode == "visited" || engine == "search") {
-        c.reason = mode == "visited" ? "option -key=visited" : "option -engine=search";
-        return c;
-    }
+        c.warnings.push_back("warning: " + mismatch + "; the count uses the general (" +
+                             (mode == "visited" || request.proof ? "visited-set" : "residual-formula") + ") key");
     if (request.proof) {
         c.reason = "a proof of the count was asked for";
-        if (mode == "graph") c.reason = "option -key=graph, but " + c.reason;
+        if (mode == "graph" || mode == "residual") c.reason = "option -key=" + mode + ", but " + c.reason;
+        return c;
+    }
+    // The residual key makes false the arcs no completion can use, which a
+    // proof could not justify; it needs the exact leaf test.
+    c.residualKey = mode != "visited";
+    if (mode == "visited" || mode == "residual" || engine == "search") {
+        c.reason = mode == "visited"    ? "option -key=visited"
+                   : mode == "residual" ? "option -key=residual"
+                                        : "option -engine=search";
+        c.leafCheck = c.leafCheck || c.residualKey;
         return c;
     }
     MapGraph g = mapGraph(in);
@@ -134,8 +141,8 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
 
 std::string engineLine(const EngineChoice& c) {
     if (c.kind == EngineKind::Frontier) return "c o engine: frontier (" + c.reason + ")";
-    return std::string("c o cache key: ") + (c.kind == EngineKind::Graph ? "graph" : "visited set") + " (" +
-           c.reason + ")";
+    const char* key = c.kind == EngineKind::Graph ? "graph" : c.residualKey ? "residual formula" : "visited set";
+    return std::string("c o cache key: ") + key + " (" + c.reason + ")";
 }
 
 }  // namespace Quodrel

@@ -7,9 +7,11 @@
 // matches the CNF and the map exactly, the cube is a path prefix with false
 // arcs and sources, and the clauses after the declared ones (side
 // constraints) are over arcs only, from a single source. Option "key"
-// chooses: "visited" (the counting search), "graph" (the user vouches for
-// the formula; side clauses it cannot take are ignored, with a warning) or
-// "auto", the default.
+// chooses: "visited" (the counting search with the visited-set key),
+// "residual" (the counting search keyed on the residual formula), "graph"
+// (the user vouches for the formula; side clauses it cannot take are
+// ignored, with a warning) or "auto", the default: the counting search runs
+// with the residual key unless a proof is asked for.
 //
 // Where a graph engine may run, option "engine" chooses between the
 // frontier engine and the graph engine; "auto" takes the frontier engine
@@ -51,12 +53,15 @@ struct EngineChoice {
     bool graphFallback = false;
     bool targetCut = false;  // Search: close branches that cannot reach the target
     bool leafCheck = false;  // Search: a leaf counts only where the formula has a model with that path
+    // Search: the cache key is the residual formula (search/ResidualKey.h)
+    // instead of the visited set.
+    bool residualKey = false;
     std::vector<std::string> warnings;  // for standard error, without the program name
 };
 
 // What the options ask of the choice.
 struct EngineRequest {
-    std::string keyMode = "auto";     // option "key": auto, visited, graph
+    std::string keyMode = "auto";     // option "key": auto, visited, residual, graph
     std::string engineMode = "auto";  // option "engine": auto, frontier, graph, search
     // A proof of the count was asked for: it records the solver's reasoning,
     // which only the counting search has.
@@ -67,7 +72,8 @@ struct EngineRequest {
 EngineChoice chooseEngine(const Instance& in, const EngineRequest& request);
 
 // The log line of the choice: "c o engine: frontier (why)", or for the
-// others the cache key they use, "c o cache key: graph|visited set (why)".
+// others the cache key they use, "c o cache key: graph|visited set|residual
+// formula (why)".
 std::string engineLine(const EngineChoice& c);
 
 }  // namespace Quodrel

@@ -23,6 +23,8 @@
 #include "search/CountingSettings.h"
 #include "io/Instance.h"
 #include "search/LeafModel.h"
+#include "search/ResidualKey.h"
+#include "search/UsableArcs.h"
 #include "search/cache.h"
 #include "utils/Progress.h"
 #include "preprocessor/Preprocessor.h"
@@ -37,6 +39,11 @@ struct Decision {
     int pathIndex;   // length of `path` before the decision's head vertex was appended
     mpz_class branchCount[2];
     bool counted[2];
+    // Residual key: the key of the state the decision was made in, and its
+    // end vertex; the record's two branches together count that state.
+    bool keyed;
+    int keyVertex;
+    Hash128 key;
 };
 
 // The decision stack. Popped records are kept for reuse so that pushing a
@@ -60,6 +67,7 @@ public:
         d.branchCount[0] = 0;
         d.branchCount[1] = 0;
         d.counted[0] = d.counted[1] = false;
+        d.keyed = false;
         return d;
     }
     void pop() { sz--; }
@@ -113,6 +121,15 @@ public:
     // Sizes `cacheKey` for the count: vertexBits bits for the visited set, or
     // one bit per arc variable when the key is the path's arcs.
     void sizeCacheKey(int vertexBits);
+    // ---- prune.cpp: the residual key's preparation and its steps
+    void initResidual();
+    void findEnds();
+    // 0: nothing to do; 1: unusable arcs were made false (propagate again);
+    // 2: no completion is left.
+    int pruneUnusable();
+    Hash128 stateKey();
+    // Writes a residual key into the scratch key `cacheKey` (128 bits).
+    void setKeyWords(const Hash128& k);
     // ---- arckey.cpp: can the formula tell apart paths with the same vertices?
     bool needsArcKey() const;
 
@@ -159,6 +176,17 @@ public:
     bool keyOnArcs = false;
     // needsArcKey() of the formula as read: 1 yes, 0 no, -1 not known yet.
     int arcKeyNeeded = -1;
+    // The cache key is the residual formula (search/ResidualKey.h), and arcs
+    // no completion can use are made false at every state (search/prune.cpp).
+    bool residualKey = false;
+    ResidualKey residual;
+    UsableArcs usableArcs;
+    uint64_t prunedArcs = 0;               // arcs made false as unusable
+    uint64_t deadStates = 0;               // states closed because no completion is left
+    // Adaptive caching: lookups and hits by path length; a length whose
+    // hit rate stays near 0 stops hashing and storing.
+    std::vector<uint64_t> depthLookups, depthHits;
+    std::vector<char> depthCached;
     uint64_t targetCuts = 0;               // branches closed by the target cut
 
     uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;
@@ -249,6 +277,8 @@ private:
         return ok;
     }
     std::vector<int> cutMark, cutQueue, cutDist;
+    std::vector<uint32_t> pathArcStamp;
+    uint32_t pathArcEpoch = 0;
     int cutEpoch = 0;
 
     Sat::vec<Sat::Lit> mcLearnt;

@@ -85,6 +85,7 @@ void Counter::count_main_all() {
     pathArc.capacity((bound > 0 ? bound : 0) + 1);
     leafVars.capacity((bound > 0 ? bound : 0) + 1);
     if (leafCheck) leafModel.build(instance, nVars());
+    if (residualKey) initResidual();
     decisionStack.clear();
     decisionStack.push(0, path.size() - 1).branch = 1;
     initCache();

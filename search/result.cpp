@@ -72,6 +72,13 @@ void Counter::printStats() {
         printf("c o restarts              = %-11lu\n", static_cast<unsigned long>(countRestarts));
         if (targetCut)
             printf("c o target cuts           = %-11lu\n", static_cast<unsigned long>(targetCuts));
+        if (residualKey) {
+            int off = 0;
+            for (char c : depthCached) off += c ? 0 : 1;
+            printf("c o unusable arcs         = %-11lu (%lu states without a completion)\n",
+                   static_cast<unsigned long>(prunedArcs), static_cast<unsigned long>(deadStates));
+            printf("c o uncached lengths      = %-11d\n", off);
+        }
         if (config.useCache) {
             printf("c o cacheHitRate          = %-6.2f %%    (%lu searches, %lu hits)\n",
                    static_cast<double>(cache.hits) * 100.0 / static_cast<double>(cache.lookups),

@@ -38,6 +38,13 @@ namespace Quodrel {
 
 using namespace Sat;
 
+namespace {
+// Adaptive caching: a path length stops caching once it has had this many
+// lookups with fewer than one hit in kAdaptRatio.
+constexpr uint64_t kAdaptLookups = 1024;
+constexpr uint64_t kAdaptRatio = 64;
+}  // namespace
+
 void Counter::initCache() {
     cache.init(graphVertices, config.cacheSize);
     if (cacheBytesOverride != 0) cache.capacityBytes = cacheBytesOverride;
@@ -71,6 +78,15 @@ void Counter::genkey(BitVec& key) {
 }
 
 void Counter::sizeCacheKey(int vertexBits) {
+    if (residualKey) {
+        free(cacheKey.bits);
+        cacheKey.nbits = 128;
+        cacheKey.bits = allocKeyWords(cacheKey.nbits);
+        keyOnArcs = false;
+        cache.keyBytes = 16;
+        cache.entryBytes = cache.keyBytes + 32u;
+        return;
+    }
     if (arcKeyNeeded < 0 && leafCheck) arcKeyNeeded = needsArcKey() ? 1 : 0;
     keyOnArcs = leafCheck && arcKeyNeeded == 1;
     int nbits = keyOnArcs ? static_cast<int>(instance.edgeHead.size()) : vertexBits;
@@ -82,6 +98,12 @@ void Counter::sizeCacheKey(int vertexBits) {
         cache.keyBytes = 4u * static_cast<uint32_t>((nbits + 31) / 32);
         cache.entryBytes = cache.keyBytes + 32u;
     }
+}
+
+void Counter::setKeyWords(const Hash128& k) {
+    uint32_t* w = cacheKey.bits;
+    w[0] = static_cast<uint32_t>(k.lo), w[1] = static_cast<uint32_t>(k.lo >> 32);
+    w[2] = static_cast<uint32_t>(k.hi), w[3] = static_cast<uint32_t>(k.hi >> 32);
 }
 
 void Counter::cancelCurDL() {
@@ -148,11 +170,17 @@ bool Counter::backtrack() {
         else
             parent.branchCount[pb] = 0;
         parent.counted[pb] = f;
+        // Residual key: the record's branches together count the state it
+        // was decided in, whichever branch of the parent that was.
+        if (top.keyed && cache.vertexEnabled[top.keyVertex]) {
+            setKeyWords(top.key);
+            cache.store(top.keyVertex, cacheKey, parent.branchCount[pb]);
+        }
         cancelCurDL();
         levelStarts.pop();
         truncatePath(top.pathIndex);
         decisionStack.pop();
-        if (config.useCache && f && pb == 0 && path.size() > 0 && cache.vertexEnabled[path.last()]) {
+        if (config.useCache && !residualKey && f && pb == 0 && path.size() > 0 && cache.vertexEnabled[path.last()]) {
             genkey(cacheKey);
             cache.store(path.last(), cacheKey, parent.branchCount[0]);
         }
@@ -193,6 +221,12 @@ bool Counter::leafIsModel() {
         if (x < 0 && i == 0 && instance.allPairs && path[0] < static_cast<int>(instance.vertexVar.size()))
             x = instance.vertexVar[static_cast<size_t>(path[0])];
         if (x >= 0) leafVars.push(x);
+    }
+    if (residualKey) {
+        // Most leaves are models with every open variable false; the exact
+        // test runs only where that does not show it.
+        residual.sync(trail, trail.size());
+        if (residual.allFalseModel(leafVars.size())) return true;
     }
     return leafModel.hasModel(assignment, leafVars, leafVars.size());
 }
@@ -271,6 +305,7 @@ void Counter::count_main(int s, int t) {
     pathArc.capacity((bound > 0 ? bound : 0) + 1);
     leafVars.capacity((bound > 0 ? bound : 0) + 1);
     if (leafCheck) leafModel.build(instance, nVars());
+    if (residualKey) initResidual();
     pushPath(s, -1);
     decisionStack.clear();
     decisionStack.push(0, path.size() - 1).branch = 1;
@@ -374,8 +409,42 @@ void Counter::searchLoop(bool allPairs) {
             if (interruptFlag) goto interrupted;
             continue;
         }
+        if (residualKey && decisionLevel() > 0) {
+            int st = pruneUnusable();
+            if (st == 1) continue;  // propagate the arcs made false, then look again
+            if (st == 2) {
+                deadStates++;
+                closeBranch(false);
+                cont = backtrack();
+                if (!cont) break;
+                if (interruptFlag) goto interrupted;
+                continue;
+            }
+        }
         int v = path.last();
-        if (useCache && cache.vertexEnabled[v]) {
+        bool keyed = false;
+        Hash128 key;
+        if (useCache && residualKey) {
+            size_t d = static_cast<size_t>(path.size());
+            if (cache.vertexEnabled[v] && d < depthCached.size() && depthCached[d]) {
+                key = stateKey();
+                keyed = true;
+                setKeyWords(key);
+                const mpz_class* hit = cache.lookup(v, cacheKey);
+                uint64_t n = ++depthLookups[d];
+                if (hit != nullptr) {
+                    depthHits[d]++;
+                    closeBranch(*hit);
+                    cont = backtrack();
+                    if (!cont) break;
+                    if (interruptFlag) goto interrupted;
+                    continue;
+                }
+                // Keys at this path length do not recur: stop hashing and
+                // storing there, so that a step costs what the walk itself does.
+                if (n >= kAdaptLookups && depthHits[d] * kAdaptRatio < n) depthCached[d] = 0;
+            }
+        } else if (useCache && cache.vertexEnabled[v]) {
             genkey(cacheKey);
             const mpz_class* hit = cache.lookup(v, cacheKey);
             if (hit != nullptr) {
@@ -389,7 +458,12 @@ void Counter::searchLoop(bool allPairs) {
         decisions++;
         pushPath(instance.edgeHead[static_cast<size_t>(x)], x);
         newDecisionLevel();
-        decisionStack.push(trail.size(), path.size() - 1);
+        Decision& rec = decisionStack.push(trail.size(), path.size() - 1);
+        if (keyed) {
+            rec.keyed = true;
+            rec.keyVertex = v;
+            rec.key = key;
+        }
         uncheckedEnqueue(makeLit(x, false));
         if (interruptFlag) goto interrupted;
     }

@@ -40,10 +40,11 @@ std::string lineStartingWith(const std::string& out, const std::string& prefix) 
 }  // namespace
 
 TEST(CounterE2E, StatisticsAndResultLinesAreExact) {
-    auto r = runProgram(QUODREL_BIN, {kData + "grid4.cnf", kData + "grid4.map"});
+    auto r = runProgram(QUODREL_BIN, {"-key=visited", kData + "grid4.cnf", kData + "grid4.map"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(countingSection(r.out),
               "c o Counting starts ...\n"
+              "c o cache key: visited set (option -key=visited)\n"
               "c o [Statistics]\n"
               "c o conflicts             = 10         \n"
               "c o decisions             = 190        \n"
@@ -71,7 +72,7 @@ TEST(CounterE2E, StatisticsAndResultLinesAreExact) {
 // Without the cache the three cache lines are left out; "cs" only changes the
 // capacity shown.
 TEST(CounterE2E, CacheLinesFollowTheCacheOptions) {
-    auto off = runProgram(QUODREL_BIN, {"-no-cc", kData + "grid4.cnf", kData + "grid4.map"});
+    auto off = runProgram(QUODREL_BIN, {"-key=visited", "-no-cc", kData + "grid4.cnf", kData + "grid4.map"});
     ASSERT_EQ(off.status, 0);
     EXPECT_EQ(off.out.find("cacheHitRate"), std::string::npos);
     EXPECT_EQ(off.out.find("#cacheReductions"), std::string::npos);

@@ -203,13 +203,13 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
          "c o cache key: graph (option -engine=graph; the map declares a plain path encoding of this CNF)", "12"},
         {"option visited", cnf, map, {"-key=visited"}, "c o cache key: visited set (option -key=visited)", "12"},
         {"a clause changed", replaced(cnf, firstClause + "\n", flipped + "\n"), map, {},
-         "c o cache key: visited set (the plain-path declaration does not match the CNF's clauses)", nullptr},
+         "c o cache key: residual formula (the plain-path declaration does not match the CNF's clauses)", nullptr},
         {"the bound changed", cnf, replaced(map, "l 5\n", "l 3\n"), {},
-         "c o cache key: visited set (the plain-path declaration does not match the map's graph)", "3"},
+         "c o cache key: residual formula (the plain-path declaration does not match the map's graph)", "3"},
         {"an arc's tail changed", cnf, replaced(map, "\n3 2 3\n", "\n3 1 3\n"), {},
-         "c o cache key: visited set (the plain-path declaration does not match the map's graph)", nullptr},
+         "c o cache key: residual formula (the plain-path declaration does not match the map's graph)", nullptr},
         {"malformed declaration", cnf, replaced(map, declaration, "c quodrel-plain-path 1 x"), {},
-         "c o cache key: visited set (the plain-path declaration on map line 4 is malformed)", "12"},
+         "c o cache key: residual formula (the plain-path declaration on map line 4 is malformed)", "12"},
         {"no declaration", cnf, replaced(map, declaration + "\n", ""), {}, "", "12"},
         {"no declaration, user vouches", cnf, replaced(map, declaration + "\n", ""), {"-key=graph"},
          "c o engine: frontier (option -key=graph; ", "12"},
@@ -243,11 +243,11 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
 
     auto bad = runProgram(QUODREL_BIN, {"-key=fast", dir.file("s.cnf"), dir.file("s.map")});
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "quodrel: option -key: \"fast\" is not one of auto, visited, graph\n");
+    EXPECT_EQ(bad.err, "quodrel: option -key: \"fast\" is not one of auto, visited, residual, graph\n");
 }
 
-// Side constraints appended to a plain encoding: the count keeps the visited
-// key (with the target cut) and matches a brute force that checks the
+// Side constraints appended to a plain encoding: the count takes the
+// residual key (with the target cut) and matches a brute force that checks the
 // constraints on the graph, under the counting search's option sets.
 TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
     TempDir dir;
@@ -348,7 +348,7 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
                 if (keyLine.empty()) keyLine = lineStartingWith(r.out, "c o engine: ");
                 if (auxiliary) {
-                    EXPECT_NE(keyLine.find("visited set (the CNF adds "), std::string::npos) << keyLine;
+                    EXPECT_NE(keyLine.find("residual formula (the CNF adds "), std::string::npos) << keyLine;
                     EXPECT_NE(keyLine.find("are cut"), std::string::npos) << keyLine;
                 } else {
                     // Over arcs: a graph engine keeps the clauses' state.

@@ -81,8 +81,9 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 2, "  -rmvsatclthd  = <int32>  [   0 .. imax] (default: 2)",
      "Threshold of removing satisfied clauses"},
     {"Quodrel -- MAIN", 3, "  -key        = <string>",
-     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF), visited, or graph (you "
-     "vouch that the CNF is a plain path encoding)"},
+     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, otherwise residual), "
+     "visited, residual (the formula left after the path), or graph (you vouch that the CNF is a plain path "
+     "encoding)"},
     {"Quodrel -- MAIN", 3, "  -engine     = <string>",
      "Engine for a formula that declares a plain path encoding: auto (chosen by the frontier's cost estimate), "
      "frontier, graph, or search (the counting search)"},

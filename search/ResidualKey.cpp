@@ -1,0 +1,212 @@
+// The residual-formula key; the method, the autarky and the collision bound
+// are described in search/ResidualKey.h.
+#include "search/ResidualKey.h"
+
+#include <algorithm>
+
+namespace Quodrel {
+
+using namespace Sat;
+
+namespace {
+
+// splitmix64: a fixed seed keeps runs reproducible; the words only have to
+// be independent of the formula.
+uint64_t nextWord(uint64_t& s) {
+    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+void fill(std::vector<Hash128>& v, size_t n, uint64_t& s) {
+    v.resize(n);
+    for (Hash128& x : v) {
+        x.lo = nextWord(s);
+        x.hi = nextWord(s);
+    }
+}
+
+}  // namespace
+
+void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
+    const size_t nv = static_cast<size_t>(std::max(nVars, 0));
+    const size_t nl = 2 * nv;
+    lits.clear();
+    start.assign(1, 0);
+    auto add = [&](const LitList& c) {
+        for (Lit p : c)
+            if (static_cast<size_t>(toInt(p)) < nl) lits.push_back(toInt(p));
+        start.push_back(static_cast<int>(lits.size()));
+    };
+    for (const LitList& c : in.clauses) add(c);
+    for (Lit p : in.units) add(LitList{p});
+    const size_t nc = start.size() - 1;
+
+    uint64_t seed = 0x5157a1e5c0ffee11ull;
+    fill(zVar, nv, seed);
+    fill(zArc, nv, seed);
+    fill(zTrue, nv, seed);
+    fill(zClause, nc, seed);
+    fill(zLen, static_cast<size_t>(std::max(maxLen, 0)) + 2, seed);
+    isArc.assign(nv, 0);
+    for (const Edge& e : in.edges)
+        if (e.var >= 0 && static_cast<size_t>(e.var) < nv) isArc[static_cast<size_t>(e.var)] = 1;
+    isGraph.assign(nv, 0);
+    for (size_t x = 0; x < nv && x < in.isGraphVar.size(); x++) isGraph[x] = in.isGraphVar[x] || isArc[x];
+    for (int v : in.vertexVar)
+        if (v >= 0 && static_cast<size_t>(v) < nv) isGraph[static_cast<size_t>(v)] = 1;
+
+    occStart.assign(nl + 1, 0);
+    for (int l : lits) occStart[static_cast<size_t>(l) + 1]++;
+    for (size_t l = 0; l < nl; l++) occStart[l + 1] += occStart[l];
+    occ.assign(static_cast<size_t>(occStart[nl]), 0);
+    std::vector<int> at(occStart.begin(), occStart.end() - 1);
+    for (size_t c = 0; c < nc; c++)
+        for (int i = start[c]; i < start[c + 1]; i++)
+            occ[static_cast<size_t>(at[static_cast<size_t>(lits[static_cast<size_t>(i)])]++)] = static_cast<int>(c);
+    trueCount.assign(nc, 0);
+    negFree.assign(nc, 0);
+    for (size_t c = 0; c < nc; c++)
+        for (int i = start[c]; i < start[c + 1]; i++) {
+            int l = lits[static_cast<size_t>(i)];
+            if ((l & 1) && !isGraph[static_cast<size_t>(l >> 1)]) negFree[c]++;
+        }
+    negFreeAll.assign(nc, 0);
+    openNoFreeNeg = 0;
+    for (size_t c = 0; c < nc; c++) {
+        for (int i = start[c]; i < start[c + 1]; i++) negFreeAll[c] += lits[static_cast<size_t>(i)] & 1;
+        if (negFreeAll[c] == 0) openNoFreeNeg++;
+    }
+    trueGraph = 0;
+    zero.clear();
+    zeroPos.assign(nc, -1);
+    for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
+    shadow.clear();
+    shadow.reserve(nv);
+    hArcs = Hash128();
+    negKept.assign(nc, 0);
+    work.clear();
+    work.reserve(nc);
+    dropped.assign(nv, 0);
+    stamp.assign(nc, 0);
+    epoch = 0;
+}
+
+void ResidualKey::refresh(int c) {
+    const size_t i = static_cast<size_t>(c);
+    bool in = trueCount[i] == 0 && negFree[i] == 0;
+    if (in == (zeroPos[i] >= 0)) return;
+    if (in) {
+        zeroPos[i] = static_cast<int>(zero.size());
+        zero.push_back(c);
+    } else {
+        int p = zeroPos[i], last = zero.back();
+        zero[static_cast<size_t>(p)] = last, zeroPos[static_cast<size_t>(last)] = p;
+        zero.pop_back();
+        zeroPos[i] = -1;
+    }
+}
+
+void ResidualKey::apply(int code, int dir) {
+    const size_t x = static_cast<size_t>(code >> 1);
+    if (isGraph[x]) {
+        hArcs.mix(zArc[x]);
+        if (!(code & 1)) hArcs.mix(zTrue[x]);
+    }
+    if (isGraph[x] && !(code & 1)) trueGraph += dir;
+    const int* o = occ.data();
+    int* tc = trueCount.data();
+    int* nfa = negFreeAll.data();
+    // Whether a clause is open without a free negative literal, before and
+    // after the change, for the count of such clauses.
+    auto bad = [&](int c) { return tc[c] == 0 && nfa[c] == 0; };
+    for (int i = occStart[static_cast<size_t>(code)], e = occStart[static_cast<size_t>(code) + 1]; i < e; i++) {
+        int c = o[i];
+        bool was = bad(c);
+        tc[c] += dir;
+        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
+        refresh(c);
+    }
+    // The variable's negative literal is no longer (or again) a free one.
+    int neg = static_cast<int>(2 * x + 1);
+    const bool aux = !isGraph[x];
+    for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
+        int c = o[i];
+        bool was = bad(c);
+        nfa[c] -= dir;
+        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
+        if (aux) {
+            negFree[static_cast<size_t>(c)] -= dir;
+            refresh(c);
+        }
+    }
+}
+
+void ResidualKey::sync(const Lit* trail, int n) {
+    static_assert(sizeof(Lit) == sizeof(int), "a literal is its code");
+    const int* t = reinterpret_cast<const int*>(trail);
+    size_t common = std::min(shadow.size(), static_cast<size_t>(n));
+    size_t i = static_cast<size_t>(std::mismatch(shadow.begin(), shadow.begin() + static_cast<long>(common), t).first -
+                                   shadow.begin());
+    while (shadow.size() > i) {
+        apply(shadow.back(), -1);
+        shadow.pop_back();
+    }
+    for (; i < static_cast<size_t>(n); i++) {
+        if (static_cast<size_t>(t[i] >> 1) >= isArc.size()) continue;  // outside the copied formula
+        apply(t[i], +1);
+        shadow.push_back(t[i]);
+    }
+}
+
+Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nArcs) {
+    if (++epoch == 0) {
+        std::fill(dropped.begin(), dropped.end(), 0);
+        std::fill(stamp.begin(), stamp.end(), 0);
+        epoch = 1;
+    }
+    const uint32_t ep = epoch;
+    const int* L = lits.data();
+    // The autarky keeps every unassigned auxiliary false except those it
+    // must drop: the positive ones of an open clause with no negative kept
+    // literal. Such a clause stays in the leftover formula.
+    Hash128 k = hArcs;
+    work.clear();
+    for (int c : zero) {
+        stamp[static_cast<size_t>(c)] = ep;
+        negKept[static_cast<size_t>(c)] = 0;
+        k.mix(zClause[static_cast<size_t>(c)]);
+        work.push_back(c);
+    }
+    while (!work.empty()) {
+        int c = work.back();
+        work.pop_back();
+        for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
+            int l = L[i], x = l >> 1;
+            if ((l & 1) || isGraph[static_cast<size_t>(x)] || !(assign[x].raw() & 2) || dropped[static_cast<size_t>(x)] == ep)
+                continue;
+            dropped[static_cast<size_t>(x)] = ep;
+            k.mix(zVar[static_cast<size_t>(x)]);
+            int neg = l ^ 1;
+            for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
+                const size_t d = static_cast<size_t>(occ[static_cast<size_t>(j)]);
+                if (trueCount[d] != 0) continue;
+                if (stamp[d] != ep) stamp[d] = ep, negKept[d] = negFree[d];
+                if (--negKept[d] == 0) {
+                    k.mix(zClause[d]);
+                    work.push_back(static_cast<int>(d));
+                }
+            }
+        }
+    }
+    size_t ri = std::min(static_cast<size_t>(std::max(r, 0)), zLen.size() - 1);
+    k.mix(zLen[ri]);
+    for (int i = 0; i < nArcs; i++) {
+        int x = pathArcs[i];
+        if (x >= 0 && static_cast<size_t>(x) < zTrue.size() && isGraph[static_cast<size_t>(x)]) k.mix(zTrue[static_cast<size_t>(x)]);
+    }
+    return k;
+}
+
+}  // namespace Quodrel

@@ -1,0 +1,112 @@
+// The residual-formula cache key of the counting search.
+//
+// After a path prefix ending at w, with r arcs still allowed, and after every
+// arc that no completion can use has been made false (search/UsableArcs.h),
+// the paths counted below the state are the walks from w over unassigned and
+// true arcs whose arcs, with every other arc false, extend the assignment to a
+// model. That number depends only on
+//   - w and r,
+//   - the residual formula: the clauses not yet satisfied, restricted to the
+//     unassigned variables (their assigned literals are all false), and
+//   - the true arcs not on the path (a counted completion must walk them).
+// Learnt clauses are implied by the formula and change no model: only the
+// formula's own clauses (as the count reads them) are keyed. The residual
+// formula is a function of two sets over fixed universes: which variables are
+// assigned and which clauses are satisfied. Values are not keyed: two
+// prefixes that satisfy the same clauses and leave the same variables open
+// are the same state whatever they assigned.
+//
+// Auxiliary variables are existential: the count asks only whether some
+// values of them complete the arcs. So any autarky over auxiliaries (values
+// that satisfy every clause they touch) may be applied before keying: for
+// every choice of arcs, the formula has a model iff the clauses it leaves
+// have one. The key uses the largest "all false" autarky: start from every
+// unassigned auxiliary and drop those that occur positively in an open clause
+// with no negative literal of a kept one, until nothing changes. This is what
+// makes prefixes recur: the rank or counter bits that a prefix left open
+// behind it, and its vertices' clauses among them, drop out.
+//
+// The key is a 128-bit Zobrist hash: a fixed pseudo-random 128-bit word per
+// clause (in the reduced residual), per variable (unassigned and in such a
+// clause), per graph variable (assigned; true and off the path), and per remaining length, from
+// separate tables, XORed. The end vertex selects the cache's table. Two
+// different states differ in at least one member of those sets, so their
+// hashes differ by the XOR of a non-empty set of independent uniform words,
+// which is 0 with probability 2^-128. Over a whole count with L lookups and
+// at most E stored entries per lookup, the union bound puts the chance of any
+// collision below L * E / 2^128; at 2^40 lookups and 2^40 entries that is
+// 2^-48. A collision is the only way this key can return a wrong count.
+//
+// Kept incrementally: the literals applied are shadowed, and `sync` undoes
+// the shadow down to where it parts from the solver's trail and applies the
+// trail from there, keeping per clause its true literals and its negative
+// literals over unassigned auxiliaries, and the set of open clauses with no
+// such negative literal (where the autarky's removals start). `key` then
+// walks only the clauses the autarky leaves, and the hash needs no other
+// pass: the leftover clauses, the auxiliaries dropped (exactly the unassigned
+// auxiliaries of those clauses) and the assigned graph variables fix the
+// leftover formula.
+#ifndef Quodrel_ResidualKey_h
+#define Quodrel_ResidualKey_h
+
+#include <cstdint>
+#include <vector>
+
+#include "io/Instance.h"
+#include "solver/SolverTypes.h"
+
+namespace Quodrel {
+
+struct Hash128 {
+    uint64_t lo = 0, hi = 0;
+    void mix(const Hash128& o) {
+        lo ^= o.lo;
+        hi ^= o.hi;
+    }
+};
+
+class ResidualKey {
+public:
+    // Copies the clauses and units of `in` (the formula the count runs on)
+    // over nVars variables; arcs are the instance's edge variables. maxLen is
+    // the largest remaining length that will be keyed.
+    void build(const Instance& in, int nVars, int maxLen);
+
+    // Brings the open clauses in line with the assignment trail[0..n).
+    void sync(const Sat::Lit* trail, int n);
+
+    // The key of the synced state (assignment `assign`) with remaining
+    // length r and the path's arc variables (true, and not part of the key).
+    Hash128 key(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs);
+
+    // Leaf test without search: with every unassigned variable false, is the
+    // synced assignment a model whose true graph variables are exactly
+    // nPathVars many (the path's, which the caller knows to be true)? Every
+    // open clause then needs a negative literal over an unassigned variable.
+    // False means "not shown", not "no model".
+    bool allFalseModel(int nPathVars) const { return openNoFreeNeg == 0 && trueGraph == nPathVars; }
+
+private:
+    int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
+    int trueGraph = 0;      // graph variables assigned true
+    std::vector<int> negFreeAll;  // per clause: negative literals over unassigned variables
+    std::vector<Hash128> zVar, zClause, zArc, zTrue, zLen;
+    std::vector<char> isArc, isGraph;
+    std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
+    std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])
+    std::vector<int> trueCount;      // per clause: its true literals
+    std::vector<int> negFree;        // per clause: its negative literals over unassigned auxiliaries
+    std::vector<int> zero, zeroPos;  // open clauses with negFree 0, and where each sits (-1: not there)
+    std::vector<int> shadow;         // literal codes applied, in trail order
+    Hash128 hArcs;                   // assigned graph variables, and true ones
+    // Scratch of `key`.
+    std::vector<int> negKept, work;
+    std::vector<uint32_t> dropped, stamp;
+    uint32_t epoch = 0;
+    void refresh(int c);
+    void apply(int code, int dir);
+};
+
+}  // namespace Quodrel
+
+#endif
