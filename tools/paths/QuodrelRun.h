@@ -185,7 +185,7 @@ struct Outcome {
     bool haveCount = false;
     bool complete = false;
     std::string count = "0";
-    std::string engine;        // "graph", "visited", "simplification" or what quodrel names
+    std::string engine;        // "graph", "residual", "visited", "simplification" or what quodrel names
     std::string cacheKey;      // quodrel's "cache key:" line without its "c o "
     double cpuTime = -1;       // quodrel's own report, or measured
     std::vector<std::pair<long long, std::string>> lengths;  // "c o length K: N"
@@ -223,7 +223,10 @@ inline void parseLine(const std::string& line, Outcome& o) {
         o.count = line.substr(line.rfind(' ') + 1);
     } else if (startsWith(line, "c o cache key: ")) {
         o.cacheKey = line.substr(4);
-        if (o.engine.empty()) o.engine = startsWith(line, "c o cache key: graph") ? "graph" : "visited";
+        if (o.engine.empty())
+            o.engine = startsWith(line, "c o cache key: graph")      ? "graph"
+                       : startsWith(line, "c o cache key: residual") ? "residual"
+                                                                     : "visited";
     } else if (startsWith(line, "c o engine: ")) {
         std::string e = line.substr(12);
         o.engine = e.substr(0, e.find_first_of(" (,"));
