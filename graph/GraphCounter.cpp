@@ -252,21 +252,23 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, In
     return static_cast<int>(queue.size());
 }
 
-// The vertices x of Y with dist(w, x) + dist(x, b) <= rem, into X. Returns
-// their number, 0 when b is out of reach.
-int GraphCounter::trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+// The vertices x of Y with dist(w, x) + dist(x, b) <= rem (every vertex
+// reached both ways without a bound), the distances measured by `reach`,
+// into X. Returns their number, 0 when b is out of reach.
+int GraphCounter::trimByDistance(Reach reach, int w, int b, size_t Y, uint32_t rem, size_t X) {
     std::fill(S(X), S(X) + W, 0);
     nextEpoch();
-    reachWithin(w, Y, rem, true, dist1);
+    (this->*reach)(w, Y, rem, true, dist1);
     if (mark[b] != epoch) return 0;
     const int reached = static_cast<int>(queue.size());
     const size_t first = allocInts(reached);
     std::copy(queue.begin(), queue.end(), I(first));
-    reachWithin(b, Y, rem, false, dist2);
+    (this->*reach)(b, Y, rem, false, dist2);
     int size = 0;
     for (int i = 0; i < reached; i++) {
         const int v = I(first)[i];
-        if (mark2[v] != epoch || static_cast<uint32_t>(dist1[v] + dist2[v]) > rem) continue;
+        if (mark2[v] != epoch) continue;
+        if (rem != kUnbounded && static_cast<uint32_t>(dist1[v] + dist2[v]) > rem) continue;
         setBit(S(X), v);
         size++;
     }

@@ -149,7 +149,13 @@ private:
     void remember(const PathCount& result);
 
     int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
-    int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
+    // A breadth-first search of reachWithin's kind: reachWithin itself, or
+    // reachSide, which also skips the arcs the side clauses ban.
+    using Reach = int (GraphCounter::*)(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int trimByDistance(Reach reach, int w, int b, size_t Y, uint32_t rem, size_t X);
+    int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+        return trimByDistance(&GraphCounter::reachWithin, w, b, Y, rem, X);
+    }
     void countFrom(int w, int b, size_t Y, uint32_t rem, int depth, PathCount& result);
     void countBlock(int a, int b, size_t X, uint32_t rem, int depth, PathCount& result);
     void countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result);

@@ -181,23 +181,7 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
 // arcs, into X; without a bound, further cut to the blocks on the way.
 // Returns their number, 0 when b is out of reach.
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
-    std::fill(S(X), S(X) + W, 0);
-    nextEpoch();
-    reachSide(w, Y, rem, true, dist1);
-    if (mark[b] != epoch) return 0;
-    const int reached = static_cast<int>(queue.size());
-    const size_t first = allocInts(reached);
-    std::copy(queue.begin(), queue.end(), I(first));
-    reachSide(b, Y, rem, false, dist2);
-    int size = 0;
-    for (int i = 0; i < reached; i++) {
-        const int v = I(first)[i];
-        if (mark2[v] != epoch) continue;
-        if (rem != kUnbounded && static_cast<uint32_t>(dist1[v] + dist2[v]) > rem) continue;
-        setBit(S(X), v);
-        size++;
-    }
-    intsTop = first;
+    int size = trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X);
     if (rem == kUnbounded && size > 2) {
         const size_t Z = allocSet();
         std::copy(S(X), S(X) + W, S(Z));
