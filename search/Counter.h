@@ -183,10 +183,20 @@ public:
     UsableArcs usableArcs;
     uint64_t prunedArcs = 0;               // arcs made false as unusable
     uint64_t deadStates = 0;               // states closed because no completion is left
-    // Adaptive caching: lookups and hits by path length; a length whose
-    // hit rate stays near 0 stops hashing and storing.
-    std::vector<uint64_t> depthLookups, depthHits;
+    // Adaptive caching, by path length: lookups, hits, the current window and
+    // the states passed without a key while a length is off. A path length stops caching once it has had a window of lookups
+    // (kAdaptLookups at first) with fewer than one hit in kAdaptRatio. It
+    // tries again after kAdaptPause times the window of states without a
+    // key, with a window twice as long: in a depth-first search the states
+    // of a length often recur only after the first subtrees are done, so one
+    // early window must not switch a length off for good. A length without
+    // hits computes keys on at most about one state in kAdaptPause + 1.
+    static constexpr uint64_t kAdaptLookups = 1024;
+    static constexpr uint64_t kAdaptRatio = 64;
+    static constexpr uint64_t kAdaptPause = 8;
+    std::vector<uint64_t> depthLookups, depthHits, depthWindow, depthSkips;
     std::vector<char> depthCached;
+    uint64_t uncachedSpells = 0;  // times a length stopped caching
     uint64_t targetCuts = 0;               // branches closed by the target cut
 
     uint64_t backjumps, nonAssertingConflicts, countRestarts, simpDbCount;

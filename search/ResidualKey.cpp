@@ -19,6 +19,23 @@ uint64_t nextWord(uint64_t& s) {
     return z ^ (z >> 31);
 }
 
+uint64_t finalize(uint64_t z) {
+    z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdull;
+    z = (z ^ (z >> 33)) * 0xc4ceb9fe1a85ec53ull;
+    return z ^ (z >> 33);
+}
+
+// A residual clause's word: its literals' XOR, mixed so that words of
+// different clauses add up without the linear cancellations of a XOR (the
+// sum over the leftover clauses would otherwise lose every clause that
+// appears twice, or a clause equal to the XOR of two others).
+Hash128 clauseWord(const Hash128& h) {
+    Hash128 w;
+    w.lo = finalize(h.lo ^ (h.hi * 0x9e3779b97f4a7c15ull) ^ 0x243f6a8885a308d3ull);
+    w.hi = finalize(h.hi ^ (w.lo * 0xd6e8feb86659fd93ull) ^ 0x13198a2e03707344ull);
+    return w;
+}
+
 void fill(std::vector<Hash128>& v, size_t n, uint64_t& s) {
     v.resize(n);
     for (Hash128& x : v) {
@@ -34,9 +51,14 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     const size_t nl = 2 * nv;
     lits.clear();
     start.assign(1, 0);
+    // A clause is keyed by its content, a XOR over its literals, so a
+    // repeated literal would cancel out: each clause keeps one copy.
     auto add = [&](const LitList& c) {
+        const size_t from = lits.size();
         for (Lit p : c)
             if (static_cast<size_t>(toInt(p)) < nl) lits.push_back(toInt(p));
+        std::sort(lits.begin() + static_cast<long>(from), lits.end());
+        lits.erase(std::unique(lits.begin() + static_cast<long>(from), lits.end()), lits.end());
         start.push_back(static_cast<int>(lits.size()));
     };
     for (const LitList& c : in.clauses) add(c);
@@ -44,10 +66,9 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     const size_t nc = start.size() - 1;
 
     uint64_t seed = 0x5157a1e5c0ffee11ull;
-    fill(zVar, nv, seed);
+    fill(zLit, nl, seed);
     fill(zArc, nv, seed);
     fill(zTrue, nv, seed);
-    fill(zClause, nc, seed);
     fill(zLen, static_cast<size_t>(std::max(maxLen, 0)) + 2, seed);
     isArc.assign(nv, 0);
     for (const Edge& e : in.edges)
@@ -172,34 +193,41 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
     // must drop: the positive ones of an open clause with no negative kept
     // literal. Such a clause stays in the leftover formula.
     Hash128 k = hArcs;
+    // Leftover clauses are keyed by what is left of them (their literals over
+    // unassigned variables), not by which clause of the formula they were:
+    // two clauses that differ only in literals already false are the same
+    // constraint from here on.
+    Hash128 sum;
     work.clear();
     for (int c : zero) {
         stamp[static_cast<size_t>(c)] = ep;
         negKept[static_cast<size_t>(c)] = 0;
-        k.mix(zClause[static_cast<size_t>(c)]);
         work.push_back(c);
     }
+    const Hash128* zl = zLit.data();
     while (!work.empty()) {
         int c = work.back();
         work.pop_back();
+        Hash128 content;
         for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
             int l = L[i], x = l >> 1;
-            if ((l & 1) || isGraph[static_cast<size_t>(x)] || !(assign[x].raw() & 2) || dropped[static_cast<size_t>(x)] == ep)
-                continue;
+            if (!(assign[x].raw() & 2)) continue;
+            content.mix(zl[l]);
+            if ((l & 1) || isGraph[static_cast<size_t>(x)] || dropped[static_cast<size_t>(x)] == ep) continue;
             dropped[static_cast<size_t>(x)] = ep;
-            k.mix(zVar[static_cast<size_t>(x)]);
             int neg = l ^ 1;
             for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
                 const size_t d = static_cast<size_t>(occ[static_cast<size_t>(j)]);
                 if (trueCount[d] != 0) continue;
                 if (stamp[d] != ep) stamp[d] = ep, negKept[d] = negFree[d];
-                if (--negKept[d] == 0) {
-                    k.mix(zClause[d]);
-                    work.push_back(static_cast<int>(d));
-                }
+                if (--negKept[d] == 0) work.push_back(static_cast<int>(d));
             }
         }
+        Hash128 w = clauseWord(content);
+        sum.lo += w.lo;
+        sum.hi += w.hi;
     }
+    k.mix(clauseWord(sum));
     size_t ri = std::min(static_cast<size_t>(std::max(r, 0)), zLen.size() - 1);
     k.mix(zLen[ri]);
     for (int i = 0; i < nArcs; i++) {

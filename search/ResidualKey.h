@@ -26,26 +26,32 @@
 // makes prefixes recur: the rank or counter bits that a prefix left open
 // behind it, and its vertices' clauses among them, drop out.
 //
-// The key is a 128-bit Zobrist hash: a fixed pseudo-random 128-bit word per
-// clause (in the reduced residual), per variable (unassigned and in such a
-// clause), per graph variable (assigned; true and off the path), and per remaining length, from
-// separate tables, XORed. The end vertex selects the cache's table. Two
-// different states differ in at least one member of those sets, so their
-// hashes differ by the XOR of a non-empty set of independent uniform words,
-// which is 0 with probability 2^-128. Over a whole count with L lookups and
-// at most E stored entries per lookup, the union bound puts the chance of any
-// collision below L * E / 2^128; at 2^40 lookups and 2^40 entries that is
-// 2^-48. A collision is the only way this key can return a wrong count.
+// The key is a 128-bit hash. A leftover clause counts by its content, the
+// literals it still has over unassigned variables: two clauses of the formula
+// that differ only in literals already false are the same constraint from
+// here on, and keying them alike is what lets states recur whose prefixes
+// went through different clauses (a flow clause per in-arc of the end
+// vertex, rank clauses per arc). A clause's content word is the XOR of fixed
+// pseudo-random 128-bit words of its literals (a literal is written once per
+// clause, so none cancels), passed through a mixing function; the formula's
+// word is the lane-wise sum of its clauses' words, mixed again. To it are
+// XORed a word per graph variable (assigned; and true and off the path) and
+// a word per remaining length. The end vertex selects the cache's table.
+// Two different states differ in the formula, an assigned graph variable or
+// the length; with the mixing function modelled as a random function their
+// keys coincide with probability below 2^-120. Over a whole count with L
+// lookups and at most E stored entries per lookup, the union bound puts the
+// chance of any collision below L * E / 2^120; at 2^40 lookups and 2^40
+// entries that is 2^-40. A collision is the only way this key can return a
+// wrong count.
 //
 // Kept incrementally: the literals applied are shadowed, and `sync` undoes
 // the shadow down to where it parts from the solver's trail and applies the
 // trail from there, keeping per clause its true literals and its negative
 // literals over unassigned auxiliaries, and the set of open clauses with no
 // such negative literal (where the autarky's removals start). `key` then
-// walks only the clauses the autarky leaves, and the hash needs no other
-// pass: the leftover clauses, the auxiliaries dropped (exactly the unassigned
-// auxiliaries of those clauses) and the assigned graph variables fix the
-// leftover formula.
+// walks only the clauses the autarky leaves, hashing each one's content on
+// the way; the assigned graph variables are kept hashed by `sync`.
 #ifndef Quodrel_ResidualKey_h
 #define Quodrel_ResidualKey_h
 
@@ -90,7 +96,7 @@ private:
     int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
     int trueGraph = 0;      // graph variables assigned true
     std::vector<int> negFreeAll;  // per clause: negative literals over unassigned variables
-    std::vector<Hash128> zVar, zClause, zArc, zTrue, zLen;
+    std::vector<Hash128> zLit, zArc, zTrue, zLen;
     std::vector<char> isArc, isGraph;
     std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
     std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])

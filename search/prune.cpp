@@ -27,6 +27,9 @@ void Counter::initResidual() {
     depthLookups.assign(static_cast<size_t>(nv) + 2, 0);
     depthHits.assign(static_cast<size_t>(nv) + 2, 0);
     depthCached.assign(static_cast<size_t>(nv) + 2, 1);
+    depthWindow.assign(static_cast<size_t>(nv) + 2, kAdaptLookups);
+    depthSkips.assign(static_cast<size_t>(nv) + 2, 0);
+    uncachedSpells = 0;
     pathArcStamp.assign(static_cast<size_t>(nVars()), 0);
     pathArcEpoch = 0;
     findEnds();

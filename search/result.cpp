@@ -77,7 +77,8 @@ void Counter::printStats() {
             for (char c : depthCached) off += c ? 0 : 1;
             printf("c o unusable arcs         = %-11lu (%lu states without a completion)\n",
                    static_cast<unsigned long>(prunedArcs), static_cast<unsigned long>(deadStates));
-            printf("c o uncached lengths      = %-11d\n", off);
+            printf("c o uncached lengths      = %-11d (%lu times a length stopped caching)\n", off,
+                   static_cast<unsigned long>(uncachedSpells));
         }
         if (config.useCache) {
             printf("c o cacheHitRate          = %-6.2f %%    (%lu searches, %lu hits)\n",

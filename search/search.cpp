@@ -39,10 +39,6 @@ namespace Quodrel {
 using namespace Sat;
 
 namespace {
-// Adaptive caching: a path length stops caching once it has had this many
-// lookups with fewer than one hit in kAdaptRatio.
-constexpr uint64_t kAdaptLookups = 1024;
-constexpr uint64_t kAdaptRatio = 64;
 }  // namespace
 
 void Counter::initCache() {
@@ -426,6 +422,11 @@ void Counter::searchLoop(bool allPairs) {
         Hash128 key;
         if (useCache && residualKey) {
             size_t d = static_cast<size_t>(path.size());
+            if (d < depthCached.size() && !depthCached[d] && ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
+                depthCached[d] = 1;
+                depthWindow[d] *= 2;
+                depthLookups[d] = depthHits[d] = 0;
+            }
             if (cache.vertexEnabled[v] && d < depthCached.size() && depthCached[d]) {
                 key = stateKey();
                 keyed = true;
@@ -442,7 +443,11 @@ void Counter::searchLoop(bool allPairs) {
                 }
                 // Keys at this path length do not recur: stop hashing and
                 // storing there, so that a step costs what the walk itself does.
-                if (n >= kAdaptLookups && depthHits[d] * kAdaptRatio < n) depthCached[d] = 0;
+                if (n >= depthWindow[d] && depthHits[d] * kAdaptRatio < n) {
+                    depthCached[d] = 0;
+                    depthSkips[d] = 0;
+                    uncachedSpells++;
+                }
             }
         } else if (useCache && cache.vertexEnabled[v]) {
             genkey(cacheKey);
