@@ -183,8 +183,10 @@ public:
     UsableArcs usableArcs;
     uint64_t prunedArcs = 0;               // arcs made false as unusable
     uint64_t deadStates = 0;               // states closed because no completion is left
-    // Adaptive caching, by path length: lookups, hits, the current window and
-    // the states passed without a key while a length is off. A path length stops caching once it has had a window of lookups
+    // Adaptive caching, by path length and by whether an out-arc of the end
+    // vertex was already tried (index 2 * length + tried): lookups, hits, the
+    // current window and the states passed without a key while a class is
+    // off. A path length stops caching once it has had a window of lookups
     // (kAdaptLookups at first) with fewer than one hit in kAdaptRatio. It
     // tries again after kAdaptPause times the window of states without a
     // key, with a window twice as long: in a depth-first search the states

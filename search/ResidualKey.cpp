@@ -86,46 +86,44 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     for (size_t c = 0; c < nc; c++)
         for (int i = start[c]; i < start[c + 1]; i++)
             occ[static_cast<size_t>(at[static_cast<size_t>(lits[static_cast<size_t>(i)])]++)] = static_cast<int>(c);
-    trueCount.assign(nc, 0);
-    negFree.assign(nc, 0);
-    for (size_t c = 0; c < nc; c++)
-        for (int i = start[c]; i < start[c + 1]; i++) {
-            int l = lits[static_cast<size_t>(i)];
-            if ((l & 1) && !isGraph[static_cast<size_t>(l >> 1)]) negFree[c]++;
-        }
-    negFreeAll.assign(nc, 0);
+    cs.assign(nc, ClauseState());
     openNoFreeNeg = 0;
     for (size_t c = 0; c < nc; c++) {
-        for (int i = start[c]; i < start[c + 1]; i++) negFreeAll[c] += lits[static_cast<size_t>(i)] & 1;
-        if (negFreeAll[c] == 0) openNoFreeNeg++;
+        ClauseState& st = cs[c];
+        st.begin = start[c];
+        st.end = start[c + 1];
+        for (int i = st.begin; i < st.end; i++) {
+            int l = lits[static_cast<size_t>(i)];
+            if (!(l & 1)) continue;
+            st.negFreeAll++;
+            if (!isGraph[static_cast<size_t>(l >> 1)]) st.negFree++;
+        }
+        if (st.negFreeAll == 0) openNoFreeNeg++;
     }
     trueGraph = 0;
     zero.clear();
-    zeroPos.assign(nc, -1);
     for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
     shadow.clear();
     shadow.reserve(nv);
     hArcs = Hash128();
-    negKept.assign(nc, 0);
     work.clear();
     work.reserve(nc);
     dropped.assign(nv, 0);
-    stamp.assign(nc, 0);
     epoch = 0;
 }
 
 void ResidualKey::refresh(int c) {
-    const size_t i = static_cast<size_t>(c);
-    bool in = trueCount[i] == 0 && negFree[i] == 0;
-    if (in == (zeroPos[i] >= 0)) return;
+    ClauseState& st = cs[static_cast<size_t>(c)];
+    bool in = st.trueCount == 0 && st.negFree == 0;
+    if (in == (st.zeroPos >= 0)) return;
     if (in) {
-        zeroPos[i] = static_cast<int>(zero.size());
+        st.zeroPos = static_cast<int>(zero.size());
         zero.push_back(c);
     } else {
-        int p = zeroPos[i], last = zero.back();
-        zero[static_cast<size_t>(p)] = last, zeroPos[static_cast<size_t>(last)] = p;
+        int p = st.zeroPos, last = zero.back();
+        zero[static_cast<size_t>(p)] = last, cs[static_cast<size_t>(last)].zeroPos = p;
         zero.pop_back();
-        zeroPos[i] = -1;
+        st.zeroPos = -1;
     }
 }
 
@@ -137,29 +135,28 @@ void ResidualKey::apply(int code, int dir) {
     }
     if (isGraph[x] && !(code & 1)) trueGraph += dir;
     const int* o = occ.data();
-    int* tc = trueCount.data();
-    int* nfa = negFreeAll.data();
+    ClauseState* C = cs.data();
     // Whether a clause is open without a free negative literal, before and
     // after the change, for the count of such clauses.
-    auto bad = [&](int c) { return tc[c] == 0 && nfa[c] == 0; };
+    auto bad = [](const ClauseState& st) { return st.trueCount == 0 && st.negFreeAll == 0; };
     for (int i = occStart[static_cast<size_t>(code)], e = occStart[static_cast<size_t>(code) + 1]; i < e; i++) {
-        int c = o[i];
-        bool was = bad(c);
-        tc[c] += dir;
-        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
-        refresh(c);
+        ClauseState& st = C[o[i]];
+        bool was = bad(st);
+        st.trueCount += dir;
+        openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
+        refresh(o[i]);
     }
     // The variable's negative literal is no longer (or again) a free one.
     int neg = static_cast<int>(2 * x + 1);
     const bool aux = !isGraph[x];
     for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
-        int c = o[i];
-        bool was = bad(c);
-        nfa[c] -= dir;
-        openNoFreeNeg += static_cast<int>(bad(c)) - static_cast<int>(was);
+        ClauseState& st = C[o[i]];
+        bool was = bad(st);
+        st.negFreeAll -= dir;
+        openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
         if (aux) {
-            negFree[static_cast<size_t>(c)] -= dir;
-            refresh(c);
+            st.negFree -= dir;
+            refresh(o[i]);
         }
     }
 }
@@ -184,7 +181,7 @@ void ResidualKey::sync(const Lit* trail, int n) {
 Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nArcs) {
     if (++epoch == 0) {
         std::fill(dropped.begin(), dropped.end(), 0);
-        std::fill(stamp.begin(), stamp.end(), 0);
+        for (ClauseState& st : cs) st.stamp = 0;
         epoch = 1;
     }
     const uint32_t ep = epoch;
@@ -199,9 +196,10 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
     // constraint from here on.
     Hash128 sum;
     work.clear();
+    ClauseState* C = cs.data();
     for (int c : zero) {
-        stamp[static_cast<size_t>(c)] = ep;
-        negKept[static_cast<size_t>(c)] = 0;
+        C[c].stamp = ep;
+        C[c].negKept = 0;
         work.push_back(c);
     }
     const Hash128* zl = zLit.data();
@@ -209,7 +207,7 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
         int c = work.back();
         work.pop_back();
         Hash128 content;
-        for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
+        for (int i = C[c].begin, e = C[c].end; i < e; i++) {
             int l = L[i], x = l >> 1;
             if (!(assign[x].raw() & 2)) continue;
             content.mix(zl[l]);
@@ -217,10 +215,11 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
             dropped[static_cast<size_t>(x)] = ep;
             int neg = l ^ 1;
             for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
-                const size_t d = static_cast<size_t>(occ[static_cast<size_t>(j)]);
-                if (trueCount[d] != 0) continue;
-                if (stamp[d] != ep) stamp[d] = ep, negKept[d] = negFree[d];
-                if (--negKept[d] == 0) work.push_back(static_cast<int>(d));
+                const int d = occ[static_cast<size_t>(j)];
+                ClauseState& st = C[d];
+                if (st.trueCount != 0) continue;
+                if (st.stamp != ep) st.stamp = ep, st.negKept = st.negFree;
+                if (--st.negKept == 0) work.push_back(d);
             }
         }
         Hash128 w = clauseWord(content);

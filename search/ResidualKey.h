@@ -95,19 +95,27 @@ public:
 private:
     int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
     int trueGraph = 0;      // graph variables assigned true
-    std::vector<int> negFreeAll;  // per clause: negative literals over unassigned variables
     std::vector<Hash128> zLit, zArc, zTrue, zLen;
     std::vector<char> isArc, isGraph;
     std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
     std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])
-    std::vector<int> trueCount;      // per clause: its true literals
-    std::vector<int> negFree;        // per clause: its negative literals over unassigned auxiliaries
-    std::vector<int> zero, zeroPos;  // open clauses with negFree 0, and where each sits (-1: not there)
+    // Per clause, in one record so that an occurrence costs one cache line.
+    struct ClauseState {
+        int trueCount = 0;   // true literals
+        int negFreeAll = 0;  // negative literals over unassigned variables
+        int negFree = 0;     // negative literals over unassigned auxiliaries
+        int zeroPos = -1;    // where the clause sits in `zero` (-1: not there)
+        int negKept = 0;     // scratch of `key`: negative literals of kept auxiliaries
+        uint32_t stamp = 0;  // scratch of `key`: the epoch that set negKept
+        int begin = 0, end = 0;  // its literals: lits[begin .. end)
+    };
+    std::vector<ClauseState> cs;
+    std::vector<int> zero;           // open clauses with negFree 0
     std::vector<int> shadow;         // literal codes applied, in trail order
     Hash128 hArcs;                   // assigned graph variables, and true ones
     // Scratch of `key`.
-    std::vector<int> negKept, work;
-    std::vector<uint32_t> dropped, stamp;
+    std::vector<int> work;
+    std::vector<uint32_t> dropped;
     uint32_t epoch = 0;
     void refresh(int c);
     void apply(int code, int dir);

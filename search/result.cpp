@@ -74,7 +74,9 @@ void Counter::printStats() {
             printf("c o target cuts           = %-11lu\n", static_cast<unsigned long>(targetCuts));
         if (residualKey) {
             int off = 0;
-            for (char c : depthCached) off += c ? 0 : 1;
+            // Lengths where the first state at a vertex, or a later one,
+            // is not keyed at the end of the count.
+            for (size_t d = 0; d + 1 < depthCached.size(); d += 2) off += depthCached[d] && depthCached[d + 1] ? 0 : 1;
             printf("c o unusable arcs         = %-11lu (%lu states without a completion)\n",
                    static_cast<unsigned long>(prunedArcs), static_cast<unsigned long>(deadStates));
             printf("c o uncached lengths      = %-11d (%lu times a length stopped caching)\n", off,

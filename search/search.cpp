@@ -421,7 +421,13 @@ void Counter::searchLoop(bool allPairs) {
         bool keyed = false;
         Hash128 key;
         if (useCache && residualKey) {
-            size_t d = static_cast<size_t>(path.size());
+            // A state whose end vertex has already had an out-arc tried and
+            // made false (the top record's second branch, at this vertex)
+            // is judged apart from the first state at the vertex: such
+            // states recur far less often.
+            const bool tried = !decisionStack.empty() && decisionStack.back().branch == 1 &&
+                               decisionStack.back().pathIndex == path.size();
+            size_t d = 2 * static_cast<size_t>(path.size()) + (tried ? 1 : 0);
             if (d < depthCached.size() && !depthCached[d] && ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
                 depthCached[d] = 1;
                 depthWindow[d] *= 2;
