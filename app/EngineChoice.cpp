@@ -62,6 +62,9 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     // The residual key makes false the arcs no completion can use, which a
     // proof could not justify; it needs the exact leaf test.
     c.residualKey = mode != "visited";
+    // Asked for by name, the residual key runs alone; chosen by quodrel, it
+    // races the visited-set key (search/keyrace.cpp).
+    c.keyRace = mode == "auto";
     if (mode == "visited" || mode == "residual" || engine == "search") {
         c.reason = mode == "visited"    ? "option -key=visited"
                    : mode == "residual" ? "option -key=residual"

@@ -56,6 +56,7 @@ struct EngineChoice {
     // Search: the cache key is the residual formula (search/ResidualKey.h)
     // instead of the visited set.
     bool residualKey = false;
+    bool keyRace = false;     // Search with the residual key: race it against the visited-set key
     std::vector<std::string> warnings;  // for standard error, without the program name
 };
 

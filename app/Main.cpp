@@ -148,6 +148,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
     cnt.targetCut = choice.targetCut;
     cnt.leafCheck = choice.leafCheck;
     cnt.residualKey = choice.residualKey && choice.leafCheck;
+    cnt.keyRaceAllowed = cnt.residualKey && choice.keyRace;
 
     printf("c o Simplification starts...\n");
     // The graph engine counts on the graph as the map states it: simplifying

@@ -38,7 +38,10 @@ Counter::Counter(const CountingSettings& c)
     config = c;
 }
 
-Counter::~Counter() { free(cacheKey.bits); }
+Counter::~Counter() {
+    free(cacheKey.bits);
+    free(visitedKey.bits);
+}
 
 void Counter::load(std::istream& cnf, std::istream& map, const std::string& cnfFile, const std::string& mapFile) {
     instance.load(cnf, map, config.allPairs, cnfFile, mapFile);

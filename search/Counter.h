@@ -117,10 +117,23 @@ public:
 
     // ---- cache (search.cpp)
     void initCache();
-    void genkey(BitVec& key);
+    void genkey(BitVec& key) { genkey(key, keyOnArcs); }
+    // The visited-set key (onArcs: the set of the path's arcs) of the state.
+    void genkey(BitVec& key, bool onArcs);
     // Sizes `cacheKey` for the count: vertexBits bits for the visited set, or
     // one bit per arc variable when the key is the path's arcs.
     void sizeCacheKey(int vertexBits);
+    // ---- keyrace.cpp: the residual key against the visited-set key
+    void startKeyRace();
+    // At a first state at vertex v: looks the visited-set key up; counts the
+    // race. Returns the stored count or null.
+    const mpz_class* lookupVisited(int v);
+    // After a first state was looked up under both keys: the race's tally,
+    // and its end once kRaceStates states are in.
+    void tallyKeyRace(bool visitedHit, bool residualHit);
+    // Stores the count of the first state at the path's end under the
+    // visited-set key.
+    void storeVisited(const mpz_class& count);
     // ---- prune.cpp: the residual key's preparation and its steps
     void initResidual();
     void findEnds();
@@ -180,6 +193,26 @@ public:
     // no completion can use are made false at every state (search/prune.cpp).
     bool residualKey = false;
     ResidualKey residual;
+    // The key race (residual key, one source): the first kRaceStates first
+    // states at a vertex are looked up under both the residual key and the
+    // visited-set key, each in a cache of its own with half the budget. Then
+    // the key with fewer hits is dropped for the rest of the count; the
+    // visited-set key, far cheaper to compute, stays if it had at least half
+    // the residual key's hits. Both keys are exact, so a hit under either
+    // is the state's count.
+    bool keyRaceAllowed = false;  // set by the driver (option "key" auto)
+    enum class KeyRace : uint8_t { Off, Racing, ResidualOnly, VisitedOnly };
+    KeyRace keyRace = KeyRace::Off;
+    static constexpr uint64_t kRaceStates = 4096;
+    uint64_t raceStates = 0, raceResidualHits = 0, raceVisitedHits = 0;
+    uint64_t raceLength = kRaceStates;
+    int raceWinner = 0;  // 0: by the hits; 1 visited set, 2 residual (test hook)
+    Cache visitedCache;
+    BitVec visitedKey;
+    bool visitedOnArcs = false;
+    // Residual keys are computed: no key race, or one the residual key is in.
+    bool residualKeysOn() const { return keyRace != KeyRace::VisitedOnly; }
+    bool visitedKeysOn() const { return keyRace == KeyRace::Racing || keyRace == KeyRace::VisitedOnly; }
     UsableArcs usableArcs;
     uint64_t prunedArcs = 0;               // arcs made false as unusable
     uint64_t deadStates = 0;               // states closed because no completion is left

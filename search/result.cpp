@@ -81,6 +81,16 @@ void Counter::printStats() {
                    static_cast<unsigned long>(prunedArcs), static_cast<unsigned long>(deadStates));
             printf("c o uncached lengths      = %-11d (%lu times a length stopped caching)\n", off,
                    static_cast<unsigned long>(uncachedSpells));
+            if (keyRace != KeyRace::Off) {
+                const char* kept = keyRace == KeyRace::VisitedOnly   ? "visited set"
+                                   : keyRace == KeyRace::ResidualOnly ? "residual formula"
+                                                                      : "both (race not over)";
+                printf("c o key race              = %-11s (%lu first states: %lu visited-set hits, %lu residual hits)\n",
+                       kept, static_cast<unsigned long>(raceStates), static_cast<unsigned long>(raceVisitedHits),
+                       static_cast<unsigned long>(raceResidualHits));
+                printf("c o visited-set cache     = %-11lu hits (%lu searches)\n",
+                       static_cast<unsigned long>(visitedCache.hits), static_cast<unsigned long>(visitedCache.lookups));
+            }
         }
         if (config.useCache) {
             printf("c o cacheHitRate          = %-6.2f %%    (%lu searches, %lu hits)\n",

@@ -55,10 +55,10 @@ void Counter::initCache() {
 // only on the set of the path's arcs (the source is fixed for the cache's
 // lifetime). So a formula that can tell such paths apart (search/arckey.cpp) is
 // keyed on that set.
-void Counter::genkey(BitVec& key) {
+void Counter::genkey(BitVec& key, bool onArcs) {
     uint32_t* w = key.bits;
     memset(w, 0, static_cast<size_t>(key.words()) * sizeof(uint32_t));
-    if (keyOnArcs) {
+    if (onArcs) {
         const int* a = pathArc;
         for (int i = 1, n = pathArc.size(); i < n; i++) {
             unsigned x = static_cast<unsigned>(a[i]);
@@ -168,7 +168,7 @@ bool Counter::backtrack() {
         parent.counted[pb] = f;
         // Residual key: the record's branches together count the state it
         // was decided in, whichever branch of the parent that was.
-        if (top.keyed && cache.vertexEnabled[top.keyVertex]) {
+        if (top.keyed && residualKeysOn() && cache.vertexEnabled[top.keyVertex]) {
             setKeyWords(top.key);
             cache.store(top.keyVertex, cacheKey, parent.branchCount[pb]);
         }
@@ -180,6 +180,7 @@ bool Counter::backtrack() {
             genkey(cacheKey);
             cache.store(path.last(), cacheKey, parent.branchCount[0]);
         }
+        if (visitedKeysOn() && f && pb == 0 && path.size() > 0) storeVisited(parent.branchCount[0]);
         if (decisionLevel() == 0) return false;
     }
     Decision& top = decisionStack.back();
@@ -218,9 +219,13 @@ bool Counter::leafIsModel() {
             x = instance.vertexVar[static_cast<size_t>(path[0])];
         if (x >= 0) leafVars.push(x);
     }
-    if (residualKey) {
-        // Most leaves are models with every open variable false; the exact
-        // test runs only where that does not show it.
+    // Most leaves are models with every open variable false; the exact test
+    // runs only where that does not show it. Bringing the residual formula in
+    // line with the trail costs a pass over every clause of each literal
+    // assigned since it was last keyed: worth it only where states of this
+    // length are keyed anyway, not where adaptive caching switched keys off.
+    const size_t d = 2 * static_cast<size_t>(path.size());
+    if (residualKey && residualKeysOn() && d < depthCached.size() && depthCached[d]) {
         residual.sync(trail, trail.size());
         if (residual.allFalseModel(leafVars.size())) return true;
     }
@@ -307,6 +312,7 @@ void Counter::count_main(int s, int t) {
     decisionStack.push(0, path.size() - 1).branch = 1;
     initCache();
     sizeCacheKey(static_cast<int>(instance.outEdges.size()));
+    startKeyRace();
     startProgress();
     searchLoop(false);
     stopProgress();
@@ -428,20 +434,48 @@ void Counter::searchLoop(bool allPairs) {
             const bool tried = !decisionStack.empty() && decisionStack.back().branch == 1 &&
                                decisionStack.back().pathIndex == path.size();
             size_t d = 2 * static_cast<size_t>(path.size()) + (tried ? 1 : 0);
+            // The visited-set key is looked up at first states only: it is
+            // stored only for them (see backtrack).
+            const mpz_class* visitedHit = nullptr;
+            if (!tried && visitedKeysOn()) {
+                visitedHit = lookupVisited(v);
+                if (visitedHit != nullptr && keyRace == KeyRace::VisitedOnly) {
+                    closeBranch(*visitedHit);
+                    cont = backtrack();
+                    if (!cont) break;
+                    if (interruptFlag) goto interrupted;
+                    continue;
+                }
+            }
             if (d < depthCached.size() && !depthCached[d] && ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
                 depthCached[d] = 1;
                 depthWindow[d] *= 2;
                 depthLookups[d] = depthHits[d] = 0;
             }
-            if (cache.vertexEnabled[v] && d < depthCached.size() && depthCached[d]) {
+            const mpz_class* hit = nullptr;
+            const bool racing = !tried && keyRace == KeyRace::Racing;
+            if (residualKeysOn() && cache.vertexEnabled[v] && d < depthCached.size() && depthCached[d]) {
                 key = stateKey();
                 keyed = true;
                 setKeyWords(key);
-                const mpz_class* hit = cache.lookup(v, cacheKey);
+                hit = cache.lookup(v, cacheKey);
+            }
+            // The race is tallied after the count is copied: its end may
+            // empty the cache a hit points into.
+            if (hit == nullptr && visitedHit != nullptr) {
+                closeBranch(*visitedHit);
+                if (racing) tallyKeyRace(true, false);
+                cont = backtrack();
+                if (!cont) break;
+                if (interruptFlag) goto interrupted;
+                continue;
+            }
+            if (keyed) {
                 uint64_t n = ++depthLookups[d];
                 if (hit != nullptr) {
                     depthHits[d]++;
                     closeBranch(*hit);
+                    if (racing) tallyKeyRace(visitedHit != nullptr, true);
                     cont = backtrack();
                     if (!cont) break;
                     if (interruptFlag) goto interrupted;
@@ -455,6 +489,7 @@ void Counter::searchLoop(bool allPairs) {
                     uncachedSpells++;
                 }
             }
+            if (racing) tallyKeyRace(false, false);
         } else if (useCache && cache.vertexEnabled[v]) {
             genkey(cacheKey);
             const mpz_class* hit = cache.lookup(v, cacheKey);

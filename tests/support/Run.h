@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,8 +36,11 @@ struct RunOptions {
     double timeoutSeconds = 600;   // SIGKILL after this long
 };
 
+// Environment variables set in the child only.
+using RunEnv = std::vector<std::pair<std::string, std::string>>;
+
 inline RunResult runProgram(const std::string& prog, const std::vector<std::string>& args,
-                            const RunOptions& opt = RunOptions()) {
+                            const RunOptions& opt = RunOptions(), const RunEnv& env = RunEnv()) {
     int outPipe[2], errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) abort();
     pid_t pid = fork();
@@ -51,6 +55,7 @@ inline RunResult runProgram(const std::string& prog, const std::vector<std::stri
         argv.push_back(const_cast<char*>(prog.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
+        for (const auto& kv : env) setenv(kv.first.c_str(), kv.second.c_str(), 1);
         execv(prog.c_str(), argv.data());
         _exit(127);
     }

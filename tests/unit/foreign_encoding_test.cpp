@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -187,11 +188,12 @@ std::string describe(const Case& c) {
     return s;
 }
 
-Case randomCase(uint64_t seed) {
+// n is 2..5 and up to 9 arc draws unless asked for bigger graphs.
+Case randomCase(uint64_t seed, int nMin = 2, int nSpan = 4, int mMax = 9) {
     Foreign::Rng rng(seed * 7919 + 17);
     Case c;
-    c.g.n = 2 + static_cast<int>(rng.below(4));  // 2..5
-    int m = 1 + static_cast<int>(rng.below(9));
+    c.g.n = nMin + static_cast<int>(rng.below(static_cast<uint64_t>(nSpan)));
+    int m = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(mMax)));
     for (int i = 0; i < m; i++) {
         int u = static_cast<int>(rng.below(c.g.n)), v = static_cast<int>(rng.below(c.g.n));
         if (u == v && rng.below(3) != 0) v = (v + 1) % c.g.n;  // self-loops now and then
@@ -301,6 +303,71 @@ TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
         }
         checked++;
     }
+}
+
+// Counts by quodrel on bigger graphs (4 to 8 vertices, where the caches hit),
+// every style, under the main option sets, against the brute-force count.
+// QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the number of cases and the
+// first seed.
+TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultCases = 6;
+#else
+    const int defaultCases = 40;
+#endif
+    const char* envCases = getenv("QUODREL_DIFF_CASES");
+    const char* envSeed = getenv("QUODREL_DIFF_SEED");
+    const int cases = envCases != nullptr && *envCases != '\0' ? atoi(envCases) : defaultCases;
+    const uint64_t first = envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : 5000;
+    struct OptionSet {
+        std::vector<std::string> args;
+        const char* race;  // QUODREL_KEY_RACE: a short key race and its winner
+    };
+    const std::vector<OptionSet> optionSets = {
+        {{}, nullptr},          {{"-bj"}, nullptr},    {{"-bj", "-restart", "-cs=1"}, nullptr},
+        {{"-no-cc"}, nullptr},  {{"-key=visited"}, nullptr}, {{"-rmvsatclthd=0", "-no-pp_ve"}, nullptr},
+        {{}, "5:visited"},      {{}, "5:residual"}};
+    const std::string dir = ::testing::TempDir();
+    const std::string cnf = dir + "/foreign-opt.cnf", map = dir + "/foreign-opt.map";
+    int wrong = 0;
+    for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
+        Case c = randomCase(seed, 4, 5, 16);
+        if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
+                     std::to_string(seed) + "): " + describe(c));
+        testsupport::PathQuery q;
+        q.g.nVertices = c.g.n;
+        q.g.arcs = c.g.arcs;
+        q.source = c.set.allPairs ? -1 : c.set.source;
+        q.target = c.set.allPairs ? -1 : c.set.target;
+        q.maxLen = c.set.maxLen;
+        q.accept = [&](const testsupport::BrutePath& p) { return admitted(c.side, p); };
+        uint64_t expectCount = 0;
+        testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { expectCount++; });
+        Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
+        {
+            std::ofstream oc(cnf), om(map);
+            Foreign::writeCnf(oc, f, "test");
+            Foreign::writeMap(om, c.g, f, c.set);
+        }
+        const std::string expect = "c complete path count " + std::to_string(expectCount) + "\n";
+        for (const OptionSet& set : optionSets) {
+            std::vector<std::string> args = set.args;
+            if (c.set.allPairs) args.push_back("-allpairs");
+            args.push_back(cnf);
+            args.push_back(map);
+            testsupport::RunEnv env;
+            if (set.race != nullptr) env.push_back({"QUODREL_KEY_RACE", set.race});
+            testsupport::RunResult r = testsupport::runProgram(QUODREL_BIN, args, testsupport::RunOptions(), env);
+            std::string opts;
+            for (const auto& o : set.args) opts += o + " ";
+            if (set.race != nullptr) opts += std::string("(key race ") + set.race + ")";
+            bool ok = r.status == 0 && r.out.find(expect) != std::string::npos;
+            wrong += ok ? 0 : 1;
+            EXPECT_TRUE(ok) << "options: " << opts << "\nexpected '" << expect << "'\n" << r.out << r.err;
+        }
+    }
+    printf("foreign differential: %d cases, %d wrong runs\n", cases, wrong);
 }
 
 }  // namespace

@@ -105,6 +105,7 @@ ForeignGraph randomSpec(uint64_t seed) {
 struct OptionSet {
     const char* name;
     std::vector<std::string> args;
+    const char* race = nullptr;  // QUODREL_KEY_RACE: a short key race and its winner
 };
 
 const std::vector<OptionSet>& optionSets() {
@@ -115,6 +116,11 @@ const std::vector<OptionSet>& optionSets() {
         {"-key=residual -no-cc", {"-key=residual", "-no-cc"}},
         {"-key=residual -rmvsatclthd=0 -no-pp_ve", {"-key=residual", "-rmvsatclthd=0", "-no-pp_ve"}},
         {"-key=visited", {"-key=visited"}},
+        // The key race of the default run ended after a few states, with
+        // either key kept: the run looks states up under both keys, then
+        // under one.
+        {"default, race of 6 states won by the visited set", {}, "6:visited"},
+        {"-bj, race of 6 states won by the residual key", {"-bj"}, "6:residual"},
     };
     return sets;
 }
@@ -140,7 +146,9 @@ std::vector<std::string> runCases(bool withSide) {
             if (sp.allPairs) a.push_back("-allpairs");
             a.push_back(cnf);
             a.push_back(map);
-            auto r = runProgram(QUODREL_BIN, a);
+            testsupport::RunEnv env;
+            if (o.race != nullptr) env.push_back({"QUODREL_KEY_RACE", o.race});
+            auto r = runProgram(QUODREL_BIN, a, testsupport::RunOptions(), env);
             std::string got = countOf(r.out);
             if (r.status != 0 || got != expected)
                 failures.push_back(describe(seed, sp) + " [" + o.name + "]: counted " + got + ", expected " + expected +
@@ -169,10 +177,13 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
     TempDir dir;
     for (int k = 4; k <= 5; k++)
         for (int variant = 0; variant < 4; variant++) {
-            // On the 5 x 5 grid only the side-constrained variants, where a
-            // key that ignores the residual formula goes wrong; under the
-            // sanitizers only the first of them.
-            if (k == 5 && (variant < 2 || (kSanitized && variant != 2))) continue;
+            // On the 5 x 5 grid the side-constrained variants, where a key
+            // that ignores the residual formula goes wrong (under the
+            // sanitizers only the first of them), and the plain ones under
+            // the short key races only: their visited-set keys recur, so a
+            // wrong visited-set entry shows.
+            if (k == 5 && kSanitized && variant != 2) continue;
+            const bool racesOnly = k == 5 && variant < 2;
             ForeignGraph sp;
             sp.n = k * k;
             for (int r = 0; r < k; r++)
@@ -201,10 +212,13 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
             const std::string expected = testsupport::foreignBrute(sp).get_str();
             for (const OptionSet& o : optionSets()) {
                 if (k == 5 && o.args.size() == 1 && o.args[0] == "-key=visited") continue;  // slow, and not the key under test
+                if (racesOnly && o.race == nullptr) continue;
                 std::vector<std::string> a = o.args;
                 a.push_back(cnf);
                 a.push_back(map);
-                auto r = runProgram(QUODREL_BIN, a);
+                testsupport::RunEnv env;
+                if (o.race != nullptr) env.push_back({"QUODREL_KEY_RACE", o.race});
+                auto r = runProgram(QUODREL_BIN, a, testsupport::RunOptions(), env);
                 EXPECT_EQ(countOf(r.out), expected) << "grid " << k << " variant " << variant << " [" << o.name << "]";
             }
         }
