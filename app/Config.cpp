@@ -96,7 +96,7 @@ const std::vector<ProgramOption>& table() {
         {kMain, "allpairs",      &C::allPairs,           false,                   "Count paths of all pairs"},
         {kMain, "progress",      &C::progress,           false,                   "Progress bar for allpairs counting"},
         {kMain, "key",           &C::keyMode,            "auto",  "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, "
-                                                                  "otherwise residual), visited, residual (the formula left after the path), "
+                                                                  "otherwise residual raced against visited), visited, residual (the formula left after the path), "
                                                                   "or graph (you vouch that the CNF is a plain path encoding)"},
         {kMain, "engine",        &C::engineMode,         "auto",  "Engine for a formula that declares a plain path encoding: auto (chosen by the "
                                                                   "frontier's cost estimate), frontier, graph, or search (the counting search)"},

@@ -198,8 +198,9 @@ public:
     // visited-set key, each in a cache of its own with half the budget. Then
     // the key with fewer hits is dropped for the rest of the count; the
     // visited-set key, far cheaper to compute, stays if it had at least half
-    // the residual key's hits. Both keys are exact, so a hit under either
-    // is the state's count.
+    // the residual key's hits, or if the residual key had under one hit in a
+    // hundred states. Both keys are exact, so a hit under either is the
+    // state's count.
     bool keyRaceAllowed = false;  // set by the driver (option "key" auto)
     enum class KeyRace : uint8_t { Off, Racing, ResidualOnly, VisitedOnly };
     KeyRace keyRace = KeyRace::Off;

@@ -81,7 +81,10 @@ void Counter::tallyKeyRace(bool visitedHit, bool residualHit) {
     raceResidualHits += residualHit ? 1 : 0;
     if (++raceStates < raceLength) return;
     const uint64_t budget = cache.capacityBytes + visitedCache.capacityBytes;
-    const bool visitedWins = raceWinner != 0 ? raceWinner == 1 : 2 * raceVisitedHits >= raceResidualHits;
+    // Where neither key recurs (the residual key under one hit in a hundred
+    // states), the cheaper one stays.
+    const bool visitedWins = raceWinner != 0 ? raceWinner == 1
+                                             : 2 * raceVisitedHits >= raceResidualHits || 100 * raceResidualHits < raceStates;
     if (visitedWins) {
         keyRace = KeyRace::VisitedOnly;
         cache.emptyMaps();

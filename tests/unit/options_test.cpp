@@ -81,7 +81,7 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 2, "  -rmvsatclthd  = <int32>  [   0 .. imax] (default: 2)",
      "Threshold of removing satisfied clauses"},
     {"Quodrel -- MAIN", 3, "  -key        = <string>",
-     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, otherwise residual), "
+     "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, otherwise residual raced against visited), "
      "visited, residual (the formula left after the path), or graph (you vouch that the CNF is a plain path "
      "encoding)"},
     {"Quodrel -- MAIN", 3, "  -engine     = <string>",
