@@ -207,6 +207,7 @@ public:
     static constexpr uint64_t kRaceStates = 4096;
     uint64_t raceStates = 0, raceResidualHits = 0, raceVisitedHits = 0;
     uint64_t raceLength = kRaceStates;
+    uint64_t raceBudget = 0;  // the cache budget the two caches share
     int raceWinner = 0;  // 0: by the hits; 1 visited set, 2 residual (test hook)
     Cache visitedCache;
     BitVec visitedKey;

@@ -58,6 +58,7 @@ void Counter::startKeyRace() {
     visitedCache.init(graphVertices, config.cacheSize);
     visitedCache.keyBytes = 4u * static_cast<uint32_t>((nbits + 31) / 32);
     visitedCache.entryBytes = visitedCache.keyBytes + 32u;
+    raceBudget = cache.capacityBytes;
     visitedCache.capacityBytes = cache.capacityBytes / 2;
     cache.capacityBytes -= visitedCache.capacityBytes;
     keyRace = KeyRace::Racing;
@@ -80,7 +81,7 @@ void Counter::tallyKeyRace(bool visitedHit, bool residualHit) {
     raceVisitedHits += visitedHit ? 1 : 0;
     raceResidualHits += residualHit ? 1 : 0;
     if (++raceStates < raceLength) return;
-    const uint64_t budget = cache.capacityBytes + visitedCache.capacityBytes;
+    const uint64_t budget = raceBudget;
     // Where neither key recurs (the residual key under one hit in a hundred
     // states), the cheaper one stays.
     const bool visitedWins = raceWinner != 0 ? raceWinner == 1

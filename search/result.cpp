@@ -99,7 +99,8 @@ void Counter::printStats() {
             printf("c o last cacheSize        = %-6.2f MB   (rough estimate)\n",
                    static_cast<double>(cache.usedBytes) / 1048576.0);
             printf("c o #cacheReductions      = %-11d (capacity lim: around %lu MB)\n",
-                   static_cast<int>(cache.reductions), static_cast<unsigned long>(cache.capacityBytes >> 20));
+                   static_cast<int>(cache.reductions),
+                   static_cast<unsigned long>((keyRace != KeyRace::Off ? raceBudget : cache.capacityBytes) >> 20));
         }
         printf("c o\n");
     }

@@ -141,14 +141,21 @@ bool admitted(const Foreign::SideConstraints& sc, const testsupport::BrutePath& 
     return true;
 }
 
-std::set<Projected> bruteForcePaths(const Case& c) {
+// The brute force's query for a case: its graph, ends, bound and constraints.
+testsupport::PathQuery pathQuery(const Case& c) {
     testsupport::PathQuery q;
     q.g.nVertices = c.g.n;
     q.g.arcs = c.g.arcs;
     q.source = c.set.allPairs ? -1 : c.set.source;
     q.target = c.set.allPairs ? -1 : c.set.target;
     q.maxLen = c.set.maxLen;
-    q.accept = [&](const testsupport::BrutePath& p) { return admitted(c.side, p); };
+    const Foreign::SideConstraints side = c.side;
+    q.accept = [side](const testsupport::BrutePath& p) { return admitted(side, p); };
+    return q;
+}
+
+std::set<Projected> bruteForcePaths(const Case& c) {
+    testsupport::PathQuery q = pathQuery(c);
     std::set<Projected> paths;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
         Projected key = p.arcs;
@@ -335,13 +342,7 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
         if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
         SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
                      std::to_string(seed) + "): " + describe(c));
-        testsupport::PathQuery q;
-        q.g.nVertices = c.g.n;
-        q.g.arcs = c.g.arcs;
-        q.source = c.set.allPairs ? -1 : c.set.source;
-        q.target = c.set.allPairs ? -1 : c.set.target;
-        q.maxLen = c.set.maxLen;
-        q.accept = [&](const testsupport::BrutePath& p) { return admitted(c.side, p); };
+        testsupport::PathQuery q = pathQuery(c);
         uint64_t expectCount = 0;
         testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { expectCount++; });
         Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
