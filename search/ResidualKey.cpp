@@ -20,9 +20,8 @@ uint64_t nextWord(uint64_t& s) {
 }
 
 uint64_t finalize(uint64_t z) {
-    z = (z ^ (z >> 33)) * 0xff51afd7ed558ccdull;
-    z = (z ^ (z >> 33)) * 0xc4ceb9fe1a85ec53ull;
-    return z ^ (z >> 33);
+    z = (z ^ (z >> 32)) * 0xd6e8feb86659fd93ull;
+    return z ^ (z >> 29);
 }
 
 // A residual clause's word: its literals' XOR, mixed so that words of
@@ -92,6 +91,12 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
         ClauseState& st = cs[c];
         st.begin = start[c];
         st.end = start[c + 1];
+        // The positive literals over auxiliaries first: only they can be
+        // dropped from the autarky in `key`.
+        auto first = lits.begin() + st.begin, last = lits.begin() + st.end;
+        st.posAuxEnd = st.begin + static_cast<int>(std::stable_partition(first, last, [&](int l) {
+                                                       return !(l & 1) && !isGraph[static_cast<size_t>(l >> 1)];
+                                                   }) - first);
         for (int i = st.begin; i < st.end; i++) {
             int l = lits[static_cast<size_t>(i)];
             if (!(l & 1)) continue;
@@ -207,11 +212,16 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
         int c = work.back();
         work.pop_back();
         Hash128 content;
-        for (int i = C[c].begin, e = C[c].end; i < e; i++) {
+        const int mid = C[c].posAuxEnd, e = C[c].end;
+        for (int i = mid; i < e; i++) {
+            int l = L[i];
+            if (assign[l >> 1].raw() & 2) content.mix(zl[l]);
+        }
+        for (int i = C[c].begin; i < mid; i++) {
             int l = L[i], x = l >> 1;
             if (!(assign[x].raw() & 2)) continue;
             content.mix(zl[l]);
-            if ((l & 1) || isGraph[static_cast<size_t>(x)] || dropped[static_cast<size_t>(x)] == ep) continue;
+            if (dropped[static_cast<size_t>(x)] == ep) continue;
             dropped[static_cast<size_t>(x)] = ep;
             int neg = l ^ 1;
             for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {

@@ -108,6 +108,7 @@ private:
         int negKept = 0;     // scratch of `key`: negative literals of kept auxiliaries
         uint32_t stamp = 0;  // scratch of `key`: the epoch that set negKept
         int begin = 0, end = 0;  // its literals: lits[begin .. end)
+        int posAuxEnd = 0;       // lits[begin .. posAuxEnd): its positive literals over auxiliaries
     };
     std::vector<ClauseState> cs;
     std::vector<int> zero;           // open clauses with negFree 0
