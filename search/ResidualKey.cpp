@@ -49,7 +49,7 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     const size_t nv = static_cast<size_t>(std::max(nVars, 0));
     const size_t nl = 2 * nv;
     lits.clear();
-    start.assign(1, 0);
+    std::vector<int> start(1, 0);  // clause c: lits[start[c] .. start[c + 1]) while copying
     // A clause is keyed by its content, a XOR over its literals, so a
     // repeated literal would cancel out: each clause keeps one copy.
     auto add = [&](const LitList& c) {

@@ -97,7 +97,7 @@ private:
     int trueGraph = 0;      // graph variables assigned true
     std::vector<Hash128> zLit, zArc, zTrue, zLen;
     std::vector<char> isArc, isGraph;
-    std::vector<int> lits, start;    // clause c: lits[start[c] .. start[c + 1]) (literal codes)
+    std::vector<int> lits;           // literal codes, clause after clause (ClauseState::begin, end)
     std::vector<int> occStart, occ;  // literal code l: clauses occ[occStart[l] .. occStart[l + 1])
     // Per clause, in one record so that an occurrence costs one cache line.
     struct ClauseState {

@@ -81,7 +81,6 @@ void Counter::tallyKeyRace(bool visitedHit, bool residualHit) {
     raceVisitedHits += visitedHit ? 1 : 0;
     raceResidualHits += residualHit ? 1 : 0;
     if (++raceStates < raceLength) return;
-    const uint64_t budget = raceBudget;
     // Where neither key recurs (the residual key under one hit in a hundred
     // states), the cheaper one stays.
     const bool visitedWins = raceWinner != 0 ? raceWinner == 1
@@ -90,12 +89,12 @@ void Counter::tallyKeyRace(bool visitedHit, bool residualHit) {
         keyRace = KeyRace::VisitedOnly;
         cache.emptyMaps();
         cache.usedBytes = 0;
-        visitedCache.capacityBytes = budget;
+        visitedCache.capacityBytes = raceBudget;
     } else {
         keyRace = KeyRace::ResidualOnly;
         visitedCache.emptyMaps();
         visitedCache.usedBytes = 0;
-        cache.capacityBytes = budget;
+        cache.capacityBytes = raceBudget;
     }
 }
 

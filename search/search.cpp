@@ -38,9 +38,6 @@ namespace Quodrel {
 
 using namespace Sat;
 
-namespace {
-}  // namespace
-
 void Counter::initCache() {
     cache.init(graphVertices, config.cacheSize);
     if (cacheBytesOverride != 0) cache.capacityBytes = cacheBytesOverride;
@@ -447,7 +444,8 @@ void Counter::searchLoop(bool allPairs) {
                     continue;
                 }
             }
-            if (d < depthCached.size() && !depthCached[d] && ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
+            if (residualKeysOn() && d < depthCached.size() && !depthCached[d] &&
+                ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
                 depthCached[d] = 1;
                 depthWindow[d] *= 2;
                 depthLookups[d] = depthHits[d] = 0;
