@@ -94,11 +94,6 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
             row.insert(row.end(), list.begin(), list.end());
         };
         arcIds.build(ids, copyRow);
-        Indexed<std::vector<int>> into;
-        into.resize(n);
-        for (size_t a = 0; a < arcs.size(); a++)
-            if (arcs[static_cast<int>(a)].usable) into[arcs[static_cast<int>(a)].to].push_back(static_cast<int>(a));
-        inArcIds.build(into, copyRow);
         // Each clause's literals in code order without repeats; a clause
         // with a literal and its negation always holds and is left out.
         std::vector<std::vector<int>> lits;
@@ -113,6 +108,25 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         clauses.build(lits, copyRow);
         arcOnPath.assign(arcCount(), 0);
         arcBanned.assign(arcCount(), 0);
+        // The adjacency sets of reachSide, parallel arcs as one pair.
+        sideOut.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
+        sideIn.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
+        bfsSeen.assign(static_cast<size_t>(W), 0);
+        bfsNext.assign(static_cast<size_t>(W), 0);
+        pairOf.assign(arcCount(), -1);
+        pairLive.clear();
+        std::vector<std::pair<std::pair<int, int>, int>> byEnds;
+        for (int a = 0; a < arcCount(); a++)
+            if (arcs[a].usable) byEnds.push_back({{arcs[a].from, arcs[a].to}, a});
+        std::sort(byEnds.begin(), byEnds.end());
+        for (size_t i = 0; i < byEnds.size(); i++) {
+            if (i == 0 || byEnds[i].first != byEnds[i - 1].first) pairLive.push_back(0);
+            const int u = byEnds[i].first.first, v = byEnds[i].first.second;
+            pairOf[byEnds[i].second] = static_cast<int>(pairLive.size()) - 1;
+            pairLive.back()++;
+            setBit(sideOut.data() + static_cast<size_t>(u) * static_cast<size_t>(W), v);
+            setBit(sideIn.data() + static_cast<size_t>(v) * static_cast<size_t>(W), u);
+        }
     }
     // Directed unless every arc has an arc back: on a symmetric graph every
     // vertex of a block lies on a simple path between any two of its

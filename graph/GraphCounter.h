@@ -172,7 +172,6 @@ private:
     // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
     Rows<int> clauses;        // literals sorted by their code (litCode), no repeats, no tautologies
-    Rows<int> inArcIds;       // usable arcs into each vertex
     Indexed<char> arcOnPath;
     Indexed<char> arcBanned;  // arcs the clauses forbid from here on
     std::vector<int> bans;    // banned arcs, in order (undone per frame)
@@ -184,7 +183,20 @@ private:
     int settle(int a, int b, size_t X, size_t live, int nLive);
     void buildTail(int a, int b, size_t X, size_t live, int nLive);
     int reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    // reachSide's adjacency as vertex sets (W words per vertex): the heads
+    // (sideOut) and tails (sideIn) of each vertex's arcs that are usable and
+    // not banned. A pair of vertices keeps its bit while one of its parallel
+    // arcs is not banned (pairLive); banArc and unbanArc keep this up to date.
+    std::vector<uint64_t> sideOut, sideIn, bfsSeen, bfsNext;
+    Indexed<int> pairOf;
+    std::vector<int> pairLive;
+    void banArc(int arc);
+    void unbanArc(int arc);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
+    // The adaptive cut of trimSide to the blocks on the way.
+    static constexpr uint64_t kBlockCutWindow = 1024, kBlockCutRatio = 8, kBlockCutPause = 8;
+    bool blockCutOn = true;
+    uint64_t blockCutWindow = kBlockCutWindow, blockCutCalls = 0, blockCutGains = 0, blockCutSkips = 0;
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 };
 

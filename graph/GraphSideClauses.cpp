@@ -79,8 +79,7 @@ int GraphCounter::settle(int a, int b, size_t X, size_t live, int nLive) {
             if (open == 0) return -1;
             if (open == 1 && lastOpen < 0) {
                 const int arc = -lastOpen - 1;
-                arcBanned[arc] = 1;
-                bans.push_back(arc);
+                banArc(arc);
                 newBan = true;
                 continue;  // satisfied by the ban
             }
@@ -152,26 +151,65 @@ void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
     }
 }
 
+// A ban of `arc` (pushed on `bans`), and its undoing.
+void GraphCounter::banArc(int arc) {
+    arcBanned[arc] = 1;
+    bans.push_back(arc);
+    const int p = pairOf[arc];
+    if (p >= 0 && --pairLive[static_cast<size_t>(p)] == 0) {
+        const ArcEnds& e = arcs[arc];
+        clearBit(sideOut.data() + static_cast<size_t>(e.from) * static_cast<size_t>(W), e.to);
+        clearBit(sideIn.data() + static_cast<size_t>(e.to) * static_cast<size_t>(W), e.from);
+    }
+}
+
+void GraphCounter::unbanArc(int arc) {
+    arcBanned[arc] = 0;
+    const int p = pairOf[arc];
+    if (p >= 0 && pairLive[static_cast<size_t>(p)]++ == 0) {
+        const ArcEnds& e = arcs[arc];
+        setBit(sideOut.data() + static_cast<size_t>(e.from) * static_cast<size_t>(W), e.to);
+        setBit(sideIn.data() + static_cast<size_t>(e.to) * static_cast<size_t>(W), e.from);
+    }
+}
+
 // Breadth-first search inside Y from `from` over the arcs that are not
 // banned, along them (forward) or against them, at most `rem` arcs deep; as
-// reachWithin (graph/GraphCounter.cpp), arc by arc.
+// reachWithin (graph/GraphCounter.cpp), but a layer at a time on vertex
+// sets: the next layer is the union of the adjacency sets of this one,
+// inside Y and not yet reached, so each reached vertex costs W word
+// operations instead of a visit of each of its arcs.
 int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist) {
     Indexed<int>& stamp = forward ? mark : mark2;
+    const uint64_t* adj = forward ? sideOut.data() : sideIn.data();
+    const uint64_t* y = S(Y);
+    uint64_t* seen = bfsSeen.data();
+    uint64_t* next = bfsNext.data();
+    std::fill(seen, seen + W, 0);
+    setBit(seen, from);
     queue.clear();
     queue.push_back(from);
     stamp[from] = epoch;
     dist[from] = 0;
-    for (size_t h = 0; h < queue.size(); h++) {
-        const int u = queue[h];
-        const int du = dist[u];
-        if (rem != kUnbounded && static_cast<uint32_t>(du) >= rem) continue;
-        for (int arc : forward ? arcIds[u] : inArcIds[u]) {
-            if (arcBanned[arc]) continue;
-            const int v = forward ? arcs[arc].to : arcs[arc].from;
-            if (stamp[v] == epoch || !in(Y, v)) continue;
-            stamp[v] = epoch;
-            dist[v] = du + 1;
-            queue.push_back(v);
+    size_t layer = 0;
+    for (uint32_t d = 1; layer < queue.size() && (rem == kUnbounded || d <= rem); d++) {
+        const size_t end = queue.size();
+        std::fill(next, next + W, 0);
+        for (size_t h = layer; h < end; h++) {
+            const uint64_t* row = adj + static_cast<size_t>(queue[h]) * static_cast<size_t>(W);
+            for (int i = 0; i < W; i++) next[i] |= row[i];
+        }
+        layer = end;
+        for (int i = 0; i < W; i++) {
+            uint64_t word = next[i] & y[i] & ~seen[i];
+            seen[i] |= word;
+            while (word) {
+                const int v = i * 64 + __builtin_ctzll(word);
+                word &= word - 1;
+                stamp[v] = epoch;
+                dist[v] = static_cast<int>(d);
+                queue.push_back(v);
+            }
         }
     }
     return static_cast<int>(queue.size());
@@ -180,13 +218,35 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
 // The vertices of Y on a w -> b walk over arcs not banned, within `rem`
 // arcs, into X; without a bound, further cut to the blocks on the way.
 // Returns their number, 0 when b is out of reach.
+//
+// The cut to the blocks is a second traversal, and on graphs with few cut
+// vertices it rarely removes anything. Any X that keeps every vertex of every
+// w -> b path and no vertex of the path so far is a sound key set (the count
+// is that of the paths inside X; a bounded X is never cut to the blocks), so
+// the cut is adaptive: after a window of cuts of which fewer than one in
+// kBlockCutRatio (8) removed a vertex it pauses for kBlockCutPause windows, then
+// tries again with a window twice as long. A skipped cut costs only keys that
+// meet less often and branches that end one step later.
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
     int size = trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X);
     if (rem == kUnbounded && size > 2) {
+        if (!blockCutOn) {
+            if (++blockCutSkips < kBlockCutPause * blockCutWindow) return size;
+            blockCutOn = true;
+            blockCutWindow *= 2;
+            blockCutCalls = blockCutGains = 0;
+        }
         const size_t Z = allocSet();
         std::copy(S(X), S(X) + W, S(Z));
+        const int before = size;
         size = trimUnbounded(w, b, Z, X);
         setsTop = Z;
+        blockCutCalls++;
+        if (size < before) blockCutGains++;
+        if (blockCutCalls >= blockCutWindow && blockCutGains * kBlockCutRatio < blockCutCalls) {
+            blockCutOn = false;
+            blockCutSkips = 0;
+        }
     }
     return size;
 }
@@ -204,7 +264,7 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
     const size_t live = allocInts(nLive);
     std::copy(I(parentLive), I(parentLive) + nLive, I(live));
     auto done = [&]() {
-        for (; bans.size() > bansMark; bans.pop_back()) arcBanned[bans.back()] = 0;
+        for (; bans.size() > bansMark; bans.pop_back()) unbanArc(bans.back());
         setsTop = X;
         intsTop = live;
     };
@@ -233,6 +293,10 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         from = Z;
     }
     if (rem != kUnbounded && rem >= static_cast<uint32_t>(size - 1)) rem = kUnbounded;
+    // The key and tail, kept in this frame for the store below: the
+    // recursion overwrites `key` and `tail`.
+    size_t keptKey = 0, keptTail = 0;
+    int keptTailLen = 0;
     if (cacheOn) {
         makeKey(w, b, rem, X);
         buildTail(w, b, X, live, nLive);
@@ -240,6 +304,11 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
             done();
             return;
         }
+        keptKey = grow(sets, setsTop, static_cast<int>(key.size()));
+        std::copy(key.begin(), key.end(), S(keptKey));
+        keptTailLen = static_cast<int>(tail.size());
+        keptTail = allocInts(keptTailLen);
+        for (int i = 0; i < keptTailLen; i++) I(keptTail)[i] = static_cast<int>(tail[static_cast<size_t>(i)]);
     }
     const size_t Y2 = without(X, w);
     const uint32_t nextRem = rem == kUnbounded ? kUnbounded : rem - 1;
@@ -256,8 +325,9 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         if (stopped) break;
     }
     if (cacheOn && !stopped) {
-        makeKey(w, b, rem, X);
-        buildTail(w, b, X, live, nLive);
+        std::copy(S(keptKey), S(keptKey) + key.size(), key.begin());
+        tail.resize(static_cast<size_t>(keptTailLen));
+        for (int i = 0; i < keptTailLen; i++) tail[static_cast<size_t>(i)] = static_cast<uint32_t>(I(keptTail)[i]);
         remember(result);
     }
     done();
