@@ -27,7 +27,12 @@
 //     u->v makes position(v) = position(u) + 1 exactly, the source sits at 0
 //     and a vertex off the path at 0, so every path has one assignment;
 //   - onehot: x(v,k) = "v is at position k", exactly one per vertex on the
-//     path, none off it, an arc u->v with x(u,k) implies x(v,k+1).
+//     path, none off it, an arc u->v with x(u,k) implies x(v,k+1);
+//   - steps: the positions of onehot, and the arcs defined by step
+//     variables st(a,k) = "arc a is step k": an arc is some step, a step
+//     u->v puts u at k and v at k + 1, a vertex at k + 1 was entered by a
+//     step k, and at most one step per k. The arc variables are then
+//     functions of auxiliaries, as in encodings built on positions.
 // P is the length bound or n - 1. With ranks a bound is an at-most-L
 // sequential counter over all arc variables.
 //
@@ -128,7 +133,7 @@ inline Graph randomGraph(int n, int m, uint64_t seed, bool undirected) {
 }
 
 enum class Amo { Pairwise, Sequential, Mixed };
-enum class Acyclic { Ranks, Positions, OneHot };
+enum class Acyclic { Ranks, Positions, OneHot, Steps };
 
 struct SideConstraints {
     struct AtMost {
@@ -310,7 +315,7 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
         }
 
         // Refuting cycles, and the bound.
-        if (set.acyclic == Acyclic::OneHot) {
+        if (set.acyclic == Acyclic::OneHot || set.acyclic == Acyclic::Steps) {
             // x[v][k], k = 0..top; only the source sits at 0 (in all-pairs mode
             // x(v,0) <-> z(v)).
             std::vector<std::vector<int>> x(n);
@@ -326,15 +331,43 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                 b.atMostOne(all);
                 if (ap) b.add({-f.sourceVar[v], x[v][0]}), b.add({-x[v][0], f.sourceVar[v]});
             }
-            for (int i = 0; i < m; i++) {
-                int a = f.arcVar[i], u = g.arcs[i].first, v = g.arcs[i].second;
-                for (int k = 0; k <= top; k++) {
-                    if (!x[u][k]) continue;
-                    if (k == top || !x[v][k + 1])
-                        b.add({-a, -x[u][k]});
-                    else
-                        b.add({-a, -x[u][k], x[v][k + 1]});
+            if (set.acyclic == Acyclic::OneHot) {
+                for (int i = 0; i < m; i++) {
+                    int a = f.arcVar[i], u = g.arcs[i].first, v = g.arcs[i].second;
+                    for (int k = 0; k <= top; k++) {
+                        if (!x[u][k]) continue;
+                        if (k == top || !x[v][k + 1])
+                            b.add({-a, -x[u][k]});
+                        else
+                            b.add({-a, -x[u][k], x[v][k + 1]});
+                    }
                 }
+            } else {
+                std::vector<std::vector<std::vector<int>>> entered(n, std::vector<std::vector<int>>(top + 1));
+                std::vector<std::vector<int>> stepsAt(top + 1);
+                for (int i = 0; i < m; i++) {
+                    int a = f.arcVar[i], u = g.arcs[i].first, v = g.arcs[i].second;
+                    std::vector<int> some{-a};
+                    for (int k = 0; k < top; k++) {
+                        if (!x[u][k] || !x[v][k + 1]) continue;
+                        int st = b.newVar();
+                        b.add({-st, a});
+                        b.add({-st, x[u][k]});
+                        b.add({-st, x[v][k + 1]});
+                        some.push_back(st);
+                        entered[v][k + 1].push_back(st);
+                        stepsAt[k].push_back(st);
+                    }
+                    b.add(some);
+                }
+                for (int v = 0; v < n; v++)
+                    for (int k = 1; k <= top; k++) {
+                        if (!x[v][k]) continue;
+                        std::vector<int> c{-x[v][k]};
+                        c.insert(c.end(), entered[v][k].begin(), entered[v][k].end());
+                        b.add(c);
+                    }
+                for (const auto& at : stepsAt) b.atMostOne(at);
             }
         } else {
             const bool positions = set.acyclic == Acyclic::Positions;

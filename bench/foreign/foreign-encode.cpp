@@ -7,7 +7,7 @@
 //             [-seed=S]
 //     mode:   [-source=V] [-target=V] (1-based; default 1 and the last vertex)
 //             | -allpairs;  [-maxlen=L]
-//     style:  -amo=pairwise|sequential|mixed  -acyclic=ranks|positions|onehot
+//     style:  -amo=pairwise|sequential|mixed  -acyclic=ranks|positions|onehot|steps
 //             -shuffle=S (0: construction order; default 1)
 //     side:   -forbid-pairs=P -forbid-triples=T -atmost=K:C[,K:C...]
 //             (C random vertices, at most K of them on a path) -side-seed=S
@@ -244,8 +244,10 @@ int main(int argc, char** argv) {
                 set.acyclic = Acyclic::Positions;
             else if (s == "onehot")
                 set.acyclic = Acyclic::OneHot;
+            else if (s == "steps")
+                set.acyclic = Acyclic::Steps;
             else
-                fail("-acyclic: expected ranks, positions or onehot");
+                fail("-acyclic: expected ranks, positions, onehot or steps");
         } else if ((v = val("-shuffle")))
             set.shuffleSeed = static_cast<uint64_t>(number(v, "-shuffle"));
         else if ((v = val("-forbid-pairs")))

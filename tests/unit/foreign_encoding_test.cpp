@@ -212,7 +212,7 @@ Case randomCase(uint64_t seed, int nMin = 2, int nSpan = 4, int mMax = 9) {
     c.set.target = rng.below(6) == 0 ? c.set.source : static_cast<int>(rng.below(c.g.n));
     c.set.maxLen = rng.below(2) == 0 ? -1 : static_cast<int>(rng.below(c.g.n));
     c.set.amo = static_cast<Amo>(rng.below(3));
-    c.set.acyclic = static_cast<Acyclic>(rng.below(3));
+    c.set.acyclic = static_cast<Acyclic>(rng.below(4));
     c.set.shuffleSeed = rng.below(2) == 0 ? 0 : seed;
     // Side constraints over any vertices, the source and target included.
     if (rng.below(2) == 0) {
@@ -263,7 +263,7 @@ TEST(ForeignEncoding, EveryStyleRefutesCyclesAndKeepsTheBound) {
         bool withClass;
     };
     for (Row row : {Row{-1, false}, Row{2, false}, Row{3, false}, Row{-1, true}})
-        for (Acyclic ac : {Acyclic::Ranks, Acyclic::Positions, Acyclic::OneHot})
+        for (Acyclic ac : {Acyclic::Ranks, Acyclic::Positions, Acyclic::OneHot, Acyclic::Steps})
             for (Amo amo : {Amo::Pairwise, Amo::Sequential}) {
                 Case c;
                 c.g = g;
