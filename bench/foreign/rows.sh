@@ -6,6 +6,7 @@ ROWS=(
   # Plain encodings.
   "grid6|-grid=6"
   "grid6-onehot-seqamo|-grid=6 -acyclic=onehot -amo=sequential"
+  "grid6-steps|-grid=6 -acyclic=steps"
   "grid7|-grid=7"
   "grid7-positions|-grid=7 -acyclic=positions"
   "grid8|-grid=8"
