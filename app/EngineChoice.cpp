@@ -77,7 +77,12 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     std::string why;
     const bool plain = applyPlainCube(in, g.edgeVar, g.vertexVar, c.problem, why);
     std::vector<std::vector<int>> side;
-    const bool arcSide = mismatch.empty() && extra > 0 && plain && arcSideClauses(in, g.edgeVar, extra, side);
+    std::vector<SideTable> tables;
+    std::string sideWhy;
+    const bool arcSide =
+        mismatch.empty() && extra > 0 && plain && readSideConstraints(in, g.edgeVar, extra, side, tables, sideWhy);
+    // The frontier engine takes clauses over arcs, not tables.
+    const bool withTables = arcSide && !tables.empty();
     // May a graph engine count it, and which of the two?
     bool graphOk = false, frontierOk = false;
     if (mode == "graph") {
@@ -88,13 +93,14 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.reason = "option -key=graph";
         if (arcSide) {
             c.problem.sideClauses.swap(side);
+            c.problem.sideTables.swap(tables);
         } else if (!mismatch.empty() || extra > 0) {
             std::string what = mismatch.empty() ? "the CNF's " + clauses(extra) + " after its declared encoding"
                                                 : "whatever the CNF says beyond a simple path (" + mismatch + ")";
             c.warnings.push_back("warning: -key=graph counts the simple paths of the map's graph and ignores " + what);
         }
         graphOk = !(arcSide && in.allPairs);
-        frontierOk = true;
+        frontierOk = !withTables;
     } else if (!mismatch.empty()) {
         c.reason = mismatch;
         return c;
@@ -103,13 +109,20 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         graphOk = frontierOk = true;
     } else if (arcSide) {
         c.problem.sideClauses.swap(side);
-        c.reason = "the CNF adds " + clauses(extra) +
-                   " over arcs to its declared plain path encoding; the key holds which are satisfied";
+        c.problem.sideTables.swap(tables);
+        const size_t nTables = c.problem.sideTables.size();
+        c.reason = withTables ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding, read as " +
+                                    std::to_string(c.problem.sideClauses.size()) + " over arcs and " +
+                                    std::to_string(nTables) + " table" + (nTables == 1 ? "" : "s") +
+                                    " over arc signals; the key holds what they still allow"
+                              : "the CNF adds " + clauses(extra) +
+                                    " over arcs to its declared plain path encoding; the key holds which are satisfied";
         graphOk = !in.allPairs;
-        frontierOk = true;
+        frontierOk = !withTables;
     } else {
         c.targetCut = !in.allPairs;
         c.reason = extra > 0 ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding" : why;
+        if (extra > 0 && !sideWhy.empty()) c.reason += " (" + sideWhy + ")";
         if (c.targetCut) c.reason += "; branches that cannot reach the target are cut";
         if (engine != "auto") c.reason = "option -engine=" + engine + ", but " + c.reason;
         return c;
@@ -120,14 +133,22 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         if (mode != "graph") c.reason = "option -engine=graph; " + base;
         return c;
     }
-    if (!frontierOk) return c;
+    if (!frontierOk) {
+        if (graphOk) {
+            c.kind = EngineKind::Graph;
+            if (engine == "frontier")
+                c.reason = "option -engine=frontier, but the frontier engine takes no tables; " + base;
+        }
+        return c;
+    }
     c.plan = estimateFrontierCost(c.problem);
     c.graphFallback = graphOk;
     const std::string cost = "estimated cost " + costText(c.plan.cost);
     if (engine == "frontier" || (engine == "graph" && !graphOk)) {
         c.kind = EngineKind::Frontier;
-        c.reason = (engine == "frontier" ? "option -engine=frontier; " : "option -engine=graph, but the graph engine "
-                                                                         "takes no side clauses in all-pairs mode; ") +
+        c.reason = (engine == "frontier" ? "option -engine=frontier; "
+                                         : "option -engine=graph, but the graph engine "
+                                           "takes no side clauses in all-pairs mode; ") +
                    base + "; " + cost;
     } else if (frontierPays(c.problem, c.plan.cost)) {
         c.kind = EngineKind::Frontier;

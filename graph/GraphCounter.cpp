@@ -88,8 +88,40 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     });
     inNbrs.build(tails, sortUnique);
     undNbrs.build(nbrs, sortUnique);
+    // Side tables: their signals' arcs, and per arc its signals.
+    if (!p.allPairs) {
+        std::vector<std::vector<int>> arcsOf, ofArc(p.arcFrom.size());
+        for (const SideTable& st : p.sideTables) {
+            Table tb;
+            tb.firstSignal = static_cast<int>(arcsOf.size());
+            tb.nSignals = static_cast<int>(st.signals.size());
+            tb.allow = st.allow;
+            tb.canGrow = st.allow;  // then: some superset allowed
+            for (int bit = 0; bit < tb.nSignals; bit++)
+                for (size_t row = 0; row < tb.canGrow.size(); row++)
+                    if (!(row >> bit & 1)) tb.canGrow[row] |= tb.canGrow[row | (size_t{1} << bit)];
+            tb.symmetric = true;
+            for (size_t row = 0; row < tb.allow.size(); row++) {
+                const int c = __builtin_popcountll(row);
+                if (tb.allow[row]) tb.allowedCounts |= 1u << c;
+                tb.symmetric = tb.symmetric && tb.allow[row] == tb.allow[(size_t{1} << c) - 1];
+            }
+            for (const std::vector<int>& sig : st.signals) {
+                for (int a : sig) ofArc[static_cast<size_t>(a)].push_back(static_cast<int>(arcsOf.size()));
+                arcsOf.push_back(sig);
+                tableOfSignal.push_back(static_cast<int>(tables.size()));
+            }
+            tables.push_back(std::move(tb));
+        }
+        auto copyList = [](std::vector<int>& list, std::vector<int>& row) {
+            row.insert(row.end(), list.begin(), list.end());
+        };
+        signalArcs.build(arcsOf, copyList);
+        signalsOfArc.build(ofArc, copyList);
+        trueSignals.assign(tables.size(), 0);
+    }
     // Side clauses name arcs one by one (one of two parallel arcs).
-    if (nClauses > 0) {
+    if (sideSearch()) {
         auto copyRow = [](std::vector<int>& list, std::vector<int>& row) {
             row.insert(row.end(), list.begin(), list.end());
         };
@@ -149,7 +181,7 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     key.assign(keyWords + 1, 0);
     sets.resize(W * 64);
     ints.resize(n + 64);
-    cache.init(keyWords, cacheBudgetBytes, nClauses > 0 || !p.sideClauses.empty());
+    cache.init(keyWords, cacheBudgetBytes, sideSearch() || !p.sideClauses.empty());
 }
 
 size_t GraphCounter::emptySet() {
@@ -335,8 +367,13 @@ bool GraphCounter::count(mpz_class& total) {
     result.init(cap);
     one.init(cap);
 
-    if (!prob.allPairs && !prob.sideClauses.empty()) {
-        for (int arc : prob.prefixArcs) arcOnPath[arc] = 1;
+    if (!prob.allPairs && (!prob.sideClauses.empty() || sideSearch())) {
+        trueSignals.assign(tables.size(), 0);
+        trueUndo.clear();
+        for (int arc : prob.prefixArcs) {
+            arcOnPath[arc] = 1;
+            takeSignals(arc);
+        }
         const size_t live = allocInts(nClauses);
         for (int c = 0; c < nClauses; c++) I(live)[c] = c;
         sideFrom(start, prob.target, all, rem, live, nClauses, 0, result);

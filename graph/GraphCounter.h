@@ -51,6 +51,10 @@ public:
     // For tests only: a deliberately wrong key that leaves out the residual
     // clauses that a settled literal changed (keeping only the bans).
     bool keyIgnoresTouchedClauses = false;
+    // For tests only: a deliberately wrong key that keeps, for a table that
+    // counts its true signals, only what the count still allows and not
+    // which signals are still open.
+    bool keyIgnoresOpenSignals = false;
 
     // Progress lines while counting, or null. The paths reported are 0 until
     // the count ends: partial sums inside products are not lower bounds.
@@ -69,7 +73,7 @@ private:
     // ---- graph/GraphCounter.cpp: the engine and its plain recursion
     static constexpr uint32_t kUnbounded = 0xffffffffu;  // remaining length: no bound
     static constexpr int kNoTarget = -1;                 // all pairs: paths end anywhere
-    static constexpr int kSmallest = 3;  // blocks of at most this many vertices are not cached
+    static constexpr int kSmallest = 3;                  // blocks of at most this many vertices are not cached
 
     // Out-arcs grouped by head; parallel arcs as a multiplicity.
     struct Arc {
@@ -171,7 +175,7 @@ private:
 
     // ---- graph/GraphSideClauses.cpp: side clauses
     int nClauses = 0;
-    Rows<int> clauses;        // literals sorted by their code (litCode), no repeats, no tautologies
+    Rows<int> clauses;  // literals sorted by their code (litCode), no repeats, no tautologies
     Indexed<char> arcOnPath;
     Indexed<char> arcBanned;  // arcs the clauses forbid from here on
     std::vector<int> bans;    // banned arcs, in order (undone per frame)
@@ -198,6 +202,29 @@ private:
     bool blockCutOn = true;
     uint64_t blockCutWindow = kBlockCutWindow, blockCutCalls = 0, blockCutGains = 0, blockCutSkips = 0;
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
+
+    // Side tables (graph/SideTables.h): per table its signals (a range of
+    // tableSignals, each signal's arcs in signalArcs), what it allows by
+    // the set of true signals, whether that depends on their number alone
+    // (then `allowedCounts` holds bit c when c true signals are allowed),
+    // and `canGrow`: some superset of the set is allowed. `trueSignals`
+    // holds each table's signals that the path has made true so far.
+    struct Table {
+        int firstSignal = 0, nSignals = 0;
+        std::vector<char> allow, canGrow;
+        bool symmetric = false;
+        uint32_t allowedCounts = 0;
+    };
+    std::vector<Table> tables;
+    std::vector<int> tableOfSignal;
+    Rows<int> signalArcs, signalsOfArc;
+    std::vector<uint32_t> trueSignals;
+    std::vector<std::pair<int, uint32_t>> trueUndo;  // (table, its set before), undone per arc taken
+    bool sideSearch() const { return nClauses > 0 || !tables.empty(); }
+    void takeSignals(int arc);
+    uint32_t openSignals(int t, int a, int b, size_t X) const;
+    bool tableAllows(const Table& tb, uint32_t T, uint32_t U) const;
+    int settleTables(int a, int b, size_t X);
 };
 
 }  // namespace Quodrel

@@ -36,9 +36,9 @@
 // Cost per step: the plain step plus one pass over the clauses per round of
 // propagation, one more trim when propagation banned arcs, and the sort of
 // the touched clauses for the key.
-#include "graph/GraphCounter.h"
-
 #include <algorithm>
+
+#include "graph/GraphCounter.h"
 
 namespace Quodrel {
 
@@ -86,8 +86,80 @@ int GraphCounter::settle(int a, int b, size_t X, size_t live, int nLive) {
             I(live)[kept++] = c;
         }
         nLive = kept;
+        if (!tables.empty()) {
+            const int r = settleTables(a, b, X);
+            if (r < 0) return -1;
+            newBan = newBan || r > 0;
+        }
     }
     return nLive;
+}
+
+// The signals of table t not yet true that an open arc can still make true.
+uint32_t GraphCounter::openSignals(int t, int a, int b, size_t X) const {
+    const Table& tb = tables[static_cast<size_t>(t)];
+    const uint32_t T = trueSignals[static_cast<size_t>(t)];
+    uint32_t U = 0;
+    if (a < 0) return 0;
+    for (int j = 0; j < tb.nSignals; j++) {
+        if (T >> j & 1) continue;
+        for (int arc : signalArcs[tb.firstSignal + j])
+            if (openArc(arc, a, b, X)) {
+                U |= 1u << j;
+                break;
+            }
+    }
+    return U;
+}
+
+// May a path whose true signals are T, and which can still make the signals
+// U true, end with a set the table allows? Exact where the table counts its
+// true signals or nothing more can change (U empty); otherwise "some
+// superset of T is allowed", which may say yes where the answer is no (the
+// path's end then checks the table exactly).
+bool GraphCounter::tableAllows(const Table& tb, uint32_t T, uint32_t U) const {
+    if (U == 0) return tb.allow[T] != 0;
+    if (tb.symmetric) {
+        const int have = __builtin_popcount(T), more = __builtin_popcount(U);
+        return ((tb.allowedCounts >> have) & ((2u << more) - 1)) != 0;
+    }
+    return tb.canGrow[T] != 0;
+}
+
+// The tables at (a, b, X): a table that no completion can satisfy ends the
+// branch (-1); a signal that no allowed set can add bans its open arcs.
+// Returns the number of arcs banned (pushed on `bans`).
+int GraphCounter::settleTables(int a, int b, size_t X) {
+    int banned = 0;
+    for (int t = 0; t < static_cast<int>(tables.size()); t++) {
+        const Table& tb = tables[static_cast<size_t>(t)];
+        const uint32_t T = trueSignals[static_cast<size_t>(t)];
+        uint32_t U = openSignals(t, a, b, X);
+        if (!tableAllows(tb, T, U)) return -1;
+        for (uint32_t rest = U; rest != 0; rest &= rest - 1) {
+            const int j = __builtin_ctz(rest);
+            const uint32_t bit = 1u << j;
+            if (tableAllows(tb, T | bit, U & ~bit)) continue;
+            for (int arc : signalArcs[tb.firstSignal + j])
+                if (openArc(arc, a, b, X)) {
+                    banArc(arc);
+                    banned++;
+                }
+            U &= ~bit;
+        }
+    }
+    return banned;
+}
+
+// The path takes `arc`: the signals it belongs to become true (the old sets
+// pushed on trueUndo).
+void GraphCounter::takeSignals(int arc) {
+    for (int sig : signalsOfArc[arc]) {
+        const int t = tableOfSignal[static_cast<size_t>(sig)];
+        const uint32_t bit = 1u << (sig - tables[static_cast<size_t>(t)].firstSignal);
+        trueUndo.push_back({t, trueSignals[static_cast<size_t>(t)]});
+        trueSignals[static_cast<size_t>(t)] |= bit;
+    }
 }
 
 // The key's tail at (a, b, X), after settle: the residual literal codes of
@@ -142,6 +214,22 @@ void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
     };
     std::sort(resOrder.begin(), resOrder.end(), less);
     tail.clear();
+    // One word per table, first (a fixed number of words, so the clauses
+    // after them cannot be mistaken for them). A table that counts its
+    // true signals T, with U still open, admits exactly the completions
+    // whose new signals number i with count |T| + i allowed: the word holds
+    // U and those bits for i = 0..|U|. Any other table: T itself.
+    for (int t = 0; t < static_cast<int>(tables.size()); t++) {
+        const Table& tb = tables[static_cast<size_t>(t)];
+        const uint32_t T = trueSignals[static_cast<size_t>(t)];
+        if (!tb.symmetric) {
+            tail.push_back(T);
+            continue;
+        }
+        const uint32_t U = openSignals(t, a, b, X);
+        const uint32_t window = (tb.allowedCounts >> __builtin_popcount(T)) & ((2u << __builtin_popcount(U)) - 1);
+        tail.push_back((keyIgnoresOpenSignals ? 0 : U) | window << tb.nSignals);
+    }
     for (size_t i = 0; i < resOrder.size(); i++) {
         if (i > 0 && !less(resOrder[i - 1], resOrder[i])) continue;  // a repeat
         for (const uint32_t* p = codes + resStart[static_cast<size_t>(resOrder[i])];; p++) {
@@ -319,7 +407,11 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         steps++;
         pollInterrupt();
         arcOnPath[arc] = 1;
+        const size_t undoMark = trueUndo.size();
+        takeSignals(arc);
         sideFrom(v, b, Y2, nextRem, live, nLive, depth + 1, t);
+        for (; trueUndo.size() > undoMark; trueUndo.pop_back())
+            trueSignals[static_cast<size_t>(trueUndo.back().first)] = trueUndo.back().second;
         arcOnPath[arc] = 0;
         result.addArcs(t, 1);
         if (stopped) break;

@@ -8,6 +8,16 @@
 
 namespace Quodrel {
 
+// A side constraint through auxiliary variables (at most k of a vertex
+// class written with a counter, say), as graph/SideTables.cpp reads it from
+// the clauses: signal i is true when the path uses one of `signals[i]`'s
+// arcs, and the path is admitted when allow[the set of true signals, bit i
+// for signal i] is 1.
+struct SideTable {
+    std::vector<std::vector<int>> signals;  // arcs, 0-based
+    std::vector<char> allow;                // 2^(signal count) entries
+};
+
 // A graph as the map file states it (0-based), with what a plain cube of
 // graph literals (graph/PlainProblem.cpp) leaves of the count: arcs made false,
 // a path prefix from the source made true, sources allowed in all-pairs mode.
@@ -17,7 +27,7 @@ struct PathProblem {
     std::vector<char> arcRemoved;  // per arc; empty: none removed
     bool allPairs = false;
     int source = 0, target = 0;
-    int maxLen = 0;                   // at most this many arcs
+    int maxLen = 0;  // at most this many arcs
     // A forced path prefix: its first vertex (-1: none) and its arcs in
     // order, each leaving where the previous one entered. The arcs, not just
     // their vertices: side constraints may name one of two parallel arcs.
@@ -27,6 +37,8 @@ struct PathProblem {
     // Side constraints over arcs (single source only): clauses whose
     // literals are +(arc + 1) ("the path uses the arc") or -(arc + 1).
     std::vector<std::vector<int>> sideClauses;
+    // Side constraints as tables over arc signals (single source only).
+    std::vector<SideTable> sideTables;
 };
 
 }  // namespace Quodrel

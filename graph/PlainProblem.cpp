@@ -3,6 +3,8 @@
 
 #include <map>
 
+#include "graph/SideTables.h"
+
 namespace Quodrel {
 
 using namespace Sat;
@@ -27,7 +29,7 @@ MapGraph mapGraph(const Instance& in) {
 // Turns the cube into the graph engine's terms; false (with `why`) when the
 // cube is not a path prefix with false arcs and sources.
 bool applyPlainCube(const Instance& in, const std::vector<int>& edgeVar, const std::vector<int>& vertexVar,
-                      PathProblem& p, std::string& why) {
+                    PathProblem& p, std::string& why) {
     if (in.cube.empty()) return true;
     std::map<int, int> arcOf, vertexOf;
     for (size_t i = 0; i < edgeVar.size(); i++)
@@ -99,8 +101,7 @@ bool applyPlainCube(const Instance& in, const std::vector<int>& edgeVar, const s
 std::string declarationMismatch(const Instance& in, long long& extra) {
     const PlainPath::Declaration& d = in.declaration;
     if (!d.present) return "the map declares no plain path encoding";
-    if (!d.wellFormed)
-        return "the plain-path declaration on map line " + std::to_string(d.line) + " is malformed";
+    if (!d.wellFormed) return "the plain-path declaration on map line " + std::to_string(d.line) + " is malformed";
     if (d.graphHash != in.graphHash) return "the plain-path declaration does not match the map's graph";
     long long read = static_cast<long long>(in.clausePrefixHash.size());
     uint64_t expected = PlainPath::ClauseHasher().value();
@@ -110,22 +111,43 @@ std::string declarationMismatch(const Instance& in, long long& extra) {
     return std::string();
 }
 
-bool arcSideClauses(const Instance& in, const std::vector<int>& edgeVar, long long extra,
-                    std::vector<std::vector<int>>& side) {
+bool readSideConstraints(const Instance& in, const std::vector<int>& edgeVar, long long extra,
+                         std::vector<std::vector<int>>& side, std::vector<SideTable>& tables, std::string& why) {
     side.clear();
-    if (in.rawTailTruncated || static_cast<long long>(in.rawTail.size()) != extra) return false;
+    tables.clear();
+    if (in.rawTailTruncated || static_cast<long long>(in.rawTail.size()) != extra) {
+        why = "the side clauses are too long to keep";
+        return false;
+    }
     std::map<int, int> arcOf;
     for (size_t i = 0; i < edgeVar.size(); i++) arcOf.emplace(edgeVar[i], static_cast<int>(i));
-    if (arcOf.size() != edgeVar.size()) return false;
+    if (arcOf.size() != edgeVar.size()) {
+        why = "two edges share a variable";
+        return false;
+    }
+    std::vector<std::vector<int>> withAux;
     for (const std::vector<int>& c : in.rawTail) {
-        side.emplace_back();
+        std::vector<int> arcClause;
         for (int l : c) {
             auto a = arcOf.find((l > 0 ? l : -l) - 1);
-            if (a == arcOf.end()) return false;
-            side.back().push_back(l > 0 ? a->second + 1 : -(a->second + 1));
+            if (a == arcOf.end()) break;
+            arcClause.push_back(l > 0 ? a->second + 1 : -(a->second + 1));
         }
+        if (arcClause.size() == c.size())
+            side.push_back(arcClause);
+        else
+            withAux.push_back(c);
     }
-    return true;
+    if (withAux.empty()) return true;
+    if (in.allPairs) {
+        why = "side clauses with auxiliaries are read in single-source mode only";
+        return false;
+    }
+    auto reserved = [&](int x) {
+        const size_t i = static_cast<size_t>(x);
+        return (i < in.usedBeforeTail.size() && in.usedBeforeTail[i]) || (i < in.isGraphVar.size() && in.isGraphVar[i]);
+    };
+    return readSideTables(withAux, arcOf, reserved, tables, why);
 }
 
 }  // namespace Quodrel

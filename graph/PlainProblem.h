@@ -38,11 +38,12 @@ std::string declarationMismatch(const Instance& in, long long& extra);
 bool applyPlainCube(const Instance& in, const std::vector<int>& edgeVar, const std::vector<int>& vertexVar,
                     PathProblem& p, std::string& why);
 
-// The clauses after the declared ones, when every literal is an arc
-// variable: as clauses over arcs (+-(arc + 1)) in `side`. False when one is
-// not, or when they were not kept as read.
-bool arcSideClauses(const Instance& in, const std::vector<int>& edgeVar, long long extra,
-                    std::vector<std::vector<int>>& side);
+// The clauses after the declared ones: those over arcs alone as clauses
+// over arcs (+-(arc + 1)) in `side`, those with auxiliaries of their own as
+// tables over arc signals (graph/SideTables.h, single source only). False,
+// with `why`, when a clause fits neither, or when they were not kept as read.
+bool readSideConstraints(const Instance& in, const std::vector<int>& edgeVar, long long extra,
+                         std::vector<std::vector<int>>& side, std::vector<SideTable>& tables, std::string& why);
 
 }  // namespace Quodrel
 

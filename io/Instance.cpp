@@ -90,6 +90,7 @@ void Instance::loadCNF(std::istream& in, const std::string& file) {
     learnts.clear();
     clausePrefixHash.clear();
     rawTail.clear();
+    usedBeforeTail.clear();
     rawTailLiterals = 0;
     rawTailTruncated = false;
     PlainPath::ClauseHasher hasher;
@@ -110,6 +111,13 @@ void Instance::loadCNF(std::istream& in, const std::string& file) {
         clausePrefixHash.push_back(hasher.endClause());
         // Clauses after a plain path encoding's declared ones, kept as read
         // (bounded: a huge tail is not worth a copy).
+        if (keepRawFrom >= 0 && index < keepRawFrom) {
+            for (Sat::Lit p : buffer) {
+                const size_t x = static_cast<size_t>(Sat::var(p));
+                if (x >= usedBeforeTail.size()) usedBeforeTail.resize(x + 1, 0);
+                usedBeforeTail[x] = 1;
+            }
+        }
         if (keepRawFrom >= 0 && index >= keepRawFrom && !rawTailTruncated) {
             if (rawTailLiterals + buffer.size() > kRawTailLimit) {
                 rawTailTruncated = true;
@@ -126,7 +134,6 @@ void Instance::loadCNF(std::istream& in, const std::string& file) {
     };
 
     while (at.nextTokens(in, tokens)) {
-
         if (tokens[0] == "p") {
             if (tokens.size() == 4 && tokens[1] == "cnf") {
                 int n = at.readNumber(tokens[2]);
@@ -179,9 +186,8 @@ void Instance::loadCNF(std::istream& in, const std::string& file) {
 
 void Instance::useVariable(int x, long readSoFar, const char* unit, const InputLine& at) {
     if (x > kDenseLimit && static_cast<long long>(x) > kDenseLimit + kDenseSlack * static_cast<long long>(readSoFar))
-        at.fail("variable " + std::to_string(x) + " lies far beyond the " + std::to_string(readSoFar) + " " +
-                unit + " read so far; variable numbers above " +
-                std::to_string(kDenseLimit) + " must be dense");
+        at.fail("variable " + std::to_string(x) + " lies far beyond the " + std::to_string(readSoFar) + " " + unit +
+                " read so far; variable numbers above " + std::to_string(kDenseLimit) + " must be dense");
     nVars = x;
     assigns.resize(static_cast<size_t>(x), Sat::LUndef);
 }

@@ -18,8 +18,8 @@
 
 namespace Quodrel {
 
-typedef std::vector<Sat::Lit> LitList;      // one clause outside the solver core
-typedef std::vector<LitList> ClauseList;    // a formula outside the solver core
+typedef std::vector<Sat::Lit> LitList;    // one clause outside the solver core
+typedef std::vector<LitList> ClauseList;  // a formula outside the solver core
 
 struct Edge {
     int var;   // the edge's variable; -1 once the preprocessor drops the edge
@@ -101,6 +101,10 @@ public:
     // kRawTailLimit literals (beyond, `rawTailTruncated` and none kept).
     long long keepRawFrom = -1;
     std::vector<std::vector<int>> rawTail;
+    // With keepRawFrom set: per variable (0-based), does one of the clauses
+    // before the tail use it? Side constraints may bring auxiliaries of
+    // their own only where the declared encoding does not constrain them.
+    std::vector<char> usedBeforeTail;
     size_t rawTailLiterals = 0;
     bool rawTailTruncated = false;
     static constexpr size_t kRawTailLimit = 1u << 22;

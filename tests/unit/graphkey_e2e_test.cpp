@@ -318,7 +318,7 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
         });
         // Two forms of the same constraints: over arcs only (the graph key
         // keeps the clauses' state), and through one auxiliary variable
-        // fixed false, C OR y with -y (the visited key with the target cut).
+        // fixed false, C OR y with -y (read as a table over C's arcs).
         const std::string plainCnf = readFile(dir.file("g.cnf"));
         for (bool auxiliary : {false, true}) {
             std::ofstream(dir.file("g.cnf")) << plainCnf;
@@ -348,8 +348,11 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                 std::string keyLine = lineStartingWith(r.out, "c o cache key: ");
                 if (keyLine.empty()) keyLine = lineStartingWith(r.out, "c o engine: ");
                 if (auxiliary) {
-                    EXPECT_NE(keyLine.find("residual formula (the CNF adds "), std::string::npos) << keyLine;
-                    EXPECT_NE(keyLine.find("are cut"), std::string::npos) << keyLine;
+                    // C | y with -y reads as a table over C's arcs (the graph
+                    // engine), or as nothing where C always holds.
+                    EXPECT_TRUE(keyLine.find("graph (the CNF adds ") != std::string::npos ||
+                                keyLine.find("frontier (the CNF adds ") != std::string::npos)
+                        << keyLine;
                 } else {
                     // Over arcs: a graph engine keeps the clauses' state.
                     EXPECT_TRUE(keyLine.find("graph (the CNF adds ") != std::string::npos ||

@@ -4,17 +4,18 @@
 // source = target, length bounds, all-pairs mode) are encoded by
 // quodrel-encode, with or without the plain-path declaration, and random
 // side clauses are appended: forbidden arc pairs, must-use and must-visit,
-// at-most-one of a set, "a or b", and definitions y <-> (a or b) of fresh
-// auxiliaries with y constrained. Each instance is counted under the main
+// at-most-one of a set, "a or b", definitions y <-> (a or b) of fresh
+// auxiliaries with y constrained, at most k of a vertex class through a
+// sequential counter, and at least one of a few vertices through bounded
+// auxiliaries. Each instance is counted under the main
 // option sets and compared with a brute force that enumerates the simple
 // paths and checks the side clauses (a path counts if some assignment of the
 // fresh auxiliaries satisfies them).
 //
 // QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the number of cases and the
 // first seed (tools/differential.sh runs many); every failure names its seed.
-#include <gtest/gtest.h>
-
 #include <gmpxx.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -186,7 +187,9 @@ void addSideClauses(Case& c, const Map& g, int nVars, std::mt19937_64& rng) {
     int kinds = 1 + pick(3);
     std::ostringstream why;
     for (int k = 0; k < kinds && m > 0; k++) {
-        switch (pick(c.allPairs ? 8 : 7)) {
+        int kind = pick(10);
+        if (kind == 7 && !c.allPairs) kind = 9;
+        switch (kind) {
             case 0: {  // forbidden pair of arcs
                 int a = arc(), b = arc();
                 c.side.push_back({-a, -b});
@@ -248,6 +251,55 @@ void addSideClauses(Case& c, const Map& g, int nVars, std::mt19937_64& rng) {
                 why << " y" << y << "-split";
                 break;
             }
+            case 8: {  // at most k of a vertex class, a sequential counter over "v is visited"
+                const int size = 2 + pick(3), most = 1 + pick(2);
+                if (c.freshVars + size + (size - 1) * most > 12) break;
+                const bool exact = pick(2) == 0;  // x_v = (in-arcs), or only x_v >= each in-arc
+                std::vector<int> x;
+                for (int i = 0; i < size; i++) {
+                    const int v = pick(g.n), xv = nVars + ++c.freshVars;
+                    x.push_back(xv);
+                    std::vector<int> in = inArcs(v);
+                    for (int a : in) c.side.push_back({-a, xv});
+                    if (exact) {
+                        in.insert(in.begin(), -xv);
+                        c.side.push_back(in);
+                    }
+                }
+                std::vector<std::vector<int>> r(static_cast<size_t>(size - 1),
+                                                std::vector<int>(static_cast<size_t>(most)));
+                for (auto& row : r)
+                    for (int& v : row) v = nVars + ++c.freshVars;
+                for (int i = 0; i + 1 < size; i++) {
+                    const size_t ui = static_cast<size_t>(i);
+                    c.side.push_back({-x[ui], r[ui][0]});
+                    for (int j = 0; j < most; j++) {
+                        const size_t uj = static_cast<size_t>(j);
+                        if (i == 0 && j > 0) c.side.push_back({-r[ui][uj]});
+                        if (i > 0) c.side.push_back({-r[ui - 1][uj], r[ui][uj]});
+                        if (i > 0 && j > 0) c.side.push_back({-x[ui], -r[ui - 1][uj - 1], r[ui][uj]});
+                    }
+                    if (i > 0) c.side.push_back({-x[ui], -r[ui - 1][static_cast<size_t>(most - 1)]});
+                }
+                c.side.push_back({-x.back(), -r.back()[static_cast<size_t>(most - 1)]});
+                why << " at-most-" << most << "-of-" << size << (exact ? "(exact)" : "(up)");
+                break;
+            }
+            case 9: {  // at least one of a few vertices, through x_v <= (in-arcs of v)
+                const int size = 2 + pick(2);
+                if (c.freshVars + size > 12) break;
+                std::vector<int> atLeast;
+                for (int i = 0; i < size; i++) {
+                    const int v = pick(g.n), xv = nVars + ++c.freshVars;
+                    std::vector<int> in = inArcs(v);
+                    in.insert(in.begin(), -xv);
+                    c.side.push_back(in);
+                    atLeast.push_back(xv);
+                }
+                c.side.push_back(atLeast);
+                why << " at-least-one-of-" << size;
+                break;
+            }
             case 7: {  // all-pairs: a source vertex excluded or fixed
                 int v = pick(g.n);
                 int x = g.vertexVar[static_cast<size_t>(v)];
@@ -280,8 +332,7 @@ struct Outcome {
 // Splits the instance into `parts` cubes with quodrel-split, counts each
 // cube with quodrel and sums the runs with quodrel-sum: the total, or what
 // went wrong.
-std::string splitAndSum(const TempDir& dir, const std::string& cnf, const std::string& map, bool allPairs,
-                        int parts) {
+std::string splitAndSum(const TempDir& dir, const std::string& cnf, const std::string& map, bool allPairs, int parts) {
     const std::string tools = QUODREL_TOOLS_DIR;
     std::vector<std::string> a = {"-parts=" + std::to_string(parts)};
     if (allPairs) a.push_back("-allpairs");
