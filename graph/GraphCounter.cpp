@@ -57,7 +57,7 @@ void sortUnique(std::vector<int>& list, std::vector<int>& row) {
 }  // namespace
 
 GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
-                           bool lengths)
+                           bool lengths, bool productTables)
     : cacheOn(useCache), prob(p), interruptFlag(interrupt), wantLengths(lengths) {
     n = p.nVertices;
     W = std::max(1, (n + 63) / 64);
@@ -88,10 +88,23 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     });
     inNbrs.build(tails, sortUnique);
     undNbrs.build(nbrs, sortUnique);
-    // Side tables: their signals' arcs, and per arc its signals.
+    // Each side clause's literals in code order without repeats; a clause
+    // with a literal and its negation always holds and is left out.
+    std::vector<std::vector<int>> lits;
+    for (std::vector<int> c : p.sideClauses) {
+        std::sort(c.begin(), c.end(), [](int x, int y) { return litCode(x) < litCode(y); });
+        c.erase(std::unique(c.begin(), c.end()), c.end());
+        bool tautology = false;
+        for (size_t i = 1; i < c.size(); i++) tautology = tautology || c[i] == -c[i - 1];
+        if (!tautology) lits.push_back(c);
+    }
+    // Side tables: the problem's, and the forbidden products among the
+    // clauses; their signals' arcs, and per arc its signals.
     if (!p.allPairs) {
+        std::vector<SideTable> sideTables = p.sideTables;
+        if (productTables) tablesFromProducts(p, lits, sideTables);
         std::vector<std::vector<int>> arcsOf, ofArc(p.arcFrom.size());
-        for (const SideTable& st : p.sideTables) {
+        for (const SideTable& st : sideTables) {
             Table tb;
             tb.firstSignal = static_cast<int>(arcsOf.size());
             tb.nSignals = static_cast<int>(st.signals.size());
@@ -126,16 +139,6 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
             row.insert(row.end(), list.begin(), list.end());
         };
         arcIds.build(ids, copyRow);
-        // Each clause's literals in code order without repeats; a clause
-        // with a literal and its negation always holds and is left out.
-        std::vector<std::vector<int>> lits;
-        for (std::vector<int> c : p.sideClauses) {
-            std::sort(c.begin(), c.end(), [](int x, int y) { return litCode(x) < litCode(y); });
-            c.erase(std::unique(c.begin(), c.end()), c.end());
-            bool tautology = false;
-            for (size_t i = 1; i < c.size(); i++) tautology = tautology || c[i] == -c[i - 1];
-            if (!tautology) lits.push_back(c);
-        }
         nClauses = static_cast<int>(lits.size());
         clauses.build(lits, copyRow);
         arcOnPath.assign(arcCount(), 0);
@@ -374,9 +377,10 @@ bool GraphCounter::count(mpz_class& total) {
             arcOnPath[arc] = 1;
             takeSignals(arc);
         }
-        const size_t live = allocInts(nClauses);
-        for (int c = 0; c < nClauses; c++) I(live)[c] = c;
-        sideFrom(start, prob.target, all, rem, live, nClauses, 0, result);
+        const int nLive = nClauses + static_cast<int>(tables.size());
+        const size_t live = allocInts(nLive);
+        for (int c = 0; c < nLive; c++) I(live)[c] = c;
+        sideFrom(start, prob.target, all, rem, live, nLive, 0, result);
     } else if (!prob.allPairs) {
         countFrom(start, prob.target, all, rem, 0, result);
     } else if (start >= 0) {

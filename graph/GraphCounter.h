@@ -34,8 +34,10 @@ public:
     // `interrupt` is polled during the count; when it becomes true the count
     // stops and the result is a lower bound.
     // `byLength`: count the paths of each length too (into `byLength`).
+    // `productTables`: read forbidden products among the side clauses as
+    // tables (tablesFromProducts); off, for tests of the clause key alone.
     GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
-                 bool byLength = false);
+                 bool byLength = false, bool productTables = true);
 
     // Counts into `result`; false when interrupted (the result is then a
     // lower bound: the paths counted so far).
@@ -203,7 +205,8 @@ private:
     uint64_t blockCutWindow = kBlockCutWindow, blockCutCalls = 0, blockCutGains = 0, blockCutSkips = 0;
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 
-    // Side tables (graph/SideTables.h): per table its signals (a range of
+    // Side tables (graph/SideTables.h), in the live list after the clauses
+    // (number nClauses + t for table t): per table its signals (a range of
     // tableSignals, each signal's arcs in signalArcs), what it allows by
     // the set of true signals, whether that depends on their number alone
     // (then `allowedCounts` holds bit c when c true signals are allowed),
@@ -221,10 +224,17 @@ private:
     std::vector<uint32_t> trueSignals;
     std::vector<std::pair<int, uint32_t>> trueUndo;  // (table, its set before), undone per arc taken
     bool sideSearch() const { return nClauses > 0 || !tables.empty(); }
+    // Moves each family of clauses "not all of v1, ..., vk are entered"
+    // (every choice of one arc into each vi, negated) out of `lits` into
+    // a table over those arc sets.
+    static void tablesFromProducts(const PathProblem& p, std::vector<std::vector<int>>& lits,
+                                   std::vector<SideTable>& out);
     void takeSignals(int arc);
     uint32_t openSignals(int t, int a, int b, size_t X) const;
     bool tableAllows(const Table& tb, uint32_t T, uint32_t U) const;
-    int settleTables(int a, int b, size_t X);
+    static constexpr int kTableBanned = 1, kTableDone = 2;
+    int settleTable(int t, int a, int b, size_t X);
+    std::vector<uint32_t> tableWords;  // buildTail's scratch
 };
 
 }  // namespace Quodrel

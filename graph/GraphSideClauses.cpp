@@ -29,16 +29,29 @@
 //    share an entry only when these lists are equal (the cache compares them
 //    in full): the key is exact, not a hash.
 //
+// Side tables (graph/SideTables.h: constraints through auxiliaries, and the
+// forbidden vertex sets that the clauses spell out choice by choice, read by
+// tablesFromProducts) sit in the same live list after the clauses. Each
+// keeps the signals the path has made true (T); the open signals (U) are
+// those not in T with an open arc. A table that no set within T and U allows
+// ends the branch, a signal that no allowed set can add bans its open arcs,
+// and a table that every completion satisfies leaves the list. A live table
+// enters the key after the clauses as its number, high bit set, and one
+// word: T, or, for a table that depends only on how many signals are true,
+// U and the counts from |T| to |T| + |U| that it allows.
+//
 // The recursion is the plain one of graph/GraphCounter.cpp without the
 // product across cut vertices: a clause may tie two blocks. Single source
 // only.
 //
-// Cost per step: the plain step plus one pass over the clauses per round of
-// propagation, one more trim when propagation banned arcs, and the sort of
-// the touched clauses for the key.
+// Cost per step: the plain step plus one pass over the live clauses and
+// tables per round of propagation, one more trim when propagation banned
+// arcs, and the sort of the touched clauses for the key.
 #include <algorithm>
+#include <map>
 
 #include "graph/GraphCounter.h"
+#include "graph/SideTables.h"
 
 namespace Quodrel {
 
@@ -61,6 +74,13 @@ int GraphCounter::settle(int a, int b, size_t X, size_t live, int nLive) {
         int kept = 0;
         for (int i = 0; i < nLive; i++) {
             const int c = I(live)[i];
+            if (c >= nClauses) {  // a table
+                const int r = settleTable(c - nClauses, a, b, X);
+                if (r < 0) return -1;
+                newBan = newBan || (r & kTableBanned) != 0;
+                if (!(r & kTableDone)) I(live)[kept++] = c;
+                continue;
+            }
             int open = 0, lastOpen = 0;
             bool satisfied = false;
             for (int l : clauses[c]) {
@@ -86,13 +106,73 @@ int GraphCounter::settle(int a, int b, size_t X, size_t live, int nLive) {
             I(live)[kept++] = c;
         }
         nLive = kept;
-        if (!tables.empty()) {
-            const int r = settleTables(a, b, X);
-            if (r < 0) return -1;
-            newBan = newBan || r > 0;
-        }
     }
     return nLive;
+}
+
+// A family of all-negative clauses, each naming one arc into each of the
+// same k distinct vertices, is "not every Si has an arc on the path" when it
+// holds every choice of one arc from each set Si (the arcs into vi that its
+// clauses name): the family's clauses are distinct choices, so there are
+// exactly |S1| * ... * |Sk| of them then. The forbidden pairs and triples of
+// vertices are written so, one clause per choice of in-arcs. A table over
+// the k sets admits every set of true signals but all k, with one key word
+// where the family had a residual clause per open choice. Families of one
+// clause stay clauses (nothing to gain).
+void GraphCounter::tablesFromProducts(const PathProblem& p, std::vector<std::vector<int>>& lits,
+                                      std::vector<SideTable>& out) {
+    std::map<std::vector<int>, std::vector<size_t>> families;  // by the clause's head vertices, sorted
+    std::vector<int> heads;
+    for (size_t i = 0; i < lits.size(); i++) {
+        const std::vector<int>& c = lits[i];
+        if (c.size() < 2 || static_cast<int>(c.size()) > kMaxSignals) continue;
+        heads.clear();
+        bool negative = true;
+        for (int l : c) {
+            negative = negative && l < 0;
+            if (l < 0) heads.push_back(p.arcTo[static_cast<size_t>(-l - 1)]);
+        }
+        if (!negative) continue;
+        std::sort(heads.begin(), heads.end());
+        if (std::adjacent_find(heads.begin(), heads.end()) != heads.end()) continue;
+        families[heads].push_back(i);
+    }
+    std::vector<char> moved(lits.size(), 0);
+    for (auto& [vertices, members] : families) {
+        if (members.size() < 2) continue;
+        std::sort(members.begin(), members.end(), [&](size_t x, size_t y) { return lits[x] < lits[y]; });
+        members.erase(
+            std::unique(members.begin(), members.end(), [&](size_t x, size_t y) { return lits[x] == lits[y]; }),
+            members.end());
+        const size_t k = vertices.size();
+        std::vector<std::vector<int>> sets(k);
+        for (size_t i : members)
+            for (int l : lits[i]) {
+                const int arc = -l - 1;
+                const size_t at = static_cast<size_t>(
+                    std::lower_bound(vertices.begin(), vertices.end(), p.arcTo[static_cast<size_t>(arc)]) -
+                    vertices.begin());
+                sets[at].push_back(arc);
+            }
+        size_t product = 1;
+        for (std::vector<int>& s : sets) {
+            std::sort(s.begin(), s.end());
+            s.erase(std::unique(s.begin(), s.end()), s.end());
+            product *= s.size();
+            if (product > members.size()) break;
+        }
+        if (product != members.size()) continue;
+        SideTable t;
+        t.signals = sets;
+        t.allow.assign(size_t{1} << k, 1);
+        t.allow.back() = 0;
+        out.push_back(std::move(t));
+        for (size_t i : members) moved[i] = 1;
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < lits.size(); i++)
+        if (!moved[i]) lits[kept++] = lits[i];
+    lits.resize(kept);
 }
 
 // The signals of table t not yet true that an open arc can still make true.
@@ -126,29 +206,36 @@ bool GraphCounter::tableAllows(const Table& tb, uint32_t T, uint32_t U) const {
     return tb.canGrow[T] != 0;
 }
 
-// The tables at (a, b, X): a table that no completion can satisfy ends the
-// branch (-1); a signal that no allowed set can add bans its open arcs.
-// Returns the number of arcs banned (pushed on `bans`).
-int GraphCounter::settleTables(int a, int b, size_t X) {
-    int banned = 0;
-    for (int t = 0; t < static_cast<int>(tables.size()); t++) {
-        const Table& tb = tables[static_cast<size_t>(t)];
-        const uint32_t T = trueSignals[static_cast<size_t>(t)];
-        uint32_t U = openSignals(t, a, b, X);
-        if (!tableAllows(tb, T, U)) return -1;
-        for (uint32_t rest = U; rest != 0; rest &= rest - 1) {
-            const int j = __builtin_ctz(rest);
-            const uint32_t bit = 1u << j;
-            if (tableAllows(tb, T | bit, U & ~bit)) continue;
-            for (int arc : signalArcs[tb.firstSignal + j])
-                if (openArc(arc, a, b, X)) {
-                    banArc(arc);
-                    banned++;
-                }
-            U &= ~bit;
-        }
+// Table t at (a, b, X): -1 when no completion can satisfy it; otherwise
+// kTableBanned when a signal that no allowed set can add had its open arcs
+// banned (pushed on `bans`), and kTableDone when every completion satisfies
+// it: below this situation the open signals only shrink and the true ones
+// grow only by open ones, so it stays satisfied and leaves the live list.
+int GraphCounter::settleTable(int t, int a, int b, size_t X) {
+    const Table& tb = tables[static_cast<size_t>(t)];
+    const uint32_t T = trueSignals[static_cast<size_t>(t)];
+    uint32_t U = openSignals(t, a, b, X);
+    if (!tableAllows(tb, T, U)) return -1;
+    int r = 0;
+    for (uint32_t rest = U; rest != 0; rest &= rest - 1) {
+        const int j = __builtin_ctz(rest);
+        const uint32_t bit = 1u << j;
+        if (tableAllows(tb, T | bit, U & ~bit)) continue;
+        for (int arc : signalArcs[tb.firstSignal + j])
+            if (openArc(arc, a, b, X)) {
+                banArc(arc);
+                r |= kTableBanned;
+            }
+        U &= ~bit;
     }
-    return banned;
+    // The bans may have left no allowed set within reach.
+    if (U == 0) return tb.allow[T] ? r | kTableDone : -1;
+    if (!tableAllows(tb, T, U)) return -1;
+    if (tb.symmetric) {
+        const uint32_t all = (2u << __builtin_popcount(U)) - 1;
+        if (((tb.allowedCounts >> __builtin_popcount(T)) & all) == all) r |= kTableDone;
+    }
+    return r;
 }
 
 // The path takes `arc`: the signals it belongs to become true (the old sets
@@ -169,8 +256,24 @@ void GraphCounter::takeSignals(int arc) {
 void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
     resCodes.clear();
     resStart.clear();
+    tableWords.clear();
     for (int i = 0; i < nLive; i++) {
         const int c = I(live)[i];
+        if (c >= nClauses) {  // a table: its number (high bit set) and its word
+            const int t = c - nClauses;
+            const Table& tb = tables[static_cast<size_t>(t)];
+            const uint32_t T = trueSignals[static_cast<size_t>(t)];
+            uint32_t word = T;
+            if (tb.symmetric) {
+                const uint32_t U = openSignals(t, a, b, X);
+                const uint32_t window =
+                    (tb.allowedCounts >> __builtin_popcount(T)) & ((2u << __builtin_popcount(U)) - 1);
+                word = (keyIgnoresOpenSignals ? 0 : U) | window << tb.nSignals;
+            }
+            tableWords.push_back(0x80000000u | static_cast<uint32_t>(t));
+            tableWords.push_back(word);
+            continue;
+        }
         const size_t first = resCodes.size();
         bool satisfied = false, touched = false;
         for (int l : clauses[c]) {
@@ -214,22 +317,6 @@ void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
     };
     std::sort(resOrder.begin(), resOrder.end(), less);
     tail.clear();
-    // One word per table, first (a fixed number of words, so the clauses
-    // after them cannot be mistaken for them). A table that counts its
-    // true signals T, with U still open, admits exactly the completions
-    // whose new signals number i with count |T| + i allowed: the word holds
-    // U and those bits for i = 0..|U|. Any other table: T itself.
-    for (int t = 0; t < static_cast<int>(tables.size()); t++) {
-        const Table& tb = tables[static_cast<size_t>(t)];
-        const uint32_t T = trueSignals[static_cast<size_t>(t)];
-        if (!tb.symmetric) {
-            tail.push_back(T);
-            continue;
-        }
-        const uint32_t U = openSignals(t, a, b, X);
-        const uint32_t window = (tb.allowedCounts >> __builtin_popcount(T)) & ((2u << __builtin_popcount(U)) - 1);
-        tail.push_back((keyIgnoresOpenSignals ? 0 : U) | window << tb.nSignals);
-    }
     for (size_t i = 0; i < resOrder.size(); i++) {
         if (i > 0 && !less(resOrder[i - 1], resOrder[i])) continue;  // a repeat
         for (const uint32_t* p = codes + resStart[static_cast<size_t>(resOrder[i])];; p++) {
@@ -237,6 +324,10 @@ void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
             if (*p == 0) break;
         }
     }
+    // The live tables after the clauses, in table order (the live list keeps
+    // its order): a word with the high bit set, where a clause would start
+    // with a literal code, begins them, so the tail reads back one way.
+    tail.insert(tail.end(), tableWords.begin(), tableWords.end());
 }
 
 // A ban of `arc` (pushed on `bans`), and its undoing.

@@ -3,11 +3,15 @@
 // s = t, length bounds, forced prefixes and removed arcs) with the side
 // constraints users write, encoded over arcs as a declared formula carries
 // them (a vertex is on the path when it is the source or one of its in-arcs
-// is true): forbidden vertex pairs and triples, at most k of a vertex class,
+// is true): forbidden vertex pairs (also with one choice of in-arcs left
+// out, which is not the product the engine reads as a table) and triples,
+// at most k of a vertex class,
 // must-visit vertices, and random arc clauses. These make the residual
 // clauses of the key differ in every way the canonical form handles
 // (satisfied, banned, touched, repeated residuals from different clauses),
 // so a key that drops or merges too much is caught, as the last test shows.
+// Each case runs twice: with the forbidden vertex sets read as tables, as
+// the engine does, and with every side clause kept as a clause.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,12 +113,21 @@ Case randomCase(std::mt19937_64& rng, int index) {
     const int arcsNow = static_cast<int>(p.arcFrom.size());
     for (int k = 1 + pick(4); k > 0; k--) {
         switch (pick(6)) {
-            case 0:
-            case 5: {  // a forbidden pair
+            case 0: {  // a forbidden pair
                 int u = pick(n), v = pick(n);
                 if (u == v) break;
                 forbidTogether(p, {u, v}, p.sideClauses);
                 kinds += " pair";
+                break;
+            }
+            case 5: {  // a forbidden pair with one choice of in-arcs left out: not a product
+                int u = pick(n), v = pick(n);
+                if (u == v) break;
+                std::vector<std::vector<int>> family;
+                forbidTogether(p, {u, v}, family);
+                if (family.size() >= 2) family.erase(family.begin() + pick(static_cast<int>(family.size())));
+                p.sideClauses.insert(p.sideClauses.end(), family.begin(), family.end());
+                kinds += " partial-pair";
                 break;
             }
             case 1: {  // a forbidden triple
@@ -184,9 +197,11 @@ const Setting kSettings[] = {
     {"tiny cache (constant reductions)", true, 1},
 };
 
-mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = false) {
+// `productTables`: the forbidden vertex sets as tables (the engine's way),
+// or every side clause as a clause, so that the clause key is tried on all.
+mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = false, bool productTables = true) {
     volatile bool flag = false;
-    GraphCounter g(p, s.cache, s.budget, &flag);
+    GraphCounter g(p, s.cache, s.budget, &flag, false, productTables);
     g.keyIgnoresTouchedClauses = wrongKey;
     mpz_class r;
     EXPECT_TRUE(g.count(r));
@@ -203,7 +218,9 @@ TEST(GraphSideKey, ConstrainedMultigraphsMatchBruteForce) {
         const mpz_class expected = bruteCount(c.p);
         nonzero += expected > 1;
         for (const Setting& s : kSettings)
-            ASSERT_EQ(engineCount(c.p, s), expected) << c.describe << " (" << s.name << ")";
+            for (bool tables : {true, false})
+                ASSERT_EQ(engineCount(c.p, s, false, tables), expected)
+                    << c.describe << " (" << s.name << (tables ? "" : ", products as clauses") << ")";
     }
     EXPECT_GT(nonzero, kCases / 4);  // the constraints leave paths to count
 }
@@ -231,10 +248,12 @@ TEST(GraphSideKey, ForbiddenTriplesOnAGrid) {
     forbidTogether(p, {5, 6, 9}, p.sideClauses);
     forbidTogether(p, {2, 10, 13}, p.sideClauses);
     const mpz_class expected = bruteCount(p);
-    for (const Setting& s : kSettings) EXPECT_EQ(engineCount(p, s), expected) << s.name;
+    for (const Setting& s : kSettings)
+        for (bool tables : {true, false}) EXPECT_EQ(engineCount(p, s, false, tables), expected) << s.name;
     p.maxLen = 8;
     const mpz_class bounded = bruteCount(p);
-    for (const Setting& s : kSettings) EXPECT_EQ(engineCount(p, s), bounded) << s.name;
+    for (const Setting& s : kSettings)
+        for (bool tables : {true, false}) EXPECT_EQ(engineCount(p, s, false, tables), bounded) << s.name;
 }
 
 // Two routes s -> p -> m and s -> q -> m meet at m with the same usable part,
@@ -247,7 +266,7 @@ TEST(GraphSideKey, ResidualsThatShareALiteralStayApart) {
     enum { s, pv, q, m, x, y, z, w, t };
     p.nVertices = 9;
     const std::pair<int, int> arcs[] = {{m, x}, {s, pv}, {s, q}, {pv, m}, {q, m}, {m, y}, {x, y},
-                                        {m, z}, {x, z},  {y, w}, {y, t}, {w, t}, {z, t}, {x, t}};
+                                        {m, z}, {x, z},  {y, w}, {y, t},  {w, t}, {z, t}, {x, t}};
     for (const auto& a : arcs) p.arcFrom.push_back(a.first), p.arcTo.push_back(a.second);
     p.source = s;
     p.target = t;
@@ -255,7 +274,8 @@ TEST(GraphSideKey, ResidualsThatShareALiteralStayApart) {
     forbidTogether(p, {pv, x, y}, p.sideClauses);
     forbidTogether(p, {q, x, z}, p.sideClauses);
     ASSERT_EQ(bruteCount(p), 11);
-    for (const Setting& st : kSettings) EXPECT_EQ(engineCount(p, st), 11) << st.name;
+    for (const Setting& st : kSettings)
+        for (bool tables : {true, false}) EXPECT_EQ(engineCount(p, st, false, tables), 11) << st.name;
 }
 
 // A key that leaves out the touched clauses merges situations whose residual
@@ -265,7 +285,7 @@ TEST(GraphSideKey, AKeyWithoutTheTouchedClausesIsCaught) {
     int wrong = 0;
     for (int i = 0; i < 600 && wrong == 0; i++) {
         Case c = randomCase(rng, i);
-        if (engineCount(c.p, kSettings[0], true) != bruteCount(c.p)) wrong++;
+        if (engineCount(c.p, kSettings[0], true, false) != bruteCount(c.p)) wrong++;
     }
     EXPECT_GT(wrong, 0);
 }
