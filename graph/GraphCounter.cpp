@@ -120,6 +120,10 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
                 tb.symmetric = tb.symmetric && tb.allow[row] == tb.allow[(size_t{1} << c) - 1];
             }
             for (const std::vector<int>& sig : st.signals) {
+                int head = sig.empty() ? -1 : p.arcTo[static_cast<size_t>(sig[0])];
+                for (int a : sig)
+                    if (p.arcTo[static_cast<size_t>(a)] != head) head = -1;
+                signalHead.push_back(head);
                 for (int a : sig) ofArc[static_cast<size_t>(a)].push_back(static_cast<int>(arcsOf.size()));
                 arcsOf.push_back(sig);
                 tableOfSignal.push_back(static_cast<int>(tables.size()));
@@ -132,6 +136,7 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         signalArcs.build(arcsOf, copyList);
         signalsOfArc.build(ofArc, copyList);
         trueSignals.assign(tables.size(), 0);
+        tableOpen.assign(tables.size(), 0);
     }
     // Side clauses name arcs one by one (one of two parallel arcs).
     if (sideSearch()) {

@@ -221,6 +221,15 @@ private:
     std::vector<Table> tables;
     std::vector<int> tableOfSignal;
     Rows<int> signalArcs, signalsOfArc;
+    std::vector<int> signalHead;      // per signal: the vertex all its arcs enter, or -1
+    std::vector<uint32_t> tableOpen;  // per table: its open signals at its last settleTable
+    // The bits set in x (a few instructions; the builtin may be a library
+    // call where the target has no popcount instruction).
+    static int bitCount(uint32_t x) {
+        x = x - ((x >> 1) & 0x55555555u);
+        x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+        return static_cast<int>((((x + (x >> 4)) & 0x0f0f0f0fu) * 0x01010101u) >> 24);
+    }
     std::vector<uint32_t> trueSignals;
     std::vector<std::pair<int, uint32_t>> trueUndo;  // (table, its set before), undone per arc taken
     bool sideSearch() const { return nClauses > 0 || !tables.empty(); }

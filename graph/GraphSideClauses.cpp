@@ -183,6 +183,10 @@ uint32_t GraphCounter::openSignals(int t, int a, int b, size_t X) const {
     if (a < 0) return 0;
     for (int j = 0; j < tb.nSignals; j++) {
         if (T >> j & 1) continue;
+        // A signal whose arcs all enter one vertex is closed once that
+        // vertex has left X or is the path's end.
+        const int head = signalHead[static_cast<size_t>(tb.firstSignal + j)];
+        if (head >= 0 && (head == a || !in(X, head))) continue;
         for (int arc : signalArcs[tb.firstSignal + j])
             if (openArc(arc, a, b, X)) {
                 U |= 1u << j;
@@ -200,7 +204,7 @@ uint32_t GraphCounter::openSignals(int t, int a, int b, size_t X) const {
 bool GraphCounter::tableAllows(const Table& tb, uint32_t T, uint32_t U) const {
     if (U == 0) return tb.allow[T] != 0;
     if (tb.symmetric) {
-        const int have = __builtin_popcount(T), more = __builtin_popcount(U);
+        const int have = bitCount(T), more = bitCount(U);
         return ((tb.allowedCounts >> have) & ((2u << more) - 1)) != 0;
     }
     return tb.canGrow[T] != 0;
@@ -229,11 +233,12 @@ int GraphCounter::settleTable(int t, int a, int b, size_t X) {
         U &= ~bit;
     }
     // The bans may have left no allowed set within reach.
+    tableOpen[static_cast<size_t>(t)] = U;
     if (U == 0) return tb.allow[T] ? r | kTableDone : -1;
     if (!tableAllows(tb, T, U)) return -1;
     if (tb.symmetric) {
-        const uint32_t all = (2u << __builtin_popcount(U)) - 1;
-        if (((tb.allowedCounts >> __builtin_popcount(T)) & all) == all) r |= kTableDone;
+        const uint32_t all = (2u << bitCount(U)) - 1;
+        if (((tb.allowedCounts >> bitCount(T)) & all) == all) r |= kTableDone;
     }
     return r;
 }
@@ -265,9 +270,8 @@ void GraphCounter::buildTail(int a, int b, size_t X, size_t live, int nLive) {
             const uint32_t T = trueSignals[static_cast<size_t>(t)];
             uint32_t word = T;
             if (tb.symmetric) {
-                const uint32_t U = openSignals(t, a, b, X);
-                const uint32_t window =
-                    (tb.allowedCounts >> __builtin_popcount(T)) & ((2u << __builtin_popcount(U)) - 1);
+                const uint32_t U = tableOpen[static_cast<size_t>(t)];
+                const uint32_t window = (tb.allowedCounts >> bitCount(T)) & ((2u << bitCount(U)) - 1);
                 word = (keyIgnoresOpenSignals ? 0 : U) | window << tb.nSignals;
             }
             tableWords.push_back(0x80000000u | static_cast<uint32_t>(t));
