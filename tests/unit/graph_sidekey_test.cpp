@@ -22,6 +22,7 @@
 
 #include "graph/GraphCounter.h"
 #include "support/BruteForcePaths.h"
+#include "support/GraphEngineRuns.h"
 
 using Quodrel::GraphCounter;
 using Quodrel::PathProblem;
@@ -39,19 +40,7 @@ struct Case {
     std::string describe;
 };
 
-mpz_class bruteCount(const PathProblem& p) {
-    testsupport::PathQuery q;
-    q.g.nVertices = p.nVertices;
-    for (size_t a = 0; a < p.arcFrom.size(); a++) q.addArc(p.arcFrom[a], p.arcTo[a]);
-    q.source = p.source;
-    q.target = p.target;
-    q.maxLen = p.maxLen;
-    q.removed = p.arcRemoved;
-    q.prefixStart = p.prefixStart;
-    q.prefix = p.prefixArcs;
-    q.clauses = p.sideClauses;
-    return testsupport::bruteForceCount(q);
-}
+mpz_class bruteCount(const PathProblem& p) { return testsupport::bruteForceCount(testsupport::pathQueryOf(p)); }
 
 // Clauses over arcs (literal +-(arc + 1)) saying "not all of these vertices
 // are on the path": for every choice of one in-arc per vertex (the source
@@ -185,27 +174,14 @@ Case randomCase(std::mt19937_64& rng, int index) {
     return c;
 }
 
-struct Setting {
-    const char* name;
-    bool cache;
-    uint64_t budget;
-};
-
-const Setting kSettings[] = {
-    {"cache", true, 64ull << 20},
-    {"no cache", false, 0},
-    {"tiny cache (constant reductions)", true, 1},
-};
+using Setting = testsupport::GraphCacheSetting;
+const auto& kSettings = testsupport::kGraphCacheSettings;
 
 // `productTables`: the forbidden vertex sets as tables (the engine's way),
 // or every side clause as a clause, so that the clause key is tried on all.
 mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = false, bool productTables = true) {
-    volatile bool flag = false;
-    GraphCounter g(p, s.cache, s.budget, &flag, false, productTables);
-    g.keyIgnoresTouchedClauses = wrongKey;
-    mpz_class r;
-    EXPECT_TRUE(g.count(r));
-    return r;
+    return testsupport::graphEngineCount(
+        p, s, [&](GraphCounter& g) { g.keyIgnoresTouchedClauses = wrongKey; }, productTables);
 }
 
 }  // namespace

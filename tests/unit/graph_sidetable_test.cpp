@@ -12,6 +12,7 @@
 #include "graph/GraphCounter.h"
 #include "graph/SideTables.h"
 #include "support/BruteForcePaths.h"
+#include "support/GraphEngineRuns.h"
 #include "support/Run.h"
 
 using Quodrel::GraphCounter;
@@ -194,33 +195,7 @@ const int kCases = 300;
 const int kCases = 3000;
 #endif
 
-// Does the finished path satisfy table t?
-bool admits(const SideTable& t, const testsupport::BrutePath& path) {
-    size_t row = 0;
-    for (size_t i = 0; i < t.signals.size(); i++)
-        for (int a : t.signals[i])
-            if (path.uses(a)) row |= size_t{1} << i;
-    return t.allow[row] != 0;
-}
-
-mpz_class bruteCount(const PathProblem& p) {
-    testsupport::PathQuery q;
-    q.g.nVertices = p.nVertices;
-    for (size_t a = 0; a < p.arcFrom.size(); a++) q.addArc(p.arcFrom[a], p.arcTo[a]);
-    q.source = p.source;
-    q.target = p.target;
-    q.maxLen = p.maxLen;
-    q.removed = p.arcRemoved;
-    q.prefixStart = p.prefixStart;
-    q.prefix = p.prefixArcs;
-    q.clauses = p.sideClauses;
-    q.accept = [&p](const testsupport::BrutePath& path) {
-        for (const SideTable& t : p.sideTables)
-            if (!admits(t, path)) return false;
-        return true;
-    };
-    return testsupport::bruteForceCount(q);
-}
+mpz_class bruteCount(const PathProblem& p) { return testsupport::bruteForceCount(testsupport::pathQueryOf(p)); }
 
 struct Case {
     PathProblem p;
@@ -315,25 +290,11 @@ Case randomCase(std::mt19937_64& rng, int index) {
     return c;
 }
 
-struct Setting {
-    const char* name;
-    bool cache;
-    uint64_t budget;
-};
-
-const Setting kSettings[] = {
-    {"cache", true, 64ull << 20},
-    {"no cache", false, 0},
-    {"tiny cache (constant reductions)", true, 1},
-};
+using Setting = testsupport::GraphCacheSetting;
+const auto& kSettings = testsupport::kGraphCacheSettings;
 
 mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = false) {
-    volatile bool flag = false;
-    GraphCounter g(p, s.cache, s.budget, &flag);
-    g.keyIgnoresOpenSignals = wrongKey;
-    mpz_class r;
-    EXPECT_TRUE(g.count(r));
-    return r;
+    return testsupport::graphEngineCount(p, s, [&](GraphCounter& g) { g.keyIgnoresOpenSignals = wrongKey; });
 }
 
 }  // namespace

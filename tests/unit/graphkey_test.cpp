@@ -14,6 +14,7 @@
 
 #include "graph/GraphCounter.h"
 #include "support/BruteForcePaths.h"
+#include "support/GraphEngineRuns.h"
 
 using Quodrel::GraphCounter;
 using Quodrel::PathProblem;
@@ -124,25 +125,11 @@ Case randomCase(std::mt19937_64& rng, int index) {
     return c;
 }
 
-struct Setting {
-    const char* name;
-    bool cache;
-    uint64_t budget;
-};
-
-const Setting kSettings[] = {
-    {"cache", true, 64ull << 20},
-    {"no cache", false, 0},
-    {"tiny cache (constant reductions)", true, 1},
-};
+using Setting = testsupport::GraphCacheSetting;
+const auto& kSettings = testsupport::kGraphCacheSettings;
 
 mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = false) {
-    volatile bool flag = false;
-    GraphCounter g(p, s.cache, s.budget, &flag);
-    g.keyIgnoresLength = wrongKey;
-    mpz_class r;
-    EXPECT_TRUE(g.count(r));
-    return r;
+    return testsupport::graphEngineCount(p, s, [&](GraphCounter& g) { g.keyIgnoresLength = wrongKey; });
 }
 
 }  // namespace
