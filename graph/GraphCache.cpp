@@ -32,27 +32,36 @@ void GraphCache::allocate(size_t slots) {
     for (size_t i = 0; i < capacity; i++) table[i * static_cast<size_t>(slotW)] = kEmpty;
     big.clear();
     bigBytes = 0;
-    tails.clear();
+    tailEnd = 0;
     small.clear();
     lists.clear();
+}
+
+uint64_t GraphCache::placeTail(const uint32_t* tail, size_t len) {
+    if (tailEnd % kTailChunk + len > kTailChunk) tailEnd = (tailEnd / kTailChunk + 1) * kTailChunk;
+    while (tailChunks.size() * kTailChunk < tailEnd + len) tailChunks.emplace_back(new uint32_t[kTailChunk]);
+    const uint64_t place = tailEnd;
+    if (len > 0) std::copy(tail, tail + len, tailChunks[tailEnd / kTailChunk].get() + tailEnd % kTailChunk);
+    tailEnd += len;
+    return place;
 }
 
 uint64_t GraphCache::slotHash(const uint64_t* slot) const {
     if (!tailed) return hash(slot, nullptr, 0);
     const uint64_t ref = slot[kw];
     const size_t len = static_cast<size_t>(ref & ((1ull << kTailLenBits) - 1));
-    return hash(slot, tails.data() + (ref >> kTailLenBits), len);
+    return hash(slot, len == 0 ? nullptr : tailAt(ref >> kTailLenBits), len);
 }
 
 bool GraphCache::sameTail(const uint64_t* slot, const uint32_t* tail, size_t tailLen) const {
     const uint64_t ref = slot[kw];
     if ((ref & ((1ull << kTailLenBits) - 1)) != tailLen) return false;
-    return tailLen == 0 || memcmp(tails.data() + (ref >> kTailLenBits), tail, tailLen * sizeof(uint32_t)) == 0;
+    return tailLen == 0 || memcmp(tailAt(ref >> kTailLenBits), tail, tailLen * sizeof(uint32_t)) == 0;
 }
 
 const uint64_t* GraphCache::find(const uint64_t* key, const uint32_t* tail, size_t tailLen) {
     lookups++;
-    if (tailLen >> kTailLenBits) return nullptr;  // never stored
+    if (tailLen > kTailChunk) return nullptr;  // never stored
     const size_t mask = capacity - 1;
     size_t i = static_cast<size_t>(hash(key, tail, tailLen)) & mask;
     const size_t bytes = static_cast<size_t>(kw) * sizeof(uint64_t);
@@ -67,9 +76,9 @@ const uint64_t* GraphCache::find(const uint64_t* key, const uint32_t* tail, size
     }
 }
 
-void GraphCache::store(const uint64_t* key, const uint32_t* tail, size_t tailLen, const mpz_class* values,
-                       size_t len, bool list) {
-    if (tailLen >> kTailLenBits) return;  // a tail too long to place: not cached
+void GraphCache::store(const uint64_t* key, const uint32_t* tail, size_t tailLen, const mpz_class* values, size_t len,
+                       bool list) {
+    if (tailLen > kTailChunk) return;  // a tail too long to place: not cached
     stores++;
     // Linear probing stays quick up to about 3/4 full; big tables fill to 7/8
     // before doubling, which keeps the memory of large counts (tens of
@@ -94,8 +103,7 @@ void GraphCache::store(const uint64_t* key, const uint32_t* tail, size_t tailLen
     }
     memcpy(slot, key, static_cast<size_t>(kw) * sizeof(uint64_t));
     if (tailed) {
-        slot[kw] = (static_cast<uint64_t>(tails.size()) << kTailLenBits) | tailLen;
-        tails.insert(tails.end(), tail, tail + tailLen);
+        slot[kw] = (placeTail(tail, tailLen) << kTailLenBits) | tailLen;
     }
     uint64_t& word = slot[slotW - 1];
     if (list) {
@@ -159,7 +167,7 @@ void GraphCache::clear() {
     count = 0;
     big.clear();
     bigBytes = 0;
-    tails.clear();
+    tailEnd = 0;
     small.clear();
     lists.clear();
 }

@@ -29,6 +29,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Quodrel {
@@ -87,7 +88,17 @@ private:
     std::vector<uint64_t> table;
     std::vector<mpz_class> big;
     uint64_t bigBytes = 0;
-    std::vector<uint32_t> tails;  // the tails, one after the other
+    // The tails, one after the other, in chunks that never move (a vector
+    // would copy them all at each doubling): a tail's place is
+    // chunk * kTailChunk + offset, and no tail spans two chunks, so a tail
+    // longer than a chunk is not stored. A reduction keeps the chunks.
+    static constexpr size_t kTailChunk = size_t{1} << 18;
+    std::vector<std::unique_ptr<uint32_t[]>> tailChunks;
+    size_t tailEnd = 0;  // the place after the last tail
+    const uint32_t* tailAt(uint64_t place) const {
+        return tailChunks[static_cast<size_t>(place / kTailChunk)].get() + place % kTailChunk;
+    }
+    uint64_t placeTail(const uint32_t* tail, size_t len);
     std::vector<uint64_t> small;  // counts of lists that fit 63 bits
     std::vector<ListRef> lists;
 
@@ -106,8 +117,7 @@ private:
         return h;
     }
     uint64_t sideBytes() const {
-        return bigBytes + tails.size() * sizeof(uint32_t) + small.size() * sizeof(uint64_t) +
-               lists.size() * sizeof(ListRef);
+        return bigBytes + tailEnd * sizeof(uint32_t) + small.size() * sizeof(uint64_t) + lists.size() * sizeof(ListRef);
     }
     // The hash of a stored slot (its tail read from the arena).
     uint64_t slotHash(const uint64_t* slot) const;
