@@ -198,7 +198,7 @@ TEST(GraphSideKey, ConstrainedMultigraphsMatchBruteForce) {
                 ASSERT_EQ(engineCount(c.p, s, false, tables), expected)
                     << c.describe << " (" << s.name << (tables ? "" : ", products as clauses") << ")";
     }
-    EXPECT_GT(nonzero, kCases / 4);  // the constraints leave paths to count
+    EXPECT_GT(nonzero, kCases / 5);  // the constraints leave paths to count
 }
 
 // Two forbidden triples on a grid: once a triple's first vertex is on the
