@@ -30,7 +30,69 @@ namespace Quodrel {
 // Depth-first search of the underlying undirected graph inside Y from
 // `root` (iterative): discovery times, low points, the DFS tree and the
 // preorder in `order`; reached vertices get mark == epoch.
+//
+// On vertex sets (undSets, W words per vertex): a vertex's next child is the
+// lowest neighbour inside Y not yet reached, which is the order of a walk
+// down its sorted neighbour list. Its back edges are taken at its discovery:
+// in an undirected depth-first search every neighbour reached by then is an
+// ancestor (a finished vertex would have reached it first), and every later
+// non-tree edge goes to a descendant, which lowers nothing.
+//
+// Graphs too large for a set per vertex (kMaxSetGraph) walk the neighbour
+// lists instead, with the same result.
 void GraphCounter::undirectedDfs(int root, size_t Y) {
+    if (undSets.empty()) {
+        undirectedDfsByLists(root, Y);
+        return;
+    }
+    nextEpoch();
+    order.clear();
+    int time = 0;
+    const uint64_t* y = S(Y);
+    uint64_t* seen = dfsSeen.data();
+    std::fill(seen, seen + W, 0);
+    const size_t w = static_cast<size_t>(W);
+    auto discover = [&](int v, int from) {
+        mark[v] = epoch;
+        disc[v] = low[v] = time++;
+        parent[v] = from;
+        order.push_back(v);
+        queue.push_back(v);
+        const uint64_t* row = undSets.data() + static_cast<size_t>(v) * w;
+        for (size_t i = 0; i < w; i++) {
+            uint64_t back = row[i] & seen[i];
+            while (back) {
+                const int x = static_cast<int>(i) * 64 + __builtin_ctzll(back);
+                back &= back - 1;
+                if (x != from && disc[x] < low[v]) low[v] = disc[x];
+            }
+        }
+        setBit(seen, v);
+    };
+    queue.clear();  // the DFS stack
+    discover(root, -1);
+    while (!queue.empty()) {
+        const int u = queue.back();
+        const uint64_t* row = undSets.data() + static_cast<size_t>(u) * w;
+        int child = -1;
+        for (size_t i = 0; i < w; i++) {
+            const uint64_t fresh = row[i] & y[i] & ~seen[i];
+            if (fresh) {
+                child = static_cast<int>(i) * 64 + __builtin_ctzll(fresh);
+                break;
+            }
+        }
+        if (child >= 0) {
+            discover(child, u);
+        } else {
+            queue.pop_back();
+            const int p = parent[u];
+            if (p >= 0 && low[u] < low[p]) low[p] = low[u];
+        }
+    }
+}
+
+void GraphCounter::undirectedDfsByLists(int root, size_t Y) {
     nextEpoch();
     order.clear();
     int time = 0;

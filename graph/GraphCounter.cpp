@@ -88,6 +88,12 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     });
     inNbrs.build(tails, sortUnique);
     undNbrs.build(nbrs, sortUnique);
+    if (n <= kMaxSetGraph) {
+        undSets.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
+        dfsSeen.assign(static_cast<size_t>(W), 0);
+        for (int u = 0; u < n; u++)
+            for (int v : undNbrs[u]) setBit(undSets.data() + static_cast<size_t>(u) * static_cast<size_t>(W), v);
+    }
     // Each side clause's literals in code order without repeats; a clause
     // with a literal and its negation always holds and is left out.
     std::vector<std::vector<int>> lits;
@@ -133,6 +139,19 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         auto copyList = [](std::vector<int>& list, std::vector<int>& row) {
             row.insert(row.end(), list.begin(), list.end());
         };
+        std::vector<int> usableIn(static_cast<size_t>(n), 0);
+        for (const ArcEnds& e : arcs)
+            if (e.usable) usableIn[static_cast<size_t>(e.to)]++;
+        for (size_t sig = 0; sig < arcsOf.size(); sig++) {
+            const int head = signalHead[sig];
+            std::vector<int> own;
+            if (head >= 0)
+                for (int a : arcsOf[sig])
+                    if (arcs[a].usable) own.push_back(a);
+            std::sort(own.begin(), own.end());
+            own.erase(std::unique(own.begin(), own.end()), own.end());
+            signalAllIn.push_back(head >= 0 && static_cast<int>(own.size()) == usableIn[static_cast<size_t>(head)]);
+        }
         signalArcs.build(arcsOf, copyList);
         signalsOfArc.build(ofArc, copyList);
         trueSignals.assign(tables.size(), 0);
@@ -177,7 +196,7 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
 
     for (Indexed<int>* a : {&mark, &mark2, &disc, &low, &dist1, &dist2, &blockId}) a->assign(n, 0);
     parent.assign(n, -1);
-    iter.assign(n, nullptr);
+    if (undSets.empty()) iter.assign(n, nullptr);
     chainOf.assign(n + 1, -1);
     order.reserve(n);
     queue.reserve(n);

@@ -103,6 +103,12 @@ private:
     // undirected neighbours, and (side clauses only) each arc on its own.
     Rows<Arc> outArcs;
     Rows<int> inNbrs, undNbrs, arcIds;
+    // The undirected neighbours as vertex sets (W words per vertex), for
+    // undirectedDfs, and its scratch set of reached vertices; empty above
+    // kMaxSetGraph vertices, where n * W words would be too many.
+    static constexpr int kMaxSetGraph = 4096;
+    std::vector<uint64_t> undSets, dfsSeen;
+    Indexed<const int*> iter;  // undirectedDfsByLists: each vertex's next neighbour
 
     // Vertex sets and int lists of the open frames, addressed by offset
     // because the arenas grow.
@@ -113,7 +119,6 @@ private:
 
     // Scratch for one traversal at a time (no traversal spans a recursion).
     Indexed<int> mark, mark2, disc, low, parent, dist1, dist2, blockId, chainOf;
-    Indexed<const int*> iter;
     std::vector<int> order, queue;
     int epoch = 0;
 
@@ -169,6 +174,7 @@ private:
 
     // ---- graph/GraphBlocks.cpp: blocks and cut vertices
     void undirectedDfs(int root, size_t Y);
+    void undirectedDfsByLists(int root, size_t Y);
     int treeBlocks(int root);
     int trimUnbounded(int w, int b, size_t Y, size_t X);
     void countFromUnbounded(int w, int b, size_t Y, int depth, PathCount& result);
@@ -198,6 +204,7 @@ private:
     std::vector<int> pairLive;
     void banArc(int arc);
     void unbanArc(int arc);
+    void closeSide(int from, size_t Y, bool forward, uint64_t* out);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
     // The adaptive cut of trimSide to the blocks on the way.
     static constexpr uint64_t kBlockCutWindow = 1024, kBlockCutRatio = 8, kBlockCutPause = 8;
@@ -222,6 +229,10 @@ private:
     std::vector<int> tableOfSignal;
     Rows<int> signalArcs, signalsOfArc;
     std::vector<int> signalHead;      // per signal: the vertex all its arcs enter, or -1
+    // Per signal: its arcs are every usable arc into signalHead, so it is
+    // open exactly when an in-neighbour of the head (sideIn) is in X and
+    // not the target: openSignals tests that with W words, not arc by arc.
+    std::vector<char> signalAllIn;
     std::vector<uint32_t> tableOpen;  // per table: its open signals at its last settleTable
     // The bits set in x (a few instructions; the builtin may be a library
     // call where the target has no popcount instruction).

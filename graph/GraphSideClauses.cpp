@@ -185,8 +185,18 @@ uint32_t GraphCounter::openSignals(int t, int a, int b, size_t X) const {
         if (T >> j & 1) continue;
         // A signal whose arcs all enter one vertex is closed once that
         // vertex has left X or is the path's end.
-        const int head = signalHead[static_cast<size_t>(tb.firstSignal + j)];
+        const size_t sig = static_cast<size_t>(tb.firstSignal + j);
+        const int head = signalHead[sig];
         if (head >= 0 && (head == a || !in(X, head))) continue;
+        if (signalAllIn[sig]) {
+            // Some unbanned usable arc u -> head with u in X and u != b.
+            const uint64_t* row = sideIn.data() + static_cast<size_t>(head) * static_cast<size_t>(W);
+            const uint64_t* x = S(X);
+            uint64_t any = 0;
+            for (int i = 0; i < W; i++) any |= row[i] & x[i] & ~(i == (b >> 6) ? 1ull << (b & 63) : 0ull);
+            if (any != 0) U |= 1u << j;
+            continue;
+        }
         for (int arc : signalArcs[tb.firstSignal + j])
             if (openArc(arc, a, b, X)) {
                 U |= 1u << j;
@@ -221,16 +231,29 @@ int GraphCounter::settleTable(int t, int a, int b, size_t X) {
     uint32_t U = openSignals(t, a, b, X);
     if (!tableAllows(tb, T, U)) return -1;
     int r = 0;
-    for (uint32_t rest = U; rest != 0; rest &= rest - 1) {
-        const int j = __builtin_ctz(rest);
-        const uint32_t bit = 1u << j;
-        if (tableAllows(tb, T | bit, U & ~bit)) continue;
+    auto banSignal = [&](int j) {
         for (int arc : signalArcs[tb.firstSignal + j])
             if (openArc(arc, a, b, X)) {
                 banArc(arc);
                 r |= kTableBanned;
             }
-        U &= ~bit;
+    };
+    if (tb.symmetric) {
+        // Any open signal can be added iff some count from |T| + 1 to
+        // |T| + |U| is allowed: the same answer for all of them.
+        const int more = bitCount(U);
+        if (more > 0 && ((tb.allowedCounts >> (bitCount(T) + 1)) & ((1u << more) - 1)) == 0) {
+            for (uint32_t rest = U; rest != 0; rest &= rest - 1) banSignal(__builtin_ctz(rest));
+            U = 0;
+        }
+    } else {
+        for (uint32_t rest = U; rest != 0; rest &= rest - 1) {
+            const int j = __builtin_ctz(rest);
+            const uint32_t bit = 1u << j;
+            if (tableAllows(tb, T | bit, U & ~bit)) continue;
+            banSignal(j);
+            U &= ~bit;
+        }
     }
     // The bans may have left no allowed set within reach.
     tableOpen[static_cast<size_t>(t)] = U;
@@ -398,6 +421,34 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
     return static_cast<int>(queue.size());
 }
 
+// The vertices reached from `from` inside Y over arcs not banned, along them
+// (forward) or against them, `from` included, into `out` (W words): the
+// layers of reachSide without their distances.
+void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
+    const uint64_t* adj = forward ? sideOut.data() : sideIn.data();
+    const uint64_t* y = S(Y);
+    uint64_t* layer = bfsSeen.data();
+    uint64_t* next = bfsNext.data();
+    std::fill(out, out + W, 0);
+    std::fill(layer, layer + W, 0);
+    setBit(out, from);
+    setBit(layer, from);
+    for (bool more = true; more;) {
+        std::fill(next, next + W, 0);
+        for (int i = 0; i < W; i++)
+            for (uint64_t word = layer[i]; word; word &= word - 1) {
+                const uint64_t* row = adj + static_cast<size_t>(i * 64 + __builtin_ctzll(word)) * static_cast<size_t>(W);
+                for (int j = 0; j < W; j++) next[j] |= row[j];
+            }
+        more = false;
+        for (int i = 0; i < W; i++) {
+            layer[i] = next[i] & y[i] & ~out[i];
+            out[i] |= layer[i];
+            more = more || layer[i] != 0;
+        }
+    }
+}
+
 // The vertices of Y on a w -> b walk over arcs not banned, within `rem`
 // arcs, into X; without a bound, further cut to the blocks on the way.
 // Returns their number, 0 when b is out of reach.
@@ -410,8 +461,25 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
 // kBlockCutRatio (8) removed a vertex it pauses for kBlockCutPause windows, then
 // tries again with a window twice as long. A skipped cut costs only keys that
 // meet less often and branches that end one step later.
+// Without a bound the distances do not matter: reachability alone, as two
+// closures on vertex sets (closeSide), gives the same X as trimByDistance.
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
-    int size = trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X);
+    int size = 0;
+    if (rem != kUnbounded) {
+        size = trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X);
+    } else {
+        closeSide(w, Y, true, S(X));
+        if (!in(X, b)) return 0;
+        const size_t B = allocSet();
+        closeSide(b, Y, false, S(B));
+        uint64_t* x = S(X);
+        const uint64_t* back = S(B);
+        for (int i = 0; i < W; i++) {
+            x[i] &= back[i];
+            size += __builtin_popcountll(x[i]);
+        }
+        setsTop = B;
+    }
     if (rem == kUnbounded && size > 2) {
         if (!blockCutOn) {
             if (++blockCutSkips < kBlockCutPause * blockCutWindow) return size;
