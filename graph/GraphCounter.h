@@ -58,6 +58,13 @@ public:
     // which signals are still open.
     bool keyIgnoresOpenSignals = false;
 
+    // For tests only: the block search walks the neighbour lists, as it does
+    // on graphs above kMaxSetGraph vertices, instead of the vertex sets.
+    void useNeighbourLists() {
+        undSets.clear();
+        iter.assign(n, nullptr);
+    }
+
     // Progress lines while counting, or null. The paths reported are 0 until
     // the count ends: partial sums inside products are not lower bounds.
     Progress* progress = nullptr;

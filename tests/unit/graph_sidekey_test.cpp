@@ -186,6 +186,18 @@ mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = fa
 
 }  // namespace
 
+// The side search's cut to the blocks, on neighbour lists (graphs above
+// 4096 vertices) as on vertex sets.
+TEST(GraphSideKey, BlockCutOnNeighbourListsMatchesBruteForce) {
+    std::mt19937_64 rng(20261231);
+    for (int i = 0; i < 300; i++) {
+        Case c = randomCase(rng, i);
+        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useNeighbourLists(); }),
+                  bruteCount(c.p))
+            << c.describe << " (neighbour lists)";
+    }
+}
+
 TEST(GraphSideKey, ConstrainedMultigraphsMatchBruteForce) {
     std::mt19937_64 rng(20261215);
     int nonzero = 0;

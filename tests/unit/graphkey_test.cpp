@@ -144,6 +144,21 @@ TEST(GraphKeyDifferential, RandomMultigraphsMatchBruteForce) {
     }
 }
 
+// The block search on neighbour lists (graphs above 4096 vertices) and on
+// vertex sets must find the same blocks: both are compared with the brute
+// force on the random multigraphs.
+TEST(GraphKeyDifferential, BlockSearchOnListsAndSetsMatchBruteForce) {
+    std::mt19937_64 rng(20261231);
+    for (int i = 0; i < 300; i++) {
+        Case c = randomCase(rng, i);
+        const mpz_class expected = bruteCount(c);
+        ASSERT_EQ(engineCount(c.p, kSettings[0]), expected) << c.describe;
+        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useNeighbourLists(); }),
+                  expected)
+            << c.describe << " (neighbour lists)";
+    }
+}
+
 // Larger graphs where cut vertices and long chains matter: grids with a
 // pendant chain, and a chain of diamonds whose count is a power of two.
 TEST(GraphKeyDifferential, StructuredGraphs) {
