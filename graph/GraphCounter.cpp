@@ -172,6 +172,10 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         sideIn.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
         bfsSeen.assign(static_cast<size_t>(W), 0);
         bfsNext.assign(static_cast<size_t>(W), 0);
+        if (n <= kMaxSetGraph) {
+            layerSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
+            withinSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
+        }
         pairOf.assign(arcCount(), -1);
         pairLive.clear();
         std::vector<std::pair<std::pair<int, int>, int>> byEnds;

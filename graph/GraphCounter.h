@@ -58,11 +58,14 @@ public:
     // which signals are still open.
     bool keyIgnoresOpenSignals = false;
 
-    // For tests only: the block search walks the neighbour lists, as it does
-    // on graphs above kMaxSetGraph vertices, instead of the vertex sets.
-    void useNeighbourLists() {
+    // For tests only: the block search walks the neighbour lists and the
+    // bounded side trim runs reachSide, as on graphs above kMaxSetGraph
+    // vertices, instead of the searches on vertex sets.
+    void useLargeGraphSearches() {
         undSets.clear();
         iter.assign(n, nullptr);
+        layerSets.clear();
+        withinSets.clear();
     }
 
     // Progress lines while counting, or null. The paths reported are 0 until
@@ -212,6 +215,10 @@ private:
     void banArc(int arc);
     void unbanArc(int arc);
     void closeSide(int from, size_t Y, bool forward, uint64_t* out);
+    // trimSideBounded's layers and backward sets, n + 1 sets each; empty
+    // above kMaxSetGraph vertices, where reachSide is used instead.
+    std::vector<uint64_t> layerSets, withinSets;
+    int trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
     // The adaptive cut of trimSide to the blocks on the way.
     static constexpr uint64_t kBlockCutWindow = 1024, kBlockCutRatio = 8, kBlockCutPause = 8;

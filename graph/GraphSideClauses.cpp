@@ -449,6 +449,78 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
     }
 }
 
+// trimByDistance with reachSide, on vertex sets: the forward layers from w
+// (layer i: the vertices first reached after i arcs), the sets that reach b
+// within k arcs for each k, and X the union over i of layer i and the set
+// that reaches b within rem - i. No distance is written per vertex.
+int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+    const size_t words = static_cast<size_t>(W);
+    const uint64_t* y = S(Y);
+    const uint32_t most = std::min(rem, static_cast<uint32_t>(n));  // a simple walk has fewer than n arcs
+    uint64_t* layers = layerSets.data();
+    uint64_t* seen = bfsSeen.data();
+    std::fill(seen, seen + words, 0);
+    std::fill(layers, layers + words, 0);
+    setBit(seen, w);
+    setBit(layers, w);
+    uint32_t deepest = 0;
+    while (deepest < most) {
+        const uint64_t* cur = layers + deepest * words;
+        uint64_t* next = layers + (deepest + 1) * words;
+        std::fill(next, next + words, 0);
+        for (size_t i = 0; i < words; i++)
+            for (uint64_t word = cur[i]; word; word &= word - 1) {
+                const uint64_t* row = sideOut.data() + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
+                for (size_t j = 0; j < words; j++) next[j] |= row[j];
+            }
+        uint64_t any = 0;
+        for (size_t i = 0; i < words; i++) {
+            next[i] &= y[i] & ~seen[i];
+            seen[i] |= next[i];
+            any |= next[i];
+        }
+        if (any == 0) break;
+        deepest++;
+    }
+    if (!((seen[b >> 6] >> (b & 63)) & 1)) return 0;
+    // within[k]: the vertices that reach b within k arcs.
+    uint64_t* within = withinSets.data();
+    uint64_t* front = bfsNext.data();
+    std::fill(within, within + words, 0);
+    setBit(within, b);
+    std::fill(front, front + words, 0);
+    setBit(front, b);
+    uint32_t reach = 0;
+    while (reach < most) {
+        const uint64_t* had = within + reach * words;
+        uint64_t* grown = within + (reach + 1) * words;
+        std::fill(grown, grown + words, 0);
+        for (size_t i = 0; i < words; i++)
+            for (uint64_t word = front[i]; word; word &= word - 1) {
+                const uint64_t* row = sideIn.data() + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
+                for (size_t j = 0; j < words; j++) grown[j] |= row[j];
+            }
+        uint64_t any = 0;
+        for (size_t i = 0; i < words; i++) {
+            front[i] = grown[i] & y[i] & ~had[i];
+            grown[i] = had[i] | front[i];
+            any |= front[i];
+        }
+        if (any == 0) break;
+        reach++;
+    }
+    uint64_t* x = S(X);
+    std::fill(x, x + words, 0);
+    for (uint32_t i = 0; i <= deepest; i++) {
+        const uint64_t* layer = layers + i * words;
+        const uint64_t* back = within + std::min(rem - i, reach) * words;
+        for (size_t j = 0; j < words; j++) x[j] |= layer[j] & back[j];
+    }
+    int size = 0;
+    for (size_t j = 0; j < words; j++) size += __builtin_popcountll(x[j]);
+    return size;
+}
+
 // The vertices of Y on a w -> b walk over arcs not banned, within `rem`
 // arcs, into X; without a bound, further cut to the blocks on the way.
 // Returns their number, 0 when b is out of reach.
@@ -466,7 +538,8 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
     int size = 0;
     if (rem != kUnbounded) {
-        size = trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X);
+        size = layerSets.empty() ? trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X)
+                                 : trimSideBounded(w, b, Y, rem, X);
     } else {
         closeSide(w, Y, true, S(X));
         if (!in(X, b)) return 0;

@@ -186,15 +186,16 @@ mpz_class engineCount(const PathProblem& p, const Setting& s, bool wrongKey = fa
 
 }  // namespace
 
-// The side search's cut to the blocks, on neighbour lists (graphs above
-// 4096 vertices) as on vertex sets.
-TEST(GraphSideKey, BlockCutOnNeighbourListsMatchesBruteForce) {
+// The side search's trims as on graphs above 4096 vertices (the cut to the
+// blocks on neighbour lists, the bounded trim by per-vertex distances), like
+// those on vertex sets, against the brute force.
+TEST(GraphSideKey, LargeGraphTrimsMatchBruteForce) {
     std::mt19937_64 rng(20261231);
     for (int i = 0; i < 300; i++) {
         Case c = randomCase(rng, i);
-        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useNeighbourLists(); }),
+        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useLargeGraphSearches(); }),
                   bruteCount(c.p))
-            << c.describe << " (neighbour lists)";
+            << c.describe << " (large-graph searches)";
     }
 }
 

@@ -144,18 +144,18 @@ TEST(GraphKeyDifferential, RandomMultigraphsMatchBruteForce) {
     }
 }
 
-// The block search on neighbour lists (graphs above 4096 vertices) and on
-// vertex sets must find the same blocks: both are compared with the brute
-// force on the random multigraphs.
+// The searches of graphs above 4096 vertices (the block search on neighbour
+// lists) and those on vertex sets must agree: both are compared with the
+// brute force on the random multigraphs.
 TEST(GraphKeyDifferential, BlockSearchOnListsAndSetsMatchBruteForce) {
     std::mt19937_64 rng(20261231);
     for (int i = 0; i < 300; i++) {
         Case c = randomCase(rng, i);
         const mpz_class expected = bruteCount(c);
         ASSERT_EQ(engineCount(c.p, kSettings[0]), expected) << c.describe;
-        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useNeighbourLists(); }),
+        ASSERT_EQ(testsupport::graphEngineCount(c.p, kSettings[0], [](GraphCounter& g) { g.useLargeGraphSearches(); }),
                   expected)
-            << c.describe << " (neighbour lists)";
+            << c.describe << " (large-graph searches)";
     }
 }
 
