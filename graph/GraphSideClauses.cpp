@@ -277,6 +277,26 @@ void GraphCounter::takeSignals(int arc) {
     }
 }
 
+// The path has taken `arc` to v, with Y the usable set below: a table that
+// counts its true signals and allows no count above its new |T| forbids
+// every arc of its other signals, whatever the trim will leave. Banning
+// them before the trim (on `bans`, undone by the caller) spares the second
+// trim that the same bans from settleTable would call for. No completion
+// uses such an arc, so the bans change no count.
+void GraphCounter::banFullTables(int arc, int v, int b, size_t Y) {
+    for (int sig : signalsOfArc[arc]) {
+        const int t = tableOfSignal[static_cast<size_t>(sig)];
+        const Table& tb = tables[static_cast<size_t>(t)];
+        const uint32_t T = trueSignals[static_cast<size_t>(t)];
+        if (!tb.symmetric || (tb.allowedCounts >> (bitCount(T) + 1)) != 0) continue;
+        for (int j = 0; j < tb.nSignals; j++) {
+            if (T >> j & 1) continue;
+            for (int other : signalArcs[tb.firstSignal + j])
+                if (openArc(other, v, b, Y)) banArc(other);
+        }
+    }
+}
+
 // The key's tail at (a, b, X), after settle: the residual literal codes of
 // the touched clauses among the `nLive` at ints[live..] and the unit clauses
 // of the bans of open arcs, each clause closed by a 0, the clauses in
@@ -645,7 +665,10 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         arcOnPath[arc] = 1;
         const size_t undoMark = trueUndo.size();
         takeSignals(arc);
+        const size_t fullMark = bans.size();
+        if (v != b) banFullTables(arc, v, b, Y2);
         sideFrom(v, b, Y2, nextRem, live, nLive, depth + 1, t);
+        for (; bans.size() > fullMark; bans.pop_back()) unbanArc(bans.back());
         for (; trueUndo.size() > undoMark; trueUndo.pop_back())
             trueSignals[static_cast<size_t>(trueUndo.back().first)] = trueUndo.back().second;
         arcOnPath[arc] = 0;
