@@ -111,12 +111,20 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.problem.sideClauses.swap(side);
         c.problem.sideTables.swap(tables);
         const size_t nTables = c.problem.sideTables.size();
+        const size_t overArcs = c.problem.sideClauses.size();
+        // Clauses through auxiliaries whose tables admit every path leave no
+        // table behind: only the clauses over arcs are kept.
+        const bool allOverArcs = static_cast<long long>(overArcs) == extra;
         c.reason = withTables ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding, read as " +
-                                    std::to_string(c.problem.sideClauses.size()) + " over arcs and " +
-                                    std::to_string(nTables) + " table" + (nTables == 1 ? "" : "s") +
+                                    std::to_string(overArcs) + " over arcs and " + std::to_string(nTables) +
+                                    " table" + (nTables == 1 ? "" : "s") +
                                     " over arc signals; the key holds what they still allow"
-                              : "the CNF adds " + clauses(extra) +
-                                    " over arcs to its declared plain path encoding; the key holds which are satisfied";
+                   : allOverArcs ? "the CNF adds " + clauses(extra) +
+                                       " over arcs to its declared plain path encoding; the key holds which are satisfied"
+                                 : "the CNF adds " + clauses(extra) + " to its declared plain path encoding, read as " +
+                                       std::to_string(overArcs) +
+                                       " over arcs (those through auxiliaries always hold); the key holds which are "
+                                       "satisfied";
         graphOk = !in.allPairs;
         frontierOk = !withTables;
     } else {

@@ -353,6 +353,8 @@ TEST(CacheKeyChoice, SideConstraintsCountLikeBruteForce) {
                     EXPECT_TRUE(keyLine.find("graph (the CNF adds ") != std::string::npos ||
                                 keyLine.find("frontier (the CNF adds ") != std::string::npos)
                         << keyLine;
+                    // None of these clauses is over arcs alone.
+                    EXPECT_EQ(keyLine.find("clauses over arcs to its declared"), std::string::npos) << keyLine;
                 } else {
                     // Over arcs: a graph engine keeps the clauses' state.
                     EXPECT_TRUE(keyLine.find("graph (the CNF adds ") != std::string::npos ||
