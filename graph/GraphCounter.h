@@ -25,6 +25,7 @@
 #include "graph/PathCount.h"
 #include "graph/PathProblem.h"
 #include "graph/Rows.h"
+#include "utils/AdaptiveSwitch.h"
 #include "utils/Progress.h"
 
 namespace Quodrel {
@@ -222,8 +223,7 @@ private:
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
     // The adaptive cut of trimSide to the blocks on the way.
     static constexpr uint64_t kBlockCutWindow = 1024, kBlockCutRatio = 8, kBlockCutPause = 8;
-    bool blockCutOn = true;
-    uint64_t blockCutWindow = kBlockCutWindow, blockCutCalls = 0, blockCutGains = 0, blockCutSkips = 0;
+    AdaptiveSwitch blockCut{kBlockCutWindow, kBlockCutRatio, kBlockCutPause};
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 
     // Side tables (graph/SideTables.h), in the live list after the clauses

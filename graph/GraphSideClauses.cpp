@@ -549,10 +549,12 @@ int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X
 // vertices it rarely removes anything. Any X that keeps every vertex of every
 // w -> b path and no vertex of the path so far is a sound key set (the count
 // is that of the paths inside X; a bounded X is never cut to the blocks), so
-// the cut is adaptive: after a window of cuts of which fewer than one in
-// kBlockCutRatio (8) removed a vertex it pauses for kBlockCutPause windows, then
-// tries again with a window twice as long. A skipped cut costs only keys that
-// meet less often and branches that end one step later.
+// the cut is adaptive (blockCut, utils/AdaptiveSwitch.h): after a window of
+// cuts of which fewer than one in kBlockCutRatio (8) removed a vertex it
+// pauses for kBlockCutPause windows, then tries again with a window twice as
+// long. A skipped cut costs only keys that meet less often and branches that
+// end one step later.
+//
 // Without a bound the distances do not matter: reachability alone, as two
 // closures on vertex sets (closeSide), gives the same X as trimByDistance.
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
@@ -573,24 +575,13 @@ int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
         }
         setsTop = B;
     }
-    if (rem == kUnbounded && size > 2) {
-        if (!blockCutOn) {
-            if (++blockCutSkips < kBlockCutPause * blockCutWindow) return size;
-            blockCutOn = true;
-            blockCutWindow *= 2;
-            blockCutCalls = blockCutGains = 0;
-        }
+    if (rem == kUnbounded && size > 2 && blockCut.wanted()) {
         const size_t Z = allocSet();
         std::copy(S(X), S(X) + W, S(Z));
         const int before = size;
         size = trimUnbounded(w, b, Z, X);
         setsTop = Z;
-        blockCutCalls++;
-        if (size < before) blockCutGains++;
-        if (blockCutCalls >= blockCutWindow && blockCutGains * kBlockCutRatio < blockCutCalls) {
-            blockCutOn = false;
-            blockCutSkips = 0;
-        }
+        blockCut.record(size < before);
     }
     return size;
 }

@@ -26,6 +26,7 @@
 #include "search/ResidualKey.h"
 #include "search/UsableArcs.h"
 #include "search/cache.h"
+#include "utils/AdaptiveSwitch.h"
 #include "utils/Progress.h"
 #include "preprocessor/Preprocessor.h"
 #include "solver/Solver.h"
@@ -219,20 +220,15 @@ public:
     uint64_t prunedArcs = 0;               // arcs made false as unusable
     uint64_t deadStates = 0;               // states closed because no completion is left
     // Adaptive caching, by path length and by whether an out-arc of the end
-    // vertex was already tried (index 2 * length + tried): lookups, hits, the
-    // current window and the states passed without a key while a class is
-    // off. A path length stops caching once it has had a window of lookups
-    // (kAdaptLookups at first) with fewer than one hit in kAdaptRatio. It
-    // tries again after kAdaptPause times the window of states without a
-    // key, with a window twice as long: in a depth-first search the states
-    // of a length often recur only after the first subtrees are done, so one
-    // early window must not switch a length off for good. A length without
-    // hits computes keys on at most about one state in kAdaptPause + 1.
+    // vertex was already tried (index 2 * length + tried): a switch per
+    // class (utils/AdaptiveSwitch.h) on keying its states, which pays where
+    // the lookup hits. A class stops keying after a window of lookups
+    // (kAdaptLookups at first) with fewer than one hit in kAdaptRatio, and
+    // tries again after kAdaptPause windows of states without a key.
     static constexpr uint64_t kAdaptLookups = 1024;
     static constexpr uint64_t kAdaptRatio = 64;
     static constexpr uint64_t kAdaptPause = 8;
-    std::vector<uint64_t> depthLookups, depthHits, depthWindow, depthSkips;
-    std::vector<char> depthCached;
+    std::vector<AdaptiveSwitch> depthKeys;
     uint64_t uncachedSpells = 0;  // times a length stopped caching
     uint64_t targetCuts = 0;               // branches closed by the target cut
 

@@ -24,11 +24,7 @@ void Counter::initResidual() {
     const int nv = static_cast<int>(instance.outEdges.size());
     usableArcs.build(instance, nv, nVars());
     residual.build(instance, nVars(), nv + 1);
-    depthLookups.assign(2 * static_cast<size_t>(nv) + 4, 0);
-    depthHits.assign(2 * static_cast<size_t>(nv) + 4, 0);
-    depthCached.assign(2 * static_cast<size_t>(nv) + 4, 1);
-    depthWindow.assign(2 * static_cast<size_t>(nv) + 4, kAdaptLookups);
-    depthSkips.assign(2 * static_cast<size_t>(nv) + 4, 0);
+    depthKeys.assign(2 * static_cast<size_t>(nv) + 4, AdaptiveSwitch(kAdaptLookups, kAdaptRatio, kAdaptPause));
     uncachedSpells = 0;
     pathArcStamp.assign(static_cast<size_t>(nVars()), 0);
     pathArcEpoch = 0;

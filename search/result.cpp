@@ -76,7 +76,7 @@ void Counter::printStats() {
             int off = 0;
             // Lengths where the first state at a vertex, or a later one,
             // is not keyed at the end of the count.
-            for (size_t d = 0; d + 1 < depthCached.size(); d += 2) off += depthCached[d] && depthCached[d + 1] ? 0 : 1;
+            for (size_t d = 0; d + 1 < depthKeys.size(); d += 2) off += depthKeys[d].on() && depthKeys[d + 1].on() ? 0 : 1;
             printf("c o unusable arcs         = %-11lu (%lu states without a completion)\n",
                    static_cast<unsigned long>(prunedArcs), static_cast<unsigned long>(deadStates));
             printf("c o uncached lengths      = %-11d (%lu times a length stopped caching)\n", off,

@@ -222,7 +222,7 @@ bool Counter::leafIsModel() {
     // assigned since it was last keyed: worth it only where states of this
     // length are keyed anyway, not where adaptive caching switched keys off.
     const size_t d = 2 * static_cast<size_t>(path.size());
-    if (residualKey && residualKeysOn() && d < depthCached.size() && depthCached[d]) {
+    if (residualKey && residualKeysOn() && d < depthKeys.size() && depthKeys[d].on()) {
         residual.sync(trail, trail.size());
         if (residual.allFalseModel(leafVars.size())) return true;
     }
@@ -444,15 +444,10 @@ void Counter::searchLoop(bool allPairs) {
                     continue;
                 }
             }
-            if (residualKeysOn() && d < depthCached.size() && !depthCached[d] &&
-                ++depthSkips[d] >= kAdaptPause * depthWindow[d]) {
-                depthCached[d] = 1;
-                depthWindow[d] *= 2;
-                depthLookups[d] = depthHits[d] = 0;
-            }
+            const bool lengthKeyed = residualKeysOn() && d < depthKeys.size() && depthKeys[d].wanted();
             const mpz_class* hit = nullptr;
             const bool racing = !tried && keyRace == KeyRace::Racing;
-            if (residualKeysOn() && cache.vertexEnabled[v] && d < depthCached.size() && depthCached[d]) {
+            if (lengthKeyed && cache.vertexEnabled[v]) {
                 key = stateKey();
                 keyed = true;
                 setKeyWords(key);
@@ -469,22 +464,17 @@ void Counter::searchLoop(bool allPairs) {
                 continue;
             }
             if (keyed) {
-                uint64_t n = ++depthLookups[d];
+                // Keys at this path length that do not recur stop being
+                // hashed and stored, so that a step costs what the walk
+                // itself does.
+                if (depthKeys[d].record(hit != nullptr)) uncachedSpells++;
                 if (hit != nullptr) {
-                    depthHits[d]++;
                     closeBranch(*hit);
                     if (racing) tallyKeyRace(visitedHit != nullptr, true);
                     cont = backtrack();
                     if (!cont) break;
                     if (interruptFlag) goto interrupted;
                     continue;
-                }
-                // Keys at this path length do not recur: stop hashing and
-                // storing there, so that a step costs what the walk itself does.
-                if (n >= depthWindow[d] && depthHits[d] * kAdaptRatio < n) {
-                    depthCached[d] = 0;
-                    depthSkips[d] = 0;
-                    uncachedSpells++;
                 }
             }
             if (racing) tallyKeyRace(false, false);
