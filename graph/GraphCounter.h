@@ -215,10 +215,12 @@ private:
     std::vector<int> pairLive;
     void banArc(int arc);
     void unbanArc(int arc);
+    void rowsOf(const uint64_t* adj, const uint64_t* set, uint64_t* out) const;
     void closeSide(int from, size_t Y, bool forward, uint64_t* out);
-    // trimSideBounded's layers and backward sets, n + 1 sets each; empty
+    // trimSideBounded's forward and backward layers, n + 1 sets each; empty
     // above kMaxSetGraph vertices, where reachSide is used instead.
     std::vector<uint64_t> layerSets, withinSets;
+    uint32_t layersFrom(const uint64_t* adj, int from, size_t Y, uint32_t most, uint64_t* layers, uint64_t* seen);
     int trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
     // The adaptive cut of trimSide to the blocks on the way.

@@ -441,6 +441,18 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
     return static_cast<int>(queue.size());
 }
 
+// The union of the rows of `adj` (W words per vertex) of the vertices in
+// `set`, into `out`: the one-arc image of a set.
+void GraphCounter::rowsOf(const uint64_t* adj, const uint64_t* set, uint64_t* out) const {
+    const size_t words = static_cast<size_t>(W);
+    std::fill(out, out + words, 0);
+    for (size_t i = 0; i < words; i++)
+        for (uint64_t word = set[i]; word; word &= word - 1) {
+            const uint64_t* row = adj + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
+            for (size_t j = 0; j < words; j++) out[j] |= row[j];
+        }
+}
+
 // The vertices reached from `from` inside Y over arcs not banned, along them
 // (forward) or against them, `from` included, into `out` (W words): the
 // layers of reachSide without their distances.
@@ -454,12 +466,7 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
     setBit(out, from);
     setBit(layer, from);
     for (bool more = true; more;) {
-        std::fill(next, next + W, 0);
-        for (int i = 0; i < W; i++)
-            for (uint64_t word = layer[i]; word; word &= word - 1) {
-                const uint64_t* row = adj + static_cast<size_t>(i * 64 + __builtin_ctzll(word)) * static_cast<size_t>(W);
-                for (int j = 0; j < W; j++) next[j] |= row[j];
-            }
+        rowsOf(adj, layer, next);
         more = false;
         for (int i = 0; i < W; i++) {
             layer[i] = next[i] & y[i] & ~out[i];
@@ -469,30 +476,22 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
     }
 }
 
-// trimByDistance with reachSide, on vertex sets: the forward layers from w
-// (layer i: the vertices first reached after i arcs), the sets that reach b
-// within k arcs for each k, and X the union over i of layer i and the set
-// that reaches b within rem - i. No distance is written per vertex.
-int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+// The breadth-first layers from `from` inside Y over arcs not banned (the
+// rows of adj: sideOut along the arcs, sideIn against them), at most `most`
+// arcs deep: layer k, at layers + k * W, holds the vertices first reached
+// after k arcs. `seen` gets every vertex reached. Returns the last layer.
+uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, size_t Y, uint32_t most, uint64_t* layers,
+                                  uint64_t* seen) {
     const size_t words = static_cast<size_t>(W);
     const uint64_t* y = S(Y);
-    const uint32_t most = std::min(rem, static_cast<uint32_t>(n));  // a simple walk has fewer than n arcs
-    uint64_t* layers = layerSets.data();
-    uint64_t* seen = bfsSeen.data();
     std::fill(seen, seen + words, 0);
     std::fill(layers, layers + words, 0);
-    setBit(seen, w);
-    setBit(layers, w);
+    setBit(seen, from);
+    setBit(layers, from);
     uint32_t deepest = 0;
     while (deepest < most) {
-        const uint64_t* cur = layers + deepest * words;
         uint64_t* next = layers + (deepest + 1) * words;
-        std::fill(next, next + words, 0);
-        for (size_t i = 0; i < words; i++)
-            for (uint64_t word = cur[i]; word; word &= word - 1) {
-                const uint64_t* row = sideOut.data() + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
-                for (size_t j = 0; j < words; j++) next[j] |= row[j];
-            }
+        rowsOf(adj, layers + deepest * words, next);
         uint64_t any = 0;
         for (size_t i = 0; i < words; i++) {
             next[i] &= y[i] & ~seen[i];
@@ -502,33 +501,24 @@ int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X
         if (any == 0) break;
         deepest++;
     }
+    return deepest;
+}
+
+// trimByDistance with reachSide, on vertex sets: the forward layers from w,
+// the backward layers from b turned into "reaches b within k arcs" for each
+// k, and X the union over i of forward layer i and the set that reaches b
+// within rem - i. No distance is written per vertex.
+int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
+    const size_t words = static_cast<size_t>(W);
+    const uint32_t most = std::min(rem, static_cast<uint32_t>(n));  // a simple walk has fewer than n arcs
+    uint64_t* layers = layerSets.data();
+    uint64_t* seen = bfsSeen.data();
+    const uint32_t deepest = layersFrom(sideOut.data(), w, Y, most, layers, seen);
     if (!((seen[b >> 6] >> (b & 63)) & 1)) return 0;
-    // within[k]: the vertices that reach b within k arcs.
     uint64_t* within = withinSets.data();
-    uint64_t* front = bfsNext.data();
-    std::fill(within, within + words, 0);
-    setBit(within, b);
-    std::fill(front, front + words, 0);
-    setBit(front, b);
-    uint32_t reach = 0;
-    while (reach < most) {
-        const uint64_t* had = within + reach * words;
-        uint64_t* grown = within + (reach + 1) * words;
-        std::fill(grown, grown + words, 0);
-        for (size_t i = 0; i < words; i++)
-            for (uint64_t word = front[i]; word; word &= word - 1) {
-                const uint64_t* row = sideIn.data() + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
-                for (size_t j = 0; j < words; j++) grown[j] |= row[j];
-            }
-        uint64_t any = 0;
-        for (size_t i = 0; i < words; i++) {
-            front[i] = grown[i] & y[i] & ~had[i];
-            grown[i] = had[i] | front[i];
-            any |= front[i];
-        }
-        if (any == 0) break;
-        reach++;
-    }
+    const uint32_t reach = layersFrom(sideIn.data(), b, Y, most, within, bfsNext.data());
+    for (uint32_t k = 1; k <= reach; k++)
+        for (size_t j = 0; j < words; j++) within[k * words + j] |= within[(k - 1) * words + j];
     uint64_t* x = S(X);
     std::fill(x, x + words, 0);
     for (uint32_t i = 0; i <= deepest; i++) {
