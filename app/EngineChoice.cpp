@@ -1,6 +1,8 @@
 // See app/EngineChoice.h.
 #include "app/EngineChoice.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "graph/PlainProblem.h"
@@ -28,6 +30,32 @@ bool frontierPays(const PathProblem& p, double cost) {
     if (cost <= kFrontierCheap) return true;
     bool shortBound = !p.allPairs && p.maxLen > 0 && 2 * static_cast<long long>(p.maxLen) < p.nVertices;
     return !shortBound && cost <= kFrontierLimit;
+}
+
+// An upper bound on the graph engine's steps for a plain count: a state is
+// an end vertex and a usable set (the vertices other than the source and
+// the end, 2^(n-2) sets), and, under a binding length bound, the remaining
+// length; each state tries at most the largest out-degree of arcs, and all
+// pairs repeat it per source. Small only on small graphs, where a dense one
+// (the complete digraph) makes the frontier as wide as the graph: there
+// the frontier engine's tables grow far beyond its estimate (14 vertices:
+// estimate 3.5e7, 15 s; the graph engine 0.04 s), while the graph engine's
+// keys all recur. Side clauses add to the graph engine's key, so the bound
+// holds only without them (infinity then). The choice asks for a margin of
+// kGraphBoundMargin: the engine's steps cost more than the frontier's.
+constexpr double kGraphBoundMargin = 10;
+
+double graphStepBound(const PathProblem& p) {
+    if (!p.sideClauses.empty() || !p.sideTables.empty() || p.nVertices > 60) return HUGE_VAL;
+    std::vector<int> out(static_cast<size_t>(p.nVertices), 0);
+    int maxOut = 1;
+    for (int u : p.arcFrom)
+        if (u >= 0 && u < p.nVertices) maxOut = std::max(maxOut, ++out[static_cast<size_t>(u)]);
+    const int n = std::max(p.nVertices, 2);
+    double bound = n * std::ldexp(1.0, n - 2) * maxOut;
+    if (p.maxLen < n - 1) bound *= std::max(p.maxLen, 0) + 1;
+    if (p.allPairs) bound *= n;
+    return bound;
 }
 
 std::string costText(double cost) {
@@ -158,9 +186,14 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
                                          : "option -engine=graph, but the graph engine "
                                            "takes no side clauses in all-pairs mode; ") +
                    base + "; " + cost;
-    } else if (frontierPays(c.problem, c.plan.cost)) {
+    } else if (frontierPays(c.problem, c.plan.cost) &&
+               !(graphOk && kGraphBoundMargin * graphStepBound(c.problem) < c.plan.cost)) {
         c.kind = EngineKind::Frontier;
         c.reason = base + "; " + cost + ", a narrow frontier";
+    } else if (graphOk && frontierPays(c.problem, c.plan.cost)) {
+        c.kind = EngineKind::Graph;
+        c.reason = base + "; " + cost + ", more than the graph engine's states (about " +
+                   costText(graphStepBound(c.problem)) + " steps) on a graph this small";
     } else if (graphOk) {
         c.kind = EngineKind::Graph;
         c.reason = base + "; the frontier is wide (" + cost + ")";

@@ -103,6 +103,41 @@ TEST(EngineChoice, AllPairsWithAFixedSourceKeepsCountingAllPairs) {
     }
 }
 
+// A small dense graph has a frontier as wide as the graph: the choice
+// takes the graph engine there (the complete digraph on 14 vertices took
+// the frontier engine 15 s, the graph engine 0.04 s), and keeps the frontier
+// engine on a grid. Both engines give the closed form of the complete
+// digraph's count, the sum of (n-2)! / (n-2-k)! over the k inner vertices.
+TEST(EngineChoice, ASmallDenseGraphGoesToTheGraphEngine) {
+    TempDir dir;
+    const int n = 11;
+    std::string edges;
+    for (int u = 1; u <= n; u++)
+        for (int v = 1; v <= n; v++)
+            if (u != v) edges += std::to_string(u) + " " + std::to_string(v) + "\n";
+    auto enc = runProgram(kEncode, {"-source=1", "-target=" + std::to_string(n), dir.write("k.txt", edges),
+                                    dir.file("k")});
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    mpz_class expected = 0, term = 1;
+    for (int k = 0; k <= n - 2; k++) {
+        expected += term;
+        term *= n - 2 - k;
+    }
+    auto chosen = runProgram(QUODREL_BIN, {dir.file("k.cnf"), dir.file("k.map")});
+    EXPECT_NE(chosen.out.find("c o cache key: graph (the map declares a plain path encoding of this CNF; "),
+              std::string::npos)
+        << chosen.out;
+    EXPECT_EQ(resultLine(chosen.out), "c complete path count " + expected.get_str());
+    auto frontier = runProgram(QUODREL_BIN, {"-engine=frontier", dir.file("k.cnf"), dir.file("k.map")});
+    EXPECT_EQ(resultLine(frontier.out), "c complete path count " + expected.get_str());
+
+    auto grid = runProgram(kEncode, {"-grid=6", dir.file("g")});
+    ASSERT_EQ(grid.status, 0) << grid.err;
+    auto g = runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
+    EXPECT_NE(g.out.find("c o engine: frontier ("), std::string::npos) << g.out;
+    EXPECT_EQ(resultLine(g.out), "c complete path count 1262816");
+}
+
 TEST(EngineChoice, WarnsWhenTheDeclarationDoesNotFitOrClausesAreIgnored) {
     TempDir dir;
     ASSERT_EQ(runProgram(kEncode, {"-grid=4", dir.file("g4")}).status, 0);
