@@ -266,7 +266,7 @@ private:
     static void tablesFromProducts(const PathProblem& p, std::vector<std::vector<int>>& lits,
                                    std::vector<SideTable>& out);
     void takeSignals(int arc);
-    void banFullTables(int arc, int v, int b, size_t Y);
+    size_t banFullTables(int arc, int v, int b, size_t Y);
     uint32_t openSignals(int t, int a, int b, size_t X) const;
     bool tableAllows(const Table& tb, uint32_t T, uint32_t U) const;
     static constexpr int kTableBanned = 1, kTableDone = 2;

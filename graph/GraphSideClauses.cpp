@@ -279,11 +279,16 @@ void GraphCounter::takeSignals(int arc) {
 
 // The path has taken `arc` to v, with Y the usable set below: a table that
 // counts its true signals and allows no count above its new |T| forbids
-// every arc of its other signals, whatever the trim will leave. Banning
-// them before the trim (on `bans`, undone by the caller) spares the second
-// trim that the same bans from settleTable would call for. No completion
-// uses such an arc, so the bans change no count.
-void GraphCounter::banFullTables(int arc, int v, int b, size_t Y) {
+// every arc of its other signals, whatever the trim will leave. Forbidding
+// them before the trim spares the second trim that the same bans from
+// settleTable would call for. A signal that holds every usable arc into its
+// head is forbidden by leaving the head out of the child's usable set (no
+// walk then reaches it, as when all its in-arcs are banned); the arcs of any
+// other signal are banned (on `bans`, undone by the caller). No completion
+// uses such an arc, so no count changes. Returns the child's usable set: Y,
+// or a new set on top of the arena (released by the caller).
+size_t GraphCounter::banFullTables(int arc, int v, int b, size_t Y) {
+    size_t out = Y;
     for (int sig : signalsOfArc[arc]) {
         const int t = tableOfSignal[static_cast<size_t>(sig)];
         const Table& tb = tables[static_cast<size_t>(t)];
@@ -291,10 +296,22 @@ void GraphCounter::banFullTables(int arc, int v, int b, size_t Y) {
         if (!tb.symmetric || (tb.allowedCounts >> (bitCount(T) + 1)) != 0) continue;
         for (int j = 0; j < tb.nSignals; j++) {
             if (T >> j & 1) continue;
-            for (int other : signalArcs[tb.firstSignal + j])
-                if (openArc(other, v, b, Y)) banArc(other);
+            const size_t other = static_cast<size_t>(tb.firstSignal + j);
+            if (signalAllIn[other]) {
+                const int head = signalHead[other];
+                if (head == v || !in(out, head)) continue;
+                if (out == Y) {
+                    out = allocSet();
+                    std::copy(S(Y), S(Y) + W, S(out));
+                }
+                clearBit(S(out), head);
+                continue;
+            }
+            for (int a : signalArcs[static_cast<int>(other)])
+                if (openArc(a, v, b, Y)) banArc(a);
         }
     }
+    return out;
 }
 
 // The key's tail at (a, b, X), after settle: the residual literal codes of
@@ -647,9 +664,10 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         const size_t undoMark = trueUndo.size();
         takeSignals(arc);
         const size_t fullMark = bans.size();
-        if (v != b) banFullTables(arc, v, b, Y2);
-        sideFrom(v, b, Y2, nextRem, live, nLive, depth + 1, t);
+        const size_t Yv = v != b ? banFullTables(arc, v, b, Y2) : Y2;
+        sideFrom(v, b, Yv, nextRem, live, nLive, depth + 1, t);
         for (; bans.size() > fullMark; bans.pop_back()) unbanArc(bans.back());
+        if (Yv != Y2) setsTop = Yv;
         for (; trueUndo.size() > undoMark; trueUndo.pop_back())
             trueSignals[static_cast<size_t>(trueUndo.back().first)] = trueUndo.back().second;
         arcOnPath[arc] = 0;
