@@ -165,11 +165,11 @@ void GraphCounter::multiplyByBlock(int entry, int exit, size_t members, int cnt,
     for (int i = 0; i < cnt; i++) setBit(S(X), I(members)[i]);
     if (directed && cnt > 2) {
         nextEpoch();
-        reachWithin(entry, X, kUnbounded, true, dist1);
+        reachWithin(entry, exit, X, kUnbounded, true, dist1);
         if (mark[exit] != epoch) {
             result.zero();
         } else {
-            reachWithin(exit, X, kUnbounded, false, dist2);
+            reachWithin(exit, entry, X, kUnbounded, false, dist2);
             cnt = 0;
             uint64_t* x = S(X);
             for (int i = 0; i < W; i++) {

@@ -301,11 +301,13 @@ void GraphCounter::remember(const PathCount& result) {
 }
 
 // Breadth-first search inside Y from `from`, along arcs (forward) or against
-// them, at most `rem` arcs deep (kUnbounded: no limit). Reached vertices get
-// mark == epoch (forward) or mark2 == epoch (backward), so both results of
-// one step stay readable side by side; `dist` holds the distances and
-// `queue` the reached vertices. Returns how many were reached.
-int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist) {
+// them, at most `rem` arcs deep (kUnbounded: no limit), not going on from
+// `stop` (-1: none; a simple path to b does not leave b, one from w does not
+// come back to w). Reached vertices get mark == epoch (forward) or mark2 ==
+// epoch (backward), so both results of one step stay readable side by side;
+// `dist` holds the distances and `queue` the reached vertices. Returns how
+// many were reached.
+int GraphCounter::reachWithin(int from, int stop, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist) {
     Indexed<int>& stamp = forward ? mark : mark2;
     auto visit = [&](int v, int d) {
         if (stamp[v] == epoch || !in(Y, v)) return;
@@ -320,7 +322,7 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, In
     for (size_t h = 0; h < queue.size(); h++) {
         const int u = queue[h];
         const int du = dist[u];
-        if (rem != kUnbounded && static_cast<uint32_t>(du) >= rem) continue;
+        if (u == stop || (rem != kUnbounded && static_cast<uint32_t>(du) >= rem)) continue;
         if (forward)
             for (const Arc& e : outArcs[u]) visit(e.head, du + 1);
         else
@@ -330,17 +332,18 @@ int GraphCounter::reachWithin(int from, size_t Y, uint32_t rem, bool forward, In
 }
 
 // The vertices x of Y with dist(w, x) + dist(x, b) <= rem (every vertex
-// reached both ways without a bound), the distances measured by `reach`,
-// into X. Returns their number, 0 when b is out of reach.
+// reached both ways without a bound), the distances measured by `reach`
+// on walks that do not pass through b (from w) or through w (to b), into X.
+// Returns their number, 0 when b is out of reach.
 int GraphCounter::trimByDistance(Reach reach, int w, int b, size_t Y, uint32_t rem, size_t X) {
     std::fill(S(X), S(X) + W, 0);
     nextEpoch();
-    (this->*reach)(w, Y, rem, true, dist1);
+    (this->*reach)(w, b, Y, rem, true, dist1);
     if (mark[b] != epoch) return 0;
     const int reached = static_cast<int>(queue.size());
     const size_t first = allocInts(reached);
     std::copy(queue.begin(), queue.end(), I(first));
-    (this->*reach)(b, Y, rem, false, dist2);
+    (this->*reach)(b, w, Y, rem, false, dist2);
     int size = 0;
     for (int i = 0; i < reached; i++) {
         const int v = I(first)[i];
@@ -503,7 +506,7 @@ void GraphCounter::countBlock(int a, int b, size_t X, uint32_t rem, int depth, P
 // Simple paths from w inside Y, ending anywhere, of at most `rem` arcs.
 void GraphCounter::countAnyFrom(int w, size_t Y, uint32_t rem, int depth, PathCount& result) {
     nextEpoch();
-    const int reached = reachWithin(w, Y, rem, true, dist1);
+    const int reached = reachWithin(w, -1, Y, rem, true, dist1);
     const size_t X = emptySet();
     for (int v : queue) setBit(S(X), v);
     if (rem != kUnbounded && rem >= static_cast<uint32_t>(reached - 1)) rem = kUnbounded;

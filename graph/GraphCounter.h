@@ -170,10 +170,10 @@ private:
     bool probe(PathCount& result);
     void remember(const PathCount& result);
 
-    int reachWithin(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int reachWithin(int from, int stop, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     // A breadth-first search of reachWithin's kind: reachWithin itself, or
     // reachSide, which also skips the arcs the side clauses ban.
-    using Reach = int (GraphCounter::*)(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    using Reach = int (GraphCounter::*)(int from, int stop, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     int trimByDistance(Reach reach, int w, int b, size_t Y, uint32_t rem, size_t X);
     int trimBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
         return trimByDistance(&GraphCounter::reachWithin, w, b, Y, rem, X);
@@ -205,7 +205,7 @@ private:
     bool openArc(int arc, int a, int b, size_t X) const;
     int settle(int a, int b, size_t X, size_t live, int nLive);
     void buildTail(int a, int b, size_t X, size_t live, int nLive);
-    int reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
+    int reachSide(int from, int stop, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist);
     // reachSide's adjacency as vertex sets (W words per vertex): the heads
     // (sideOut) and tails (sideIn) of each vertex's arcs that are usable and
     // not banned. A pair of vertices keeps its bit while one of its parallel
@@ -215,12 +215,13 @@ private:
     std::vector<int> pairLive;
     void banArc(int arc);
     void unbanArc(int arc);
-    void rowsOf(const uint64_t* adj, const uint64_t* set, uint64_t* out) const;
-    void closeSide(int from, size_t Y, bool forward, uint64_t* out);
+    void rowsOf(const uint64_t* adj, const uint64_t* set, int skip, uint64_t* out) const;
+    void closeSide(int from, int stop, size_t Y, bool forward, uint64_t* out);
     // trimSideBounded's forward and backward layers, n + 1 sets each; empty
     // above kMaxSetGraph vertices, where reachSide is used instead.
     std::vector<uint64_t> layerSets, withinSets;
-    uint32_t layersFrom(const uint64_t* adj, int from, size_t Y, uint32_t most, uint64_t* layers, uint64_t* seen);
+    uint32_t layersFrom(const uint64_t* adj, int from, int stop, size_t Y, uint32_t most, uint64_t* layers,
+                        uint64_t* seen);
     int trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
     // The adaptive cut of trimSide to the blocks on the way.

@@ -418,11 +418,11 @@ void GraphCounter::unbanArc(int arc) {
 
 // Breadth-first search inside Y from `from` over the arcs that are not
 // banned, along them (forward) or against them, at most `rem` arcs deep; as
-// reachWithin (graph/GraphCounter.cpp), but a layer at a time on vertex
-// sets: the next layer is the union of the adjacency sets of this one,
-// inside Y and not yet reached, so each reached vertex costs W word
-// operations instead of a visit of each of its arcs.
-int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist) {
+// reachWithin (graph/GraphCounter.cpp), not going on from `stop` either,
+// but a layer at a time on vertex sets: the next layer is the union of the
+// adjacency sets of this one, inside Y and not yet reached, so each reached
+// vertex costs W word operations instead of a visit of each of its arcs.
+int GraphCounter::reachSide(int from, int stop, size_t Y, uint32_t rem, bool forward, Indexed<int>& dist) {
     Indexed<int>& stamp = forward ? mark : mark2;
     const uint64_t* adj = forward ? sideOut.data() : sideIn.data();
     const uint64_t* y = S(Y);
@@ -439,6 +439,7 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
         const size_t end = queue.size();
         std::fill(next, next + W, 0);
         for (size_t h = layer; h < end; h++) {
+            if (queue[h] == stop) continue;
             const uint64_t* row = adj + static_cast<size_t>(queue[h]) * static_cast<size_t>(W);
             for (int i = 0; i < W; i++) next[i] |= row[i];
         }
@@ -459,21 +460,26 @@ int GraphCounter::reachSide(int from, size_t Y, uint32_t rem, bool forward, Inde
 }
 
 // The union of the rows of `adj` (W words per vertex) of the vertices in
-// `set`, into `out`: the one-arc image of a set.
-void GraphCounter::rowsOf(const uint64_t* adj, const uint64_t* set, uint64_t* out) const {
+// `set` other than `skip`, into `out`: the one-arc image of a set.
+void GraphCounter::rowsOf(const uint64_t* adj, const uint64_t* set, int skip, uint64_t* out) const {
     const size_t words = static_cast<size_t>(W);
     std::fill(out, out + words, 0);
     for (size_t i = 0; i < words; i++)
         for (uint64_t word = set[i]; word; word &= word - 1) {
-            const uint64_t* row = adj + (i * 64 + static_cast<size_t>(__builtin_ctzll(word))) * words;
+            const int v = static_cast<int>(i) * 64 + __builtin_ctzll(word);
+            if (v == skip) continue;
+            const uint64_t* row = adj + static_cast<size_t>(v) * words;
             for (size_t j = 0; j < words; j++) out[j] |= row[j];
         }
 }
 
 // The vertices reached from `from` inside Y over arcs not banned, along them
 // (forward) or against them, `from` included, into `out` (W words): the
-// layers of reachSide without their distances.
-void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
+// layers of reachSide without their distances. The search does not go on
+// from `stop`: a simple path from the end w to the target b neither leaves
+// b nor comes back to w, so the forward search stops at b and the backward
+// one at w, and what lies only beyond them stays out of X.
+void GraphCounter::closeSide(int from, int stop, size_t Y, bool forward, uint64_t* out) {
     const uint64_t* adj = forward ? sideOut.data() : sideIn.data();
     const uint64_t* y = S(Y);
     uint64_t* layer = bfsSeen.data();
@@ -483,7 +489,7 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
     setBit(out, from);
     setBit(layer, from);
     for (bool more = true; more;) {
-        rowsOf(adj, layer, next);
+        rowsOf(adj, layer, stop, next);
         more = false;
         for (int i = 0; i < W; i++) {
             layer[i] = next[i] & y[i] & ~out[i];
@@ -496,9 +502,10 @@ void GraphCounter::closeSide(int from, size_t Y, bool forward, uint64_t* out) {
 // The breadth-first layers from `from` inside Y over arcs not banned (the
 // rows of adj: sideOut along the arcs, sideIn against them), at most `most`
 // arcs deep: layer k, at layers + k * W, holds the vertices first reached
-// after k arcs. `seen` gets every vertex reached. Returns the last layer.
-uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, size_t Y, uint32_t most, uint64_t* layers,
-                                  uint64_t* seen) {
+// after k arcs. `seen` gets every vertex reached. As in closeSide, the
+// search does not go on from `stop`. Returns the last layer.
+uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, int stop, size_t Y, uint32_t most,
+                                  uint64_t* layers, uint64_t* seen) {
     const size_t words = static_cast<size_t>(W);
     const uint64_t* y = S(Y);
     std::fill(seen, seen + words, 0);
@@ -508,7 +515,7 @@ uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, size_t Y, uint3
     uint32_t deepest = 0;
     while (deepest < most) {
         uint64_t* next = layers + (deepest + 1) * words;
-        rowsOf(adj, layers + deepest * words, next);
+        rowsOf(adj, layers + deepest * words, stop, next);
         uint64_t any = 0;
         for (size_t i = 0; i < words; i++) {
             next[i] &= y[i] & ~seen[i];
@@ -524,16 +531,17 @@ uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, size_t Y, uint3
 // trimByDistance with reachSide, on vertex sets: the forward layers from w,
 // the backward layers from b turned into "reaches b within k arcs" for each
 // k, and X the union over i of forward layer i and the set that reaches b
-// within rem - i. No distance is written per vertex.
+// within rem - i: the set trimByDistance finds, without writing a distance
+// per vertex.
 int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X) {
     const size_t words = static_cast<size_t>(W);
     const uint32_t most = std::min(rem, static_cast<uint32_t>(n));  // a simple walk has fewer than n arcs
     uint64_t* layers = layerSets.data();
     uint64_t* seen = bfsSeen.data();
-    const uint32_t deepest = layersFrom(sideOut.data(), w, Y, most, layers, seen);
+    const uint32_t deepest = layersFrom(sideOut.data(), w, b, Y, most, layers, seen);
     if (!((seen[b >> 6] >> (b & 63)) & 1)) return 0;
     uint64_t* within = withinSets.data();
-    const uint32_t reach = layersFrom(sideIn.data(), b, Y, most, within, bfsNext.data());
+    const uint32_t reach = layersFrom(sideIn.data(), b, w, Y, most, within, bfsNext.data());
     for (uint32_t k = 1; k <= reach; k++)
         for (size_t j = 0; j < words; j++) within[k * words + j] |= within[(k - 1) * words + j];
     uint64_t* x = S(X);
@@ -563,17 +571,17 @@ int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X
 // end one step later.
 //
 // Without a bound the distances do not matter: reachability alone, as two
-// closures on vertex sets (closeSide), gives the same X as trimByDistance.
+// closures on vertex sets (closeSide), each stopping at the other end.
 int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
     int size = 0;
     if (rem != kUnbounded) {
         size = layerSets.empty() ? trimByDistance(&GraphCounter::reachSide, w, b, Y, rem, X)
                                  : trimSideBounded(w, b, Y, rem, X);
     } else {
-        closeSide(w, Y, true, S(X));
+        closeSide(w, b, Y, true, S(X));
         if (!in(X, b)) return 0;
         const size_t B = allocSet();
-        closeSide(b, Y, false, S(B));
+        closeSide(b, w, Y, false, S(B));
         uint64_t* x = S(X);
         const uint64_t* back = S(B);
         for (int i = 0; i < W; i++) {
