@@ -12,7 +12,9 @@
 # (bench/count/forbid.py): a formula with side constraints, which keeps the
 # visited key; their peer is bench/count/dfs-cut.cpp, a DFS with a
 # reachability cut that checks the same pairs. "diamonds-K" is a chain of K
-# diamonds (2^K paths), made as an edge list. Rows named "forbidarcsK-..."
+# diamonds (2^K paths), made as an edge list; "complete-K" is the complete
+# digraph on K vertices from vertex 1 to vertex K, a small dense graph whose
+# frontier is the whole graph. Rows named "forbidarcsK-..."
 # append K random "not both of these arcs" clauses (side clauses over arc
 # variables, which the declared engines keep); no peer checks those.
 #
@@ -39,7 +41,7 @@ TIMEOUT=${3:-900}
 ONLY=${4:-.}
 # Instances whose peer cannot finish in 15 minutes (the DFS on grids 8 and 9
 # would take hours to days) are shown without it.
-NO_PEER=${NO_PEER:-^(grid8|grid9|grid1[0-4]|grid8-maxlen[0-9]+|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7|forbidarcs[0-9]+-.*)$}
+NO_PEER=${NO_PEER:-^(grid8|grid9|grid1[0-4]|grid8-maxlen[0-9]+|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7|forbidarcs[0-9]+-.*|complete-14)$}
 SKIP=${SKIP-^(grid1[1-4]|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7)(-visited)?$}
 [[ "$ONLY" != "." ]] && SKIP=""
 ENGINES=${ENGINES:-auto}
@@ -86,6 +88,8 @@ INSTANCES=(
   "dir-n40-m160-s$SEED|-random-n=40 -random-m=160 -seed=$SEED|"
   "diamonds-60|diamonds:60|"
   "diamonds-60-visited|diamonds:60|-key=visited"
+  "complete-12|complete:12|"
+  "complete-14|complete:14|"
   "allpairs-rand-n12-m24|-random-n=12 -random-m=24 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-rand-n18-m36|-random-n=18 -random-m=36 -undirected -allpairs -seed=$SEED|-allpairs"
   "allpairs-rand-n28-m56|-random-n=28 -random-m=56 -undirected -allpairs -seed=$SEED|-allpairs"
@@ -144,6 +148,14 @@ for row in "${INSTANCES[@]}"; do
       printf '%d %d\n%d %d\n%d %d\n%d %d\n' $a $((a + 1)) $a $((a + 2)) $((a + 1)) $((a + 3)) $((a + 2)) $((a + 3))
     done > "$WORK/$name.txt"
     "$ENCODE" -undirected -source=1 -target=$((3 * k + 1)) "$WORK/$name.txt" "$WORK/$name" > /dev/null
+  elif [[ "$encargs" == complete:* ]]; then
+    k=${encargs#complete:}
+    for ((u = 1; u <= k; u++)); do
+      for ((v = 1; v <= k; v++)); do
+        ((u != v)) && printf '%d %d\n' $u $v
+      done
+    done > "$WORK/$name.txt"
+    "$ENCODE" -source=1 -target="$k" "$WORK/$name.txt" "$WORK/$name" > /dev/null
   else
     # shellcheck disable=SC2086
     "$ENCODE" $encargs "$WORK/$name" > /dev/null
