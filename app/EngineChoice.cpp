@@ -186,14 +186,16 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
                                          : "option -engine=graph, but the graph engine "
                                            "takes no side clauses in all-pairs mode; ") +
                    base + "; " + cost;
-    } else if (frontierPays(c.problem, c.plan.cost) &&
-               !(graphOk && kGraphBoundMargin * graphStepBound(c.problem) < c.plan.cost)) {
-        c.kind = EngineKind::Frontier;
-        c.reason = base + "; " + cost + ", a narrow frontier";
-    } else if (graphOk && frontierPays(c.problem, c.plan.cost)) {
-        c.kind = EngineKind::Graph;
-        c.reason = base + "; " + cost + ", more than the graph engine's states (about " +
-                   costText(graphStepBound(c.problem)) + " steps) on a graph this small";
+    } else if (frontierPays(c.problem, c.plan.cost)) {
+        const double bound = graphOk ? graphStepBound(c.problem) : HUGE_VAL;
+        if (kGraphBoundMargin * bound < c.plan.cost) {
+            c.kind = EngineKind::Graph;
+            c.reason = base + "; " + cost + ", more than the graph engine's states (about " + costText(bound) +
+                       " steps) on a graph this small";
+        } else {
+            c.kind = EngineKind::Frontier;
+            c.reason = base + "; " + cost + ", a narrow frontier";
+        }
     } else if (graphOk) {
         c.kind = EngineKind::Graph;
         c.reason = base + "; the frontier is wide (" + cost + ")";

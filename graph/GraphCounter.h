@@ -216,6 +216,8 @@ private:
     void banArc(int arc);
     void unbanArc(int arc);
     void rowsOf(const uint64_t* adj, const uint64_t* set, int skip, uint64_t* out) const;
+    bool nextLayer(const uint64_t* adj, const uint64_t* layer, int stop, const uint64_t* y, uint64_t* seen,
+                   uint64_t* next) const;
     void closeSide(int from, int stop, size_t Y, bool forward, uint64_t* out);
     // trimSideBounded's forward and backward layers, n + 1 sets each; empty
     // above kMaxSetGraph vertices, where reachSide is used instead.

@@ -473,6 +473,21 @@ void GraphCounter::rowsOf(const uint64_t* adj, const uint64_t* set, int skip, ui
         }
 }
 
+// One breadth-first layer on vertex sets: `next` gets the vertices of Y one
+// arc from `layer` (not from `stop`) that are not in `seen`, and joins
+// `seen`. Returns whether it is empty.
+bool GraphCounter::nextLayer(const uint64_t* adj, const uint64_t* layer, int stop, const uint64_t* y, uint64_t* seen,
+                             uint64_t* next) const {
+    rowsOf(adj, layer, stop, next);
+    uint64_t any = 0;
+    for (int i = 0; i < W; i++) {
+        next[i] &= y[i] & ~seen[i];
+        seen[i] |= next[i];
+        any |= next[i];
+    }
+    return any == 0;
+}
+
 // The vertices reached from `from` inside Y over arcs not banned, along them
 // (forward) or against them, `from` included, into `out` (W words): the
 // layers of reachSide without their distances. The search does not go on
@@ -481,22 +496,13 @@ void GraphCounter::rowsOf(const uint64_t* adj, const uint64_t* set, int skip, ui
 // one at w, and what lies only beyond them stays out of X.
 void GraphCounter::closeSide(int from, int stop, size_t Y, bool forward, uint64_t* out) {
     const uint64_t* adj = forward ? sideOut.data() : sideIn.data();
-    const uint64_t* y = S(Y);
     uint64_t* layer = bfsSeen.data();
     uint64_t* next = bfsNext.data();
     std::fill(out, out + W, 0);
     std::fill(layer, layer + W, 0);
     setBit(out, from);
     setBit(layer, from);
-    for (bool more = true; more;) {
-        rowsOf(adj, layer, stop, next);
-        more = false;
-        for (int i = 0; i < W; i++) {
-            layer[i] = next[i] & y[i] & ~out[i];
-            out[i] |= layer[i];
-            more = more || layer[i] != 0;
-        }
-    }
+    while (!nextLayer(adj, layer, stop, S(Y), out, next)) std::swap(layer, next);
 }
 
 // The breadth-first layers from `from` inside Y over arcs not banned (the
@@ -507,24 +513,13 @@ void GraphCounter::closeSide(int from, int stop, size_t Y, bool forward, uint64_
 uint32_t GraphCounter::layersFrom(const uint64_t* adj, int from, int stop, size_t Y, uint32_t most,
                                   uint64_t* layers, uint64_t* seen) {
     const size_t words = static_cast<size_t>(W);
-    const uint64_t* y = S(Y);
     std::fill(seen, seen + words, 0);
     std::fill(layers, layers + words, 0);
     setBit(seen, from);
     setBit(layers, from);
     uint32_t deepest = 0;
-    while (deepest < most) {
-        uint64_t* next = layers + (deepest + 1) * words;
-        rowsOf(adj, layers + deepest * words, stop, next);
-        uint64_t any = 0;
-        for (size_t i = 0; i < words; i++) {
-            next[i] &= y[i] & ~seen[i];
-            seen[i] |= next[i];
-            any |= next[i];
-        }
-        if (any == 0) break;
+    while (deepest < most && !nextLayer(adj, layers + deepest * words, stop, S(Y), seen, layers + (deepest + 1) * words))
         deepest++;
-    }
     return deepest;
 }
 
@@ -551,9 +546,7 @@ int GraphCounter::trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X
         const uint64_t* back = within + std::min(rem - i, reach) * words;
         for (size_t j = 0; j < words; j++) x[j] |= layer[j] & back[j];
     }
-    int size = 0;
-    for (size_t j = 0; j < words; j++) size += __builtin_popcountll(x[j]);
-    return size;
+    return popcount(X);
 }
 
 // The vertices of Y on a w -> b walk over arcs not banned, within `rem`
@@ -584,10 +577,8 @@ int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
         closeSide(b, w, Y, false, S(B));
         uint64_t* x = S(X);
         const uint64_t* back = S(B);
-        for (int i = 0; i < W; i++) {
-            x[i] &= back[i];
-            size += __builtin_popcountll(x[i]);
-        }
+        for (int i = 0; i < W; i++) x[i] &= back[i];
+        size = popcount(X);
         setsTop = B;
     }
     if (rem == kUnbounded && size > 2 && blockCut.wanted()) {
