@@ -39,6 +39,7 @@ void LeafModel::build(const Instance& in, int n) {
     for (Lit p : in.units) add(LitList{p});
     onPath.assign(static_cast<size_t>(n), 0);
     clauseSeen.assign(start.size(), 0);
+    witness.assign(start.begin(), start.end() - 1);
     epoch = 0;
     lastModel.assign(static_cast<size_t>(n), -1);
     localOf.assign(static_cast<size_t>(n), -1);
@@ -77,6 +78,26 @@ bool LeafModel::candidateOpen(int c, const lbool* assign, bool& failed) {
     return true;
 }
 
+bool LeafModel::trueUnderLast(int c, const lbool* assign) {
+    const size_t e = static_cast<size_t>(start[static_cast<size_t>(c) + 1]);
+    auto isTrue = [&](int code) {
+        const size_t x = static_cast<size_t>(code >> 1);
+        const bool neg = code & 1;
+        if (graph[x]) return (onPath[x] == epoch) != neg;
+        const uint8_t a = assign[x].raw();
+        if (a & 2) return lastModel[x] >= 0 && (lastModel[x] == 1) != neg;
+        return (a == 0) != neg;
+    };
+    int& w = witness[static_cast<size_t>(c)];
+    if (static_cast<size_t>(w) < e && isTrue(lits[static_cast<size_t>(w)])) return true;
+    for (size_t i = static_cast<size_t>(start[static_cast<size_t>(c)]); i < e; i++)
+        if (isTrue(lits[i])) {
+            w = static_cast<int>(i);
+            return true;
+        }
+    return false;
+}
+
 bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
     if (++epoch == 0) {
         std::fill(onPath.begin(), onPath.end(), 0);
@@ -93,7 +114,27 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
     for (int x : graphVars)
         if (assign[x] == LTrue && onPath[static_cast<size_t>(x)] != epoch) return false;
 
-    // 2. The candidates that stay open.
+    // 2. Most leaves are models under the search's values with the
+    // auxiliaries it left open taken from the last model found: try that
+    // first, one remembered literal per candidate clause. Where it fails,
+    // the exact test below decides (its answer is the same where this
+    // succeeds: every open candidate is then true under the last model).
+    {
+        bool all = true;
+        for (int i = 0; i < nPath && all; i++) {
+            int x = pathVars[i];
+            if (x < 0 || x >= nVars || !graph[static_cast<size_t>(x)]) continue;
+            for (int c : negOcc[static_cast<size_t>(x)])
+                if (!trueUnderLast(c, assign)) {
+                    all = false;
+                    break;
+                }
+        }
+        for (size_t k = 0; k < noNegative.size() && all; k++) all = trueUnderLast(noNegative[k], assign);
+        if (all) return true;
+    }
+
+    // 3. The candidates that stay open.
     residual.clear();
     residualStart.assign(1, 0);
     bool failed = false;
@@ -116,7 +157,7 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
     }
     if (residualStart.size() == 1) return true;
 
-    // 3. The last model found, then the solver core.
+    // 4. The last model found, then the solver core.
     bool lastFits = true;
     for (size_t k = 0; k + 1 < residualStart.size() && lastFits; k++) {
         bool sat = false;

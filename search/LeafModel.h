@@ -64,6 +64,9 @@ private:
     std::vector<signed char> lastModel;       // per variable: 1 true, 0 false, -1 never set
     std::vector<int> localOf;                 // scratch for the solver call
 
+    std::vector<int> witness;                 // per clause: where trueUnderLast last found a true literal
+
+    bool trueUnderLast(int c, const Sat::lbool* assign);
     bool candidateOpen(int c, const Sat::lbool* assign, bool& failed);
     bool solveResidual();
 };
