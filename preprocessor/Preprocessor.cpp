@@ -69,9 +69,21 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
     int prevVars = in.nVars;
     size_t prevClauses = c0;
     if (reps > 0) {
+        // Equivalence merging probes every pair of variables that share a
+        // clause, the costliest step of a round. A pass that merged nothing
+        // and fixed nothing is not repeated: elimination and strengthening
+        // rarely create equivalences that the first pass could not see, and
+        // on encodings without any (most of those from other tools) the
+        // repeats took a third of the preprocessing time.
+        bool equivPays = doEquiv;
         for (int iteration = 0;;) {
             if (Sat::cpuTime() > timeLimit) break;
-            if (doEquiv && in.nVars < equivVarLimit && !MergeAdjEquivs()) return false;
+            if (equivPays && in.nVars < equivVarLimit) {
+                const int varsBefore = in.nVars;
+                const size_t clausesBefore = in.clauses.size();
+                if (!MergeAdjEquivs()) return false;
+                equivPays = in.nVars != varsBefore || in.clauses.size() != clausesBefore;
+            }
             if (doElim && !VariableEliminate(false)) return false;
             if (doStrengthen && !Strengthen()) return false;
             if (in.unsat) return false;
