@@ -26,6 +26,7 @@
 #include "preprocessor/Preprocessor.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "preprocessor/TestSolver.h"
 #include "preprocessor/subsumer.h"
@@ -70,22 +71,40 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
     size_t prevClauses = c0;
     if (reps > 0) {
         // Equivalence merging probes every pair of variables that share a
-        // clause, the costliest step of a round. A pass that merged nothing
-        // and fixed nothing is not repeated: elimination and strengthening
-        // rarely create equivalences that the first pass could not see, and
-        // on encodings without any (most of those from other tools) the
-        // repeats took a third of the preprocessing time.
-        bool equivPays = doEquiv;
+        // clause, strengthening every literal of every clause: the costly
+        // steps of a round. A pass that changed nothing is not repeated in
+        // the rounds that follow. Elimination rarely creates equivalences
+        // that the first pass could not see, and on encodings without any
+        // (most of those from other tools) the repeats took a third of the
+        // preprocessing time. A strengthening pass that finds nothing is
+        // mostly followed by eliminations of a few variables a round, each
+        // of which ran another fruitless pass (up to 20 rounds).
+        bool equivPays = doEquiv, strengthenPays = doStrengthen;
+        // Runs a step; false if it changed neither the variables, nor the
+        // clauses, nor their literals (a step only removes literals or
+        // clauses, or adds clauses: the sizes tell).
+        auto size = [&] {
+            size_t lits = 0;
+            for (const LitList& c : in.clauses) lits += c.size();
+            return std::make_tuple(in.nVars, in.clauses.size(), lits, in.units.size());
+        };
+        auto changed = [&](auto step, bool& ok) {
+            const auto before = size();
+            ok = step();
+            return size() != before;
+        };
         for (int iteration = 0;;) {
             if (Sat::cpuTime() > timeLimit) break;
+            bool ok = true;
             if (equivPays && in.nVars < equivVarLimit) {
-                const int varsBefore = in.nVars;
-                const size_t clausesBefore = in.clauses.size();
-                if (!MergeAdjEquivs()) return false;
-                equivPays = in.nVars != varsBefore || in.clauses.size() != clausesBefore;
+                equivPays = changed([&] { return MergeAdjEquivs(); }, ok);
+                if (!ok) return false;
             }
             if (doElim && !VariableEliminate(false)) return false;
-            if (doStrengthen && !Strengthen()) return false;
+            if (strengthenPays) {
+                strengthenPays = changed([&] { return Strengthen(); }, ok);
+                if (!ok) return false;
+            }
             if (in.unsat) return false;
             if (Sat::cpuTime() > timeLimit) break;
             if (in.nVars == prevVars && in.clauses.size() == prevClauses) break;
