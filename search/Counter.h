@@ -45,6 +45,10 @@ struct Decision {
     bool keyed;
     int keyVertex;
     Hash128 key;
+    // Where a keyed state's own count starts: its class of adaptive caching
+    // and the search's work so far (Counter::searchWork).
+    int keyClass;
+    uint64_t workAtEntry;
 };
 
 // The decision stack. Popped records are kept for reuse so that pushing a
@@ -221,14 +225,28 @@ public:
     uint64_t deadStates = 0;               // states closed because no completion is left
     // Adaptive caching, by path length and by whether an out-arc of the end
     // vertex was already tried (index 2 * length + tried): a switch per
-    // class (utils/AdaptiveSwitch.h) on keying its states, which pays where
-    // the lookup hits. A class stops keying after a window of lookups
-    // (kAdaptLookups at first) with fewer than one hit in kAdaptRatio, and
-    // tries again after kAdaptPause windows of states without a key.
-    static constexpr uint64_t kAdaptLookups = 1024;
-    static constexpr uint64_t kAdaptRatio = 64;
+    // class (utils/AdaptiveSwitch.h) on keying its states. A key costs the
+    // work of computing it; a hit saves the work of counting the state,
+    // taken as the mean work of the states of the class that were counted
+    // and stored. Near the leaves states recur often but their counts are
+    // cheap, and there a key may cost more than all the hits save. A class
+    // stops keying after a window of lookups (kAdaptLookups at first) that
+    // saved less than they cost, and tries again after kAdaptPause windows
+    // of states without a key.
+    static constexpr uint64_t kAdaptLookups = 256;
     static constexpr uint64_t kAdaptPause = 8;
     std::vector<AdaptiveSwitch> depthKeys;
+    // Per class: the work of the states counted and stored, and how many.
+    std::vector<uint64_t> classWork, classStores;
+    // The search's work so far in the unit of the residual key's work
+    // (ResidualKey::effort): a propagated literal counts kPropagationWork.
+    static constexpr uint64_t kPropagationWork = 32;
+    uint64_t searchWork() const { return residual.effort() + kPropagationWork * propagations; }
+    // What a hit in class d saves, as estimated so far; with no state of the
+    // class counted yet, a hit counts as paying well.
+    uint64_t expectedSaving(size_t d, uint64_t keyCost) const {
+        return classStores[d] != 0 ? classWork[d] / classStores[d] : 64 * (keyCost + 1);
+    }
     uint64_t uncachedSpells = 0;  // times a length stopped caching
     uint64_t targetCuts = 0;               // branches closed by the target cut
 

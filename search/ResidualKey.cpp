@@ -115,6 +115,7 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     work.reserve(nc);
     dropped.assign(nv, 0);
     epoch = 0;
+    touches = 0;
 }
 
 void ResidualKey::refresh(int c) {
@@ -139,6 +140,8 @@ void ResidualKey::apply(int code, int dir) {
         if (!(code & 1)) hArcs.mix(zTrue[x]);
     }
     if (isGraph[x] && !(code & 1)) trueGraph += dir;
+    touches += static_cast<uint64_t>(occStart[static_cast<size_t>(code) + 1] - occStart[static_cast<size_t>(code)]) +
+               static_cast<uint64_t>(occStart[2 * x + 2] - occStart[2 * x + 1]);
     const int* o = occ.data();
     ClauseState* C = cs.data();
     // Whether a clause is open without a free negative literal, before and
@@ -224,6 +227,7 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
             if (dropped[static_cast<size_t>(x)] == ep) continue;
             dropped[static_cast<size_t>(x)] = ep;
             int neg = l ^ 1;
+            touches += static_cast<uint64_t>(occStart[static_cast<size_t>(neg) + 1] - occStart[static_cast<size_t>(neg)]);
             for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
                 const int d = occ[static_cast<size_t>(j)];
                 ClauseState& st = C[d];
@@ -235,6 +239,7 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
         Hash128 w = clauseWord(content);
         sum.lo += w.lo;
         sum.hi += w.hi;
+        touches += static_cast<uint64_t>(e - C[c].begin) + 1;
     }
     k.mix(clauseWord(sum));
     size_t ri = std::min(static_cast<size_t>(std::max(r, 0)), zLen.size() - 1);

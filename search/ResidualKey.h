@@ -92,7 +92,12 @@ public:
     // False means "not shown", not "no model".
     bool allFalseModel(int nPathVars) const { return openNoFreeNeg == 0 && trueGraph == nPathVars; }
 
+    // The work done so far, in clause records and literals read by `sync`
+    // and `key`: what adaptive caching weighs a key's cost in.
+    uint64_t effort() const { return touches; }
+
 private:
+    uint64_t touches = 0;   // see effort()
     int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
     int trueGraph = 0;      // graph variables assigned true
     std::vector<Hash128> zLit, zArc, zTrue, zLen;

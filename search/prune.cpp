@@ -24,7 +24,9 @@ void Counter::initResidual() {
     const int nv = static_cast<int>(instance.outEdges.size());
     usableArcs.build(instance, nv, nVars());
     residual.build(instance, nVars(), nv + 1);
-    depthKeys.assign(2 * static_cast<size_t>(nv) + 4, AdaptiveSwitch(kAdaptLookups, kAdaptRatio, kAdaptPause));
+    depthKeys.assign(2 * static_cast<size_t>(nv) + 4, AdaptiveSwitch(kAdaptLookups, kAdaptPause));
+    classWork.assign(depthKeys.size(), 0);
+    classStores.assign(depthKeys.size(), 0);
     uncachedSpells = 0;
     pathArcStamp.assign(static_cast<size_t>(nVars()), 0);
     pathArcEpoch = 0;

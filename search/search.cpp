@@ -168,6 +168,8 @@ bool Counter::backtrack() {
         if (top.keyed && residualKeysOn() && cache.vertexEnabled[top.keyVertex]) {
             setKeyWords(top.key);
             cache.store(top.keyVertex, cacheKey, parent.branchCount[pb]);
+            classWork[static_cast<size_t>(top.keyClass)] += searchWork() - top.workAtEntry;
+            classStores[static_cast<size_t>(top.keyClass)]++;
         }
         cancelCurDL();
         levelStarts.pop();
@@ -422,6 +424,7 @@ void Counter::searchLoop(bool allPairs) {
         }
         int v = path.last();
         bool keyed = false;
+        size_t keyClass = 0;
         Hash128 key;
         if (useCache && residualKey) {
             // A state whose end vertex has already had an out-arc tried and
@@ -447,9 +450,13 @@ void Counter::searchLoop(bool allPairs) {
             const bool lengthKeyed = residualKeysOn() && d < depthKeys.size() && depthKeys[d].wanted();
             const mpz_class* hit = nullptr;
             const bool racing = !tried && keyRace == KeyRace::Racing;
+            uint64_t keyCost = 0;
             if (lengthKeyed && cache.vertexEnabled[v]) {
+                const uint64_t before = residual.effort();
                 key = stateKey();
+                keyCost = residual.effort() - before;
                 keyed = true;
+                keyClass = d;
                 setKeyWords(key);
                 hit = cache.lookup(v, cacheKey);
             }
@@ -464,10 +471,12 @@ void Counter::searchLoop(bool allPairs) {
                 continue;
             }
             if (keyed) {
-                // Keys at this path length that do not recur stop being
-                // hashed and stored, so that a step costs what the walk
-                // itself does.
-                if (depthKeys[d].record(hit != nullptr)) uncachedSpells++;
+                // Keys at this path length that save less work than they
+                // cost (they seldom recur, or the counts they spare are
+                // cheap) stop being hashed and stored, so that a step costs
+                // what the walk itself does.
+                const uint64_t saved = hit != nullptr ? expectedSaving(d, keyCost) : 0;
+                if (depthKeys[d].record(saved, keyCost)) uncachedSpells++;
                 if (hit != nullptr) {
                     closeBranch(*hit);
                     if (racing) tallyKeyRace(visitedHit != nullptr, true);
@@ -497,6 +506,8 @@ void Counter::searchLoop(bool allPairs) {
             rec.keyed = true;
             rec.keyVertex = v;
             rec.key = key;
+            rec.keyClass = static_cast<int>(keyClass);
+            rec.workAtEntry = searchWork();
         }
         uncheckedEnqueue(makeLit(x, false));
         if (interruptFlag) goto interrupted;

@@ -9,6 +9,10 @@
 // search the work often starts to pay only after the first subtrees are
 // done, so one early window must not switch it off for good. Work that
 // never pays then runs at about one occasion in `pause` + 1.
+//
+// Work whose pay varies records each run in a unit of work instead: what it
+// cost and what it saved. The switch then turns off after a window of runs
+// that together saved less than they cost (the ratio plays no part).
 #ifndef Quodrel_AdaptiveSwitch_h
 #define Quodrel_AdaptiveSwitch_h
 
@@ -19,6 +23,8 @@ namespace Quodrel {
 class AdaptiveSwitch {
 public:
     AdaptiveSwitch(uint64_t window, uint64_t ratio, uint64_t pause) : window_(window), ratio_(ratio), pause_(pause) {}
+    // For the weighted form of `record` only.
+    AdaptiveSwitch(uint64_t window, uint64_t pause) : window_(window), ratio_(0), pause_(pause) {}
 
     bool on() const { return on_; }
 
@@ -29,7 +35,7 @@ public:
         if (++skips_ < pause_ * window_) return false;
         on_ = true;
         window_ *= 2;
-        runs_ = paid_ = 0;
+        runs_ = paid_ = gain_ = cost_ = 0;
         return true;
     }
 
@@ -47,10 +53,23 @@ public:
         return true;
     }
 
+    // The weighted form: the run cost `cost` and saved `gain`. True when
+    // this turned the switch off.
+    bool record(uint64_t gain, uint64_t cost) {
+        runs_++;
+        gain_ += gain;
+        cost_ += cost;
+        if (gain >= cost || runs_ < window_ || gain_ >= cost_) return false;
+        on_ = false;
+        skips_ = 0;
+        return true;
+    }
+
 private:
     bool on_ = true;
     uint64_t window_, ratio_, pause_;
     uint64_t runs_ = 0, paid_ = 0, skips_ = 0;
+    uint64_t gain_ = 0, cost_ = 0;
 };
 
 }  // namespace Quodrel

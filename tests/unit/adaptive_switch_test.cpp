@@ -60,3 +60,40 @@ TEST(AdaptiveSwitch, WorkThatPaysOftenEnoughStaysOn) {
     EXPECT_TRUE(s.record(false));
     EXPECT_FALSE(s.on());
 }
+
+TEST(AdaptiveSwitch, WeightedRunsStayOnOnlyWhileTheySaveWhatTheyCost) {
+    // Weighted runs (gain, cost) over `occasions`; returns how many ran.
+    auto weighted = [](AdaptiveSwitch& s, int occasions, uint64_t gain, uint64_t cost, int payEvery) {
+        int ran = 0;
+        for (int i = 0; i < occasions; i++)
+            if (s.wanted()) s.record(ran++ % payEvery == 0 ? gain : 0, cost);
+        return ran;
+    };
+    // Every run hits, but each saves half its cost: off after the window,
+    // however high the hit rate.
+    AdaptiveSwitch cheapHits(8, 4);
+    EXPECT_LT(weighted(cheapHits, 1000, 5, 10, 1), 1000);
+    EXPECT_FALSE(cheapHits.on());
+    // One run in 100 hits, and saves 200 runs' cost: it stays on.
+    AdaptiveSwitch rareBigHits(8, 4);
+    EXPECT_EQ(weighted(rareBigHits, 1000, 2000, 10, 100), 1000);
+    EXPECT_TRUE(rareBigHits.on());
+    // One in 100 saving 50 runs' cost does not pay.
+    AdaptiveSwitch rareSmallHits(8, 4);
+    EXPECT_LT(weighted(rareSmallHits, 1000, 500, 10, 100), 1000);
+    // A run that saves what it cost does not turn the switch off, even with
+    // the window full and the sum below; the next one that saves less does.
+    AdaptiveSwitch s(4, 1);
+    for (int i = 0; i < 3; i++) ASSERT_FALSE(s.record(0, 10));
+    EXPECT_FALSE(s.record(10, 10));
+    EXPECT_TRUE(s.on());
+    EXPECT_TRUE(s.record(0, 10));
+    EXPECT_FALSE(s.on());
+    // Off for pause * window = 4 occasions; on again, the sums start afresh:
+    // one run saving 100 keeps the next 7 (window 8) of cost 10 on.
+    for (int i = 0; i < 3; i++) EXPECT_FALSE(s.wanted());
+    EXPECT_TRUE(s.wanted());
+    EXPECT_FALSE(s.record(100, 10));
+    for (int i = 0; i < 7; i++) EXPECT_FALSE(s.record(0, 10)) << i;
+    EXPECT_TRUE(s.on());
+}
