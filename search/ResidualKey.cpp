@@ -135,34 +135,54 @@ void ResidualKey::refresh(int c) {
 
 void ResidualKey::apply(int code, int dir) {
     const size_t x = static_cast<size_t>(code >> 1);
-    if (isGraph[x]) {
+    const bool graph = isGraph[x];
+    if (graph) {
         hArcs.mix(zArc[x]);
-        if (!(code & 1)) hArcs.mix(zTrue[x]);
+        if (!(code & 1)) hArcs.mix(zTrue[x]), trueGraph += dir;
     }
-    if (isGraph[x] && !(code & 1)) trueGraph += dir;
-    touches += static_cast<uint64_t>(occStart[static_cast<size_t>(code) + 1] - occStart[static_cast<size_t>(code)]) +
-               static_cast<uint64_t>(occStart[2 * x + 2] - occStart[2 * x + 1]);
     const int* o = occ.data();
     ClauseState* C = cs.data();
+    const int neg = static_cast<int>(2 * x + 1);
+    const int n0 = occStart[static_cast<size_t>(neg)], n1 = occStart[static_cast<size_t>(neg) + 1];
+    if (code == neg) {
+        // x false: in each clause of its negative literal, that literal is
+        // true, and no longer a free negative one. Such a clause had that
+        // free negative literal and now has a true one, so it is open
+        // without a free negative literal neither before nor after; it can
+        // only enter or leave `zero` where x is a graph variable (whose
+        // negative literals `negFree` does not count).
+        touches += static_cast<uint64_t>(n1 - n0);
+        for (int i = n0; i < n1; i++) {
+            ClauseState& st = C[o[i]];
+            st.trueCount += dir;
+            st.negFreeAll -= dir;
+            if (graph)
+                refresh(o[i]);
+            else
+                st.negFree -= dir;
+        }
+        return;
+    }
+    // x true: each clause of its positive literal is true (or open again).
     // Whether a clause is open without a free negative literal, before and
     // after the change, for the count of such clauses.
     auto bad = [](const ClauseState& st) { return st.trueCount == 0 && st.negFreeAll == 0; };
-    for (int i = occStart[static_cast<size_t>(code)], e = occStart[static_cast<size_t>(code) + 1]; i < e; i++) {
+    const int p0 = occStart[static_cast<size_t>(code)], p1 = occStart[static_cast<size_t>(code) + 1];
+    touches += static_cast<uint64_t>(p1 - p0) + static_cast<uint64_t>(n1 - n0);
+    for (int i = p0; i < p1; i++) {
         ClauseState& st = C[o[i]];
         bool was = bad(st);
         st.trueCount += dir;
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
         refresh(o[i]);
     }
-    // The variable's negative literal is no longer (or again) a free one.
-    int neg = static_cast<int>(2 * x + 1);
-    const bool aux = !isGraph[x];
-    for (int i = occStart[static_cast<size_t>(neg)], e = occStart[static_cast<size_t>(neg) + 1]; i < e; i++) {
+    // Its negative literal is no longer (or again) a free one.
+    for (int i = n0; i < n1; i++) {
         ClauseState& st = C[o[i]];
         bool was = bad(st);
         st.negFreeAll -= dir;
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
-        if (aux) {
+        if (!graph) {
             st.negFree -= dir;
             refresh(o[i]);
         }
