@@ -111,8 +111,7 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     shadow.clear();
     shadow.reserve(nv);
     hArcs = Hash128();
-    work.clear();
-    work.reserve(nc);
+    work.assign(nc, 0);
     dropped.assign(nv, 0);
     epoch = 0;
     touches = 0;
@@ -142,6 +141,11 @@ void ResidualKey::apply(int code, int dir) {
     }
     const int* o = occ.data();
     ClauseState* C = cs.data();
+    // `refresh` moves a clause into or out of `zero`; most updates leave it
+    // where it is, which this tests without the call.
+    auto settle = [this](const ClauseState& st, int c) {
+        if ((st.trueCount == 0 && st.negFree == 0) != (st.zeroPos >= 0)) refresh(c);
+    };
     const int neg = static_cast<int>(2 * x + 1);
     const int n0 = occStart[static_cast<size_t>(neg)], n1 = occStart[static_cast<size_t>(neg) + 1];
     if (code == neg) {
@@ -157,7 +161,7 @@ void ResidualKey::apply(int code, int dir) {
             st.trueCount += dir;
             st.negFreeAll -= dir;
             if (graph)
-                refresh(o[i]);
+                settle(st, o[i]);
             else
                 st.negFree -= dir;
         }
@@ -174,7 +178,7 @@ void ResidualKey::apply(int code, int dir) {
         bool was = bad(st);
         st.trueCount += dir;
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
-        refresh(o[i]);
+        settle(st, o[i]);
     }
     // Its negative literal is no longer (or again) a free one.
     for (int i = n0; i < n1; i++) {
@@ -184,7 +188,7 @@ void ResidualKey::apply(int code, int dir) {
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
         if (!graph) {
             st.negFree -= dir;
-            refresh(o[i]);
+            settle(st, o[i]);
         }
     }
 }
@@ -223,17 +227,25 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
     // two clauses that differ only in literals already false are the same
     // constraint from here on.
     Hash128 sum;
-    work.clear();
+    // Locals, so that the stores into the clause records do not make the
+    // compiler read the members again in the loop. Each clause enters the
+    // stack at most once (when its count of kept negative literals reaches
+    // 0, or as a start), so `work` (one entry per clause) holds it.
     ClauseState* C = cs.data();
+    const int* O = occ.data();
+    const int* OS = occStart.data();
+    uint32_t* drop = dropped.data();
+    int* stack = work.data();
+    size_t top = 0;
+    uint64_t t = 0;
     for (int c : zero) {
         C[c].stamp = ep;
         C[c].negKept = 0;
-        work.push_back(c);
+        stack[top++] = c;
     }
     const Hash128* zl = zLit.data();
-    while (!work.empty()) {
-        int c = work.back();
-        work.pop_back();
+    while (top != 0) {
+        int c = stack[--top];
         Hash128 content;
         const int mid = C[c].posAuxEnd, e = C[c].end;
         for (int i = mid; i < e; i++) {
@@ -244,23 +256,24 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
             int l = L[i], x = l >> 1;
             if (!(assign[x].raw() & 2)) continue;
             content.mix(zl[l]);
-            if (dropped[static_cast<size_t>(x)] == ep) continue;
-            dropped[static_cast<size_t>(x)] = ep;
-            int neg = l ^ 1;
-            touches += static_cast<uint64_t>(occStart[static_cast<size_t>(neg) + 1] - occStart[static_cast<size_t>(neg)]);
-            for (int j = occStart[static_cast<size_t>(neg)], f = occStart[static_cast<size_t>(neg) + 1]; j < f; j++) {
-                const int d = occ[static_cast<size_t>(j)];
+            if (drop[x] == ep) continue;
+            drop[x] = ep;
+            const int neg = l ^ 1, f = OS[neg + 1];
+            t += static_cast<uint64_t>(f - OS[neg]);
+            for (int j = OS[neg]; j < f; j++) {
+                const int d = O[j];
                 ClauseState& st = C[d];
                 if (st.trueCount != 0) continue;
                 if (st.stamp != ep) st.stamp = ep, st.negKept = st.negFree;
-                if (--st.negKept == 0) work.push_back(d);
+                if (--st.negKept == 0) stack[top++] = d;
             }
         }
         Hash128 w = clauseWord(content);
         sum.lo += w.lo;
         sum.hi += w.hi;
-        touches += static_cast<uint64_t>(e - C[c].begin) + 1;
+        t += static_cast<uint64_t>(e - C[c].begin) + 1;
     }
+    touches += t;
     k.mix(clauseWord(sum));
     size_t ri = std::min(static_cast<size_t>(std::max(r, 0)), zLen.size() - 1);
     k.mix(zLen[ri]);
