@@ -80,30 +80,25 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
         // mostly followed by eliminations of a few variables a round, each
         // of which ran another fruitless pass (up to 20 rounds).
         bool equivPays = doEquiv, strengthenPays = doStrengthen;
-        // Runs a step; false if it changed neither the variables, nor the
-        // clauses, nor their literals (a step only removes literals or
-        // clauses, or adds clauses: the sizes tell).
+        // Whether a step changed the formula: a step only removes literals
+        // or clauses, or adds clauses or units, so the sizes tell.
         auto size = [&] {
             size_t lits = 0;
             for (const LitList& c : in.clauses) lits += c.size();
             return std::make_tuple(in.nVars, in.clauses.size(), lits, in.units.size());
         };
-        auto changed = [&](auto step, bool& ok) {
-            const auto before = size();
-            ok = step();
-            return size() != before;
-        };
         for (int iteration = 0;;) {
             if (Sat::cpuTime() > timeLimit) break;
-            bool ok = true;
             if (equivPays && in.nVars < equivVarLimit) {
-                equivPays = changed([&] { return MergeAdjEquivs(); }, ok);
-                if (!ok) return false;
+                const auto before = size();
+                if (!MergeAdjEquivs()) return false;
+                equivPays = size() != before;
             }
             if (doElim && !VariableEliminate(false)) return false;
             if (strengthenPays) {
-                strengthenPays = changed([&] { return Strengthen(); }, ok);
-                if (!ok) return false;
+                const auto before = size();
+                if (!Strengthen()) return false;
+                strengthenPays = size() != before;
             }
             if (in.unsat) return false;
             if (Sat::cpuTime() > timeLimit) break;

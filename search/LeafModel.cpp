@@ -45,30 +45,31 @@ void LeafModel::build(const Instance& in, int n) {
     localOf.assign(static_cast<size_t>(n), -1);
 }
 
+// A literal's value at the leaf: 1 true, 0 false, 2 over an auxiliary the
+// search left unassigned. Graph variables take the path's values, assigned
+// auxiliaries the search's.
+int LeafModel::leafValue(int code, const lbool* assign) const {
+    const size_t x = static_cast<size_t>(code >> 1);
+    const bool neg = code & 1;
+    if (graph[x]) return (onPath[x] == epoch) != neg;
+    const uint8_t a = assign[x].raw();
+    if (a & 2) return 2;
+    return (a == 0) != neg;
+}
+
 // Is clause c without a true literal under the path's assignment and the
 // search's auxiliary values? Its unassigned auxiliary literals then join the
 // residual formula; `failed` is set when it has none.
 bool LeafModel::candidateOpen(int c, const lbool* assign, bool& failed) {
     size_t mark = residual.size();
     for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
-        int code = lits[static_cast<size_t>(i)];
-        int x = code >> 1;
-        bool neg = code & 1;
-        if (graph[static_cast<size_t>(x)]) {
-            bool isTrue = onPath[static_cast<size_t>(x)] == epoch;
-            if (isTrue != neg) {
-                residual.resize(mark);
-                return false;
-            }
-            continue;
-        }
-        uint8_t a = assign[x].raw();
-        if (a & 2) {
-            residual.push_back(code);
-        } else if ((a == 0) != neg) {
+        const int code = lits[static_cast<size_t>(i)];
+        const int v = leafValue(code, assign);
+        if (v == 1) {
             residual.resize(mark);
             return false;
         }
+        if (v == 2) residual.push_back(code);
     }
     if (residual.size() == mark) {
         failed = true;
@@ -78,15 +79,16 @@ bool LeafModel::candidateOpen(int c, const lbool* assign, bool& failed) {
     return true;
 }
 
+// Is clause c true at the leaf with the unassigned auxiliaries taken from
+// the last model found? The literal found true is remembered and tried first
+// next time.
 bool LeafModel::trueUnderLast(int c, const lbool* assign) {
     const size_t e = static_cast<size_t>(start[static_cast<size_t>(c) + 1]);
     auto isTrue = [&](int code) {
-        const size_t x = static_cast<size_t>(code >> 1);
-        const bool neg = code & 1;
-        if (graph[x]) return (onPath[x] == epoch) != neg;
-        const uint8_t a = assign[x].raw();
-        if (a & 2) return lastModel[x] >= 0 && (lastModel[x] == 1) != neg;
-        return (a == 0) != neg;
+        const int v = leafValue(code, assign);
+        if (v != 2) return v == 1;
+        const signed char m = lastModel[static_cast<size_t>(code >> 1)];
+        return m >= 0 && (m == 1) != (code & 1);
     };
     int& w = witness[static_cast<size_t>(c)];
     if (static_cast<size_t>(w) < e && isTrue(lits[static_cast<size_t>(w)])) return true;
@@ -117,8 +119,9 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
     // 2. Most leaves are models under the search's values with the
     // auxiliaries it left open taken from the last model found: try that
     // first, one remembered literal per candidate clause. Where it fails,
-    // the exact test below decides (its answer is the same where this
-    // succeeds: every open candidate is then true under the last model).
+    // some candidate is false there: it has no true literal under the
+    // path's and the search's values, and none of its open auxiliaries is
+    // true in the last model, so the solver core decides.
     {
         bool all = true;
         for (int i = 0; i < nPath && all; i++) {
@@ -134,7 +137,7 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
         if (all) return true;
     }
 
-    // 3. The candidates that stay open.
+    // 3. The candidates that stay open: their unassigned auxiliary literals.
     residual.clear();
     residualStart.assign(1, 0);
     bool failed = false;
@@ -155,20 +158,8 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
         visit(c);
         if (failed) return false;
     }
-    if (residualStart.size() == 1) return true;
-
-    // 4. The last model found, then the solver core.
-    bool lastFits = true;
-    for (size_t k = 0; k + 1 < residualStart.size() && lastFits; k++) {
-        bool sat = false;
-        for (int i = residualStart[k]; i < residualStart[k + 1] && !sat; i++) {
-            int code = residual[static_cast<size_t>(i)];
-            signed char v = lastModel[static_cast<size_t>(code >> 1)];
-            sat = v >= 0 && (v == 1) != (code & 1);
-        }
-        lastFits = sat;
-    }
-    if (lastFits) return true;
+    // 4. The solver core on the open candidates (step 2 failed, so at least
+    // one is open).
     return solveResidual();
 }
 

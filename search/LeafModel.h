@@ -22,10 +22,14 @@
 //     decisions, which the path's assignment agrees with.
 //  3. The candidates left form a residual formula over the auxiliaries the
 //     solver left unassigned. Empty: the leaf counts. A residual clause
-//     without such a literal: it does not. Otherwise the last model found is
-//     tried, then the solver core decides the residual formula on its own.
-// The cost is one scan of the graph variables and of the candidates' clauses
-// per leaf; a formula over graph variables only never reaches step 3.
+//     without such a literal: it does not. Otherwise the solver core
+//     decides the residual formula on its own.
+//     The last model found is tried first, before the residual is built: each
+//     candidate is tested under the path's values, the search's and the last
+//     model's, starting from the literal that made it true at an earlier
+//     leaf. Only where that fails is the residual built and solved.
+// The cost is a test per candidate clause per leaf, mostly of one literal; a
+// formula over graph variables only never calls the solver core.
 #ifndef Quodrel_LeafModel_h
 #define Quodrel_LeafModel_h
 
@@ -66,6 +70,7 @@ private:
 
     std::vector<int> witness;                 // per clause: where trueUnderLast last found a true literal
 
+    int leafValue(int code, const Sat::lbool* assign) const;
     bool trueUnderLast(int c, const Sat::lbool* assign);
     bool candidateOpen(int c, const Sat::lbool* assign, bool& failed);
     bool solveResidual();
