@@ -371,4 +371,187 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
     printf("foreign differential: %d cases, %d wrong runs\n", cases, wrong);
 }
 
+// Rewrites a formula so that its models, projected onto the arc and source
+// variables, stay the same while its auxiliaries look like nothing the
+// encoder writes: an auxiliary's polarity flipped everywhere (the all-false
+// values of the residual key's autarky become all-true ones), a clause A OR B
+// split into A OR e and -e OR B over a fresh e (chains of auxiliaries that
+// only resolution ties together), a variable replaced in some clauses by a
+// fresh copy defined equal to it (arcs included), a fresh e defined as the
+// AND of two literals and put in place of both in a clause, clauses repeated,
+// literals repeated in a clause, tautologies, and fresh variables that occur
+// in no clause or only positively.
+void disguise(Foreign::Formula& f, uint64_t seed) {
+    Foreign::Rng rng(seed * 104729 + 7);
+    std::vector<char> projected(static_cast<size_t>(f.nVars) + 1, 0);
+    for (int x : f.arcVar) projected[static_cast<size_t>(x)] = 1;
+    for (int x : f.sourceVar) projected[static_cast<size_t>(x)] = 1;
+    auto fresh = [&] { return ++f.nVars; };
+    auto anyLit = [&] {
+        int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(f.nVars)));
+        return rng.below(2) == 0 ? x : -x;
+    };
+    for (int x = 1; x < static_cast<int>(projected.size()); x++) {
+        if (projected[static_cast<size_t>(x)] || rng.below(2) != 0) continue;
+        for (auto& c : f.clauses)
+            for (int& l : c)
+                if (std::abs(l) == x) l = -l;
+    }
+    const size_t rounds = f.clauses.size() / 3 + 2;
+    for (size_t r = 0; r < rounds && !f.clauses.empty(); r++) {
+        size_t ci = static_cast<size_t>(rng.below(f.clauses.size()));
+        std::vector<int> c = f.clauses[ci];
+        if (c.empty()) continue;
+        switch (rng.below(7)) {
+            case 0:
+            case 1:
+                if (c.size() >= 2) {  // split
+                    rng.shuffle(c);
+                    size_t cut = 1 + static_cast<size_t>(rng.below(c.size() - 1));
+                    int e = fresh();
+                    std::vector<int> a(c.begin(), c.begin() + static_cast<long>(cut)), b(c.begin() + static_cast<long>(cut), c.end());
+                    a.push_back(e), b.push_back(-e);
+                    f.clauses[ci] = a;
+                    f.clauses.push_back(b);
+                }
+                break;
+            case 2: {  // a copy b <-> x of one of its variables, in this clause only
+                size_t i = static_cast<size_t>(rng.below(c.size()));
+                int x = std::abs(c[i]), b = fresh();
+                c[i] = c[i] > 0 ? b : -b;
+                f.clauses[ci] = c;
+                f.clauses.push_back({-b, x});
+                f.clauses.push_back({b, -x});
+                break;
+            }
+            case 3:
+                if (c.size() >= 2) {  // e <-> (l1 AND l2) replacing -l1 OR -l2
+                    int e = fresh(), l1 = -c[0], l2 = -c[1];
+                    if (std::abs(l1) == std::abs(l2)) break;
+                    f.clauses.push_back({-e, l1});
+                    f.clauses.push_back({-e, l2});
+                    f.clauses.push_back({e, -l1, -l2});
+                    std::vector<int> d{-e};
+                    d.insert(d.end(), c.begin() + 2, c.end());
+                    f.clauses[ci] = d;
+                }
+                break;
+            case 4:  // the clause again, with a literal repeated
+                c.push_back(c[static_cast<size_t>(rng.below(c.size()))]);
+                f.clauses.push_back(c);
+                break;
+            case 5: {  // a tautology
+                int l = anyLit();
+                f.clauses.push_back({l, anyLit(), -l});
+                break;
+            }
+            default: {  // a fresh variable only positive, and one in no clause
+                int e = fresh();
+                std::vector<int> d = c;
+                d.push_back(rng.below(2) == 0 ? e : -e);
+                f.clauses.push_back(d);
+                fresh();
+                break;
+            }
+        }
+    }
+    rng.shuffle(f.clauses);
+}
+
+// The disguised formulas keep their projected models (checked against the
+// brute force path by path), so every count below rests on a sound fixture.
+TEST(ForeignEncoding, DisguisedFormulasKeepTheirProjectedModels) {
+    for (uint64_t seed = 1; seed <= 300; seed++) {
+        Case c = randomCase(seed + 40000);
+        SCOPED_TRACE("seed " + std::to_string(seed + 40000) + ": " + describe(c));
+        Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
+        disguise(f, seed);
+        ASSERT_EQ(bruteForcePaths(c), projectedModels(f));
+    }
+}
+
+// Counts a disguised encoding of `c` with quodrel under each option set
+// against the brute force; returns the runs that were wrong.
+int countDisguised(const Case& c, uint64_t disguiseSeed, const std::vector<std::vector<std::string>>& optionSets) {
+    uint64_t expectCount = 0;
+    testsupport::bruteForceEach(pathQuery(c), [&](const testsupport::BrutePath&) { expectCount++; });
+    Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
+    disguise(f, disguiseSeed);
+    const std::string dir = ::testing::TempDir();
+    const std::string cnf = dir + "/disguised.cnf", map = dir + "/disguised.map";
+    {
+        std::ofstream oc(cnf), om(map);
+        Foreign::writeCnf(oc, f, "test");
+        Foreign::writeMap(om, c.g, f, c.set);
+    }
+    const std::string expect = "c complete path count " + std::to_string(expectCount) + "\n";
+    int wrong = 0;
+    for (const auto& set : optionSets) {
+        std::vector<std::string> args = set;
+        if (c.set.allPairs) args.push_back("-allpairs");
+        args.push_back(cnf);
+        args.push_back(map);
+        testsupport::RunResult r = testsupport::runProgram(QUODREL_BIN, args);
+        std::string opts;
+        for (const auto& o : set) opts += o + " ";
+        bool ok = r.status == 0 && r.out.find(expect) != std::string::npos;
+        wrong += ok ? 0 : 1;
+        EXPECT_TRUE(ok) << "options: " << opts << "\nexpected '" << expect << "'\n" << r.out << r.err;
+    }
+    return wrong;
+}
+
+// Disguised encodings of small random graphs, every style, bound, all-pairs
+// mode and s = t, counted by quodrel under the main option sets against the
+// brute force. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the number of
+// cases and the first seed.
+TEST(ForeignEncoding, QuodrelCountsDisguisedEncodings) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultCases = 6;
+#else
+    const int defaultCases = 30;
+#endif
+    const char* envCases = getenv("QUODREL_DIFF_CASES");
+    const char* envSeed = getenv("QUODREL_DIFF_SEED");
+    const int cases = envCases != nullptr && *envCases != '\0' ? atoi(envCases) : defaultCases;
+    const uint64_t first = envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : 70000;
+    const std::vector<std::vector<std::string>> optionSets = {
+        {}, {"-bj", "-restart", "-cs=1"}, {"-no-cc"}, {"-key=visited"}, {"-rmvsatclthd=0", "-no-pp_ve"}};
+    int wrong = 0;
+    for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
+        Case c = randomCase(seed, 4, 5, 14);
+        if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
+                     std::to_string(seed) + "): " + describe(c));
+        wrong += countDisguised(c, seed, optionSets);
+    }
+    printf("disguised differential: %d cases, %d wrong runs\n", cases, wrong);
+}
+
+// Grids big enough that states recur and the cache answers, so that a key
+// which misses part of a disguised residual formula gives a wrong count:
+// each style, with forbidden triples and an at-most class that stay open
+// while the path has not decided them, with and without a bound.
+TEST(ForeignEncoding, QuodrelCountsDisguisedGridsWhereTheCacheHits) {
+    const std::vector<std::vector<std::string>> optionSets = {{}, {"-bj", "-restart", "-cs=1"}};
+    for (int k = 4; k <= 5; k++)
+        for (Acyclic ac : {Acyclic::Ranks, Acyclic::Positions, Acyclic::OneHot, Acyclic::Steps}) {
+#if defined(__SANITIZE_ADDRESS__)
+            if (k == 5 && ac != Acyclic::Ranks) continue;
+#endif
+            Case c;
+            c.g = Foreign::gridGraph(k);
+            c.set.source = 0;
+            c.set.target = k * k - 1;
+            c.set.acyclic = ac;
+            c.set.amo = ac == Acyclic::Positions ? Amo::Sequential : Amo::Mixed;
+            c.set.maxLen = ac == Acyclic::Ranks ? -1 : k * k - 3;
+            c.set.shuffleSeed = static_cast<uint64_t>(k * 10 + static_cast<int>(ac) + 1);
+            c.side = Foreign::randomConstraints(c.g.n, 1, k, {{k - 1, k * k / 2}}, c.set.shuffleSeed, c.set.source,
+                                                c.set.target);
+            SCOPED_TRACE(describe(c));
+            countDisguised(c, c.set.shuffleSeed, optionSets);
+        }
+}
+
 }  // namespace
