@@ -472,13 +472,13 @@ TEST(ForeignEncoding, DisguisedFormulasKeepTheirProjectedModels) {
 
 // Counts a disguised encoding of `c` with quodrel under each option set
 // against the brute force; returns the runs that were wrong.
-int countDisguised(const Case& c, uint64_t disguiseSeed, const std::vector<std::vector<std::string>>& optionSets) {
+int countDisguised(const Case& c, uint64_t disguiseSeed, const std::vector<std::vector<std::string>>& optionSets,
+                   const testsupport::TempDir& dir) {
     uint64_t expectCount = 0;
     testsupport::bruteForceEach(pathQuery(c), [&](const testsupport::BrutePath&) { expectCount++; });
     Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
     disguise(f, disguiseSeed);
-    const std::string dir = ::testing::TempDir();
-    const std::string cnf = dir + "/disguised.cnf", map = dir + "/disguised.map";
+    const std::string cnf = dir.file("disguised.cnf"), map = dir.file("disguised.map");
     {
         std::ofstream oc(cnf), om(map);
         Foreign::writeCnf(oc, f, "test");
@@ -517,13 +517,14 @@ TEST(ForeignEncoding, QuodrelCountsDisguisedEncodings) {
     const uint64_t first = envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : 70000;
     const std::vector<std::vector<std::string>> optionSets = {
         {}, {"-bj", "-restart", "-cs=1"}, {"-no-cc"}, {"-key=visited"}, {"-rmvsatclthd=0", "-no-pp_ve"}};
+    const testsupport::TempDir dir;
     int wrong = 0;
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Case c = randomCase(seed, 4, 5, 14);
         if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
         SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
                      std::to_string(seed) + "): " + describe(c));
-        wrong += countDisguised(c, seed, optionSets);
+        wrong += countDisguised(c, seed, optionSets, dir);
     }
     printf("disguised differential: %d cases, %d wrong runs\n", cases, wrong);
 }
@@ -534,6 +535,7 @@ TEST(ForeignEncoding, QuodrelCountsDisguisedEncodings) {
 // while the path has not decided them, with and without a bound.
 TEST(ForeignEncoding, QuodrelCountsDisguisedGridsWhereTheCacheHits) {
     const std::vector<std::vector<std::string>> optionSets = {{}, {"-bj", "-restart", "-cs=1"}};
+    const testsupport::TempDir dir;
     for (int k = 4; k <= 5; k++)
         for (Acyclic ac : {Acyclic::Ranks, Acyclic::Positions, Acyclic::OneHot, Acyclic::Steps}) {
 #if defined(__SANITIZE_ADDRESS__)
@@ -550,7 +552,7 @@ TEST(ForeignEncoding, QuodrelCountsDisguisedGridsWhereTheCacheHits) {
             c.side = Foreign::randomConstraints(c.g.n, 1, k, {{k - 1, k * k / 2}}, c.set.shuffleSeed, c.set.source,
                                                 c.set.target);
             SCOPED_TRACE(describe(c));
-            countDisguised(c, c.set.shuffleSeed, optionSets);
+            countDisguised(c, c.set.shuffleSeed, optionSets, dir);
         }
 }
 
