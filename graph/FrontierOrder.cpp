@@ -2,14 +2,27 @@
 //
 // The counter's work at an item is proportional to the number of states,
 // which grows with the frontier (each frontier vertex is untouched, full, or
-// the end of a path fragment paired with another) and doubles with each open
-// side clause (satisfied or not yet). Narrow frontiers come from orders that
+// the end of a path fragment paired with another) and with each open side
+// clause (satisfied or not yet). Narrow frontiers come from orders that
 // sweep the graph: breadth-first layers from an end of the graph, or a greedy
 // order that always places the vertex that grows the frontier least. The
-// estimate sum_i base^F_i * 2^C_i is a rough bound, good enough to rank
-// orders and to compare with another engine after calibration; the bases
-// (3 undirected, 4 directed) are the number of codes a frontier vertex
+// estimate sum_i base^F_i * kClauseFactor^C_i is a rough bound, good enough
+// to rank orders and to compare with another engine after calibration; the
+// bases (3 undirected, 4 directed) are the number of codes a frontier vertex
 // mostly takes.
+//
+// An open clause splits only the states in which its status differs, and
+// for most states it does not (a "not both" clause over two arcs is
+// unsatisfied only where the first arc is on a fragment). Measured on grids
+// 7 and 8 and random 40/80 graphs with 4 to 12 random clauses of two or
+// three arcs, each open clause multiplied the transitions by about 1.5, not
+// 2. With 2 the estimate of grid 8 was 61 times its transitions under 10
+// "not both" clauses and 208 times under 12 clauses of three arcs (8.5 and
+// 17 times with 1.5; 4 times without clauses), and the choice sent both to
+// the graph engine, 13 to 15 times slower. The factor also ranks orders:
+// with 2, on random 40/80 graphs with 6 clauses, orders that keep fewer
+// clauses open won over ones with a narrower frontier that ran 2.4 to 2.8
+// times faster.
 //
 // Cost: one evaluation is O(items log degree); the local search (swaps of
 // neighbouring vertices) is capped at a few million item visits in all.
@@ -22,6 +35,10 @@
 namespace Quodrel {
 
 namespace {
+
+// kClauseFactor, the growth of the states per open side clause (see
+// above), as log2.
+const double kLogClauseFactor = std::log2(1.5);
 
 struct Evaluation {
     double cost = std::numeric_limits<double>::infinity();
@@ -106,7 +123,7 @@ public:
             c += cdiff[i];
             ev.maxFrontier = std::max(ev.maxFrontier, f);
             ev.maxOpen = std::max(ev.maxOpen, c);
-            ev.cost += std::exp2(f * logBase + c);
+            ev.cost += std::exp2(f * logBase + c * kLogClauseFactor);
         }
         if (items) *items = itemOrder;
         return ev;

@@ -5,7 +5,7 @@
 // joining it to vertices placed before it. The frontier at an item is the set
 // of vertices with a processed and an unprocessed item; a side clause is open
 // from its first item to its last. The number of states at an item is at
-// most about base^frontier * 2^open clauses, and their sum over the items is
+// most about base^frontier * 1.5^open clauses, and their sum over the items is
 // the cost estimate. Several vertex orders are tried (breadth-first from the
 // start, the target and a far vertex, greedy minimum frontier, their
 // reverses), the cheapest is improved by a short local search.

@@ -138,6 +138,26 @@ TEST(EngineChoice, ASmallDenseGraphGoesToTheGraphEngine) {
     EXPECT_EQ(resultLine(g.out), "c complete path count 1262816");
 }
 
+// Side clauses over arcs keep a narrow graph on the frontier engine: the 8 x 8
+// grid with ten "not both" clauses over arcs far apart (seven open at once)
+// takes the frontier engine 1.6 s and the graph engine 25 s. An estimate
+// that doubled the states per open clause sent it to the graph engine. The
+// count is the one both engines give.
+TEST(EngineChoice, SideClausesOverArcsKeepANarrowGridOnTheFrontier) {
+    TempDir dir;
+    auto enc = runProgram(kEncode, {"-grid=8", dir.file("g8")});
+    ASSERT_EQ(enc.status, 0) << enc.err;
+    const std::string cnf = withClauses(readFile(dir.file("g8.cnf")),
+                                        {"-8 -214", "-17 -196", "-25 -125", "-31 -66", "-35 -146", "-54 -202",
+                                         "-98 -167", "-116 -121", "-127 -195", "-206 -217"});
+    auto r = runProgram(QUODREL_BIN, {dir.write("f.cnf", cnf), dir.file("g8.map")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("c o engine: frontier (the CNF adds 10 clauses over arcs to its declared plain path encoding"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(resultLine(r.out), "c complete path count 424052843930");
+}
+
 TEST(EngineChoice, WarnsWhenTheDeclarationDoesNotFitOrClausesAreIgnored) {
     TempDir dir;
     ASSERT_EQ(runProgram(kEncode, {"-grid=4", dir.file("g4")}).status, 0);
