@@ -7,7 +7,9 @@
 // at-most-one of a set, "a or b", definitions y <-> (a or b) of fresh
 // auxiliaries with y constrained, at most k of a vertex class through a
 // sequential counter, and at least one of a few vertices through bounded
-// auxiliaries. Each instance is counted under the main
+// auxiliaries; now and then a side clause is split through a fresh
+// auxiliary and a fresh auxiliary's polarity flipped, as another tool might
+// write the same constraints. Each instance is counted under the main
 // option sets and compared with a brute force that enumerates the simple
 // paths and checks the side clauses (a path counts if some assignment of the
 // fresh auxiliaries satisfies them).
@@ -310,6 +312,32 @@ void addSideClauses(Case& c, const Map& g, int nVars, std::mt19937_64& rng) {
                 break;
             }
         }
+    }
+    // Now and then disguised the way another tool might write the same
+    // constraints: a side clause split in two through a fresh auxiliary
+    // (A or e, -e or B), and a fresh auxiliary with its polarity flipped in
+    // every side clause. Neither changes which paths count. A stream of its
+    // own keeps the cases of a seed what they were without it.
+    std::mt19937_64 drng(c.seed * 0x9e3779b97f4a7c15ull + 11);
+    if (drng() % 3 == 0 && !c.side.empty() && c.freshVars < 12) {
+        std::vector<int>& cl = c.side[static_cast<size_t>(drng() % c.side.size())];
+        if (cl.size() >= 2) {
+            const int e = nVars + ++c.freshVars;
+            const size_t cut = 1 + static_cast<size_t>(drng() % (cl.size() - 1));
+            std::vector<int> rest(cl.begin() + static_cast<long>(cut), cl.end());
+            cl.resize(cut);
+            cl.push_back(e);
+            rest.push_back(-e);
+            c.side.push_back(rest);
+            why << " split-by-y" << e;
+        }
+    }
+    if (c.freshVars > 0 && drng() % 3 == 0) {
+        const int y = nVars + 1 + static_cast<int>(drng() % static_cast<uint64_t>(c.freshVars));
+        for (std::vector<int>& cl : c.side)
+            for (int& l : cl)
+                if (l == y || l == -y) l = -l;
+        why << " flipped-y" << y;
     }
     c.why = why.str();
 }
