@@ -312,20 +312,41 @@ TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
     }
 }
 
+// The cases of a randomized test: QUODREL_DIFF_CASES of them from seed
+// QUODREL_DIFF_SEED, or the defaults where those are unset (fewer cases
+// under the sanitizers, which run the program many times slower).
+// A randomized case, and how to run it alone.
+std::string reproduce(uint64_t seed, const Case& c) {
+    return "seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" + std::to_string(seed) +
+           "): " + describe(c);
+}
+
+struct DiffRange {
+    int cases;
+    uint64_t first;
+};
+DiffRange diffRange(int plainCases, int sanitizedCases, uint64_t defaultSeed) {
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultCases = sanitizedCases;
+    (void)plainCases;
+#else
+    const int defaultCases = plainCases;
+    (void)sanitizedCases;
+#endif
+    const char* envCases = getenv("QUODREL_DIFF_CASES");
+    const char* envSeed = getenv("QUODREL_DIFF_SEED");
+    return {envCases != nullptr && *envCases != '\0' ? atoi(envCases) : defaultCases,
+            envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : defaultSeed};
+}
+
 // Counts by quodrel on bigger graphs (4 to 8 vertices, where the caches hit),
 // every style, under the main option sets, against the brute-force count.
 // QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the number of cases and the
 // first seed.
 TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
-#if defined(__SANITIZE_ADDRESS__)
-    const int defaultCases = 6;
-#else
-    const int defaultCases = 40;
-#endif
-    const char* envCases = getenv("QUODREL_DIFF_CASES");
-    const char* envSeed = getenv("QUODREL_DIFF_SEED");
-    const int cases = envCases != nullptr && *envCases != '\0' ? atoi(envCases) : defaultCases;
-    const uint64_t first = envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : 5000;
+    const DiffRange range = diffRange(40, 6, 5000);
+    const int cases = range.cases;
+    const uint64_t first = range.first;
     struct OptionSet {
         std::vector<std::string> args;
         const char* race;  // QUODREL_KEY_RACE: a short key race and its winner
@@ -340,8 +361,7 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Case c = randomCase(seed, 4, 5, 16);
         if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
-                     std::to_string(seed) + "): " + describe(c));
+        SCOPED_TRACE(reproduce(seed, c));
         testsupport::PathQuery q = pathQuery(c);
         uint64_t expectCount = 0;
         testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { expectCount++; });
@@ -506,15 +526,9 @@ int countDisguised(const Case& c, uint64_t disguiseSeed, const std::vector<std::
 // brute force. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the number of
 // cases and the first seed.
 TEST(ForeignEncoding, QuodrelCountsDisguisedEncodings) {
-#if defined(__SANITIZE_ADDRESS__)
-    const int defaultCases = 6;
-#else
-    const int defaultCases = 30;
-#endif
-    const char* envCases = getenv("QUODREL_DIFF_CASES");
-    const char* envSeed = getenv("QUODREL_DIFF_SEED");
-    const int cases = envCases != nullptr && *envCases != '\0' ? atoi(envCases) : defaultCases;
-    const uint64_t first = envSeed != nullptr && *envSeed != '\0' ? strtoull(envSeed, nullptr, 10) : 70000;
+    const DiffRange range = diffRange(30, 6, 70000);
+    const int cases = range.cases;
+    const uint64_t first = range.first;
     const std::vector<std::vector<std::string>> optionSets = {
         {}, {"-bj", "-restart", "-cs=1"}, {"-no-cc"}, {"-key=visited"}, {"-rmvsatclthd=0", "-no-pp_ve"}};
     const testsupport::TempDir dir;
@@ -522,8 +536,7 @@ TEST(ForeignEncoding, QuodrelCountsDisguisedEncodings) {
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Case c = randomCase(seed, 4, 5, 14);
         if (c.set.shuffleSeed == 0) c.set.shuffleSeed = seed;
-        SCOPED_TRACE("seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
-                     std::to_string(seed) + "): " + describe(c));
+        SCOPED_TRACE(reproduce(seed, c));
         wrong += countDisguised(c, seed, optionSets, dir);
     }
     printf("disguised differential: %d cases, %d wrong runs\n", cases, wrong);
