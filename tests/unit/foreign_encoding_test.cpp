@@ -284,7 +284,7 @@ TEST(ForeignEncoding, EveryStyleRefutesCyclesAndKeepsTheBound) {
 // The files as written, counted by quodrel with the default key and with the
 // visited-set key: checks the map (shuffled arc lines, "t", "l", "s" lines).
 TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
-    const std::string dir = ::testing::TempDir();
+    const testsupport::TempDir dir;
     int checked = 0;
     for (uint64_t seed = 1; checked < 12; seed++) {
         Case c = randomCase(seed + 1000);
@@ -292,7 +292,7 @@ TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
         c.set.allPairs = checked % 3 == 0;  // both modes of the map file
         SCOPED_TRACE("seed " + std::to_string(seed + 1000) + ": " + describe(c));
         Foreign::Formula f = Foreign::encode(c.g, c.set, c.side);
-        const std::string cnf = dir + "/foreign.cnf", map = dir + "/foreign.map";
+        const std::string cnf = dir.file("foreign.cnf"), map = dir.file("foreign.map");
         {
             std::ofstream oc(cnf), om(map);
             Foreign::writeCnf(oc, f, "test");
@@ -355,8 +355,8 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
         {{}, nullptr},          {{"-bj"}, nullptr},    {{"-bj", "-restart", "-cs=1"}, nullptr},
         {{"-no-cc"}, nullptr},  {{"-key=visited"}, nullptr}, {{"-rmvsatclthd=0", "-no-pp_ve"}, nullptr},
         {{}, "5:visited"},      {{}, "5:residual"}};
-    const std::string dir = ::testing::TempDir();
-    const std::string cnf = dir + "/foreign-opt.cnf", map = dir + "/foreign-opt.map";
+    const testsupport::TempDir dir;
+    const std::string cnf = dir.file("foreign-opt.cnf"), map = dir.file("foreign-opt.map");
     int wrong = 0;
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Case c = randomCase(seed, 4, 5, 16);
