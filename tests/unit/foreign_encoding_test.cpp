@@ -312,15 +312,15 @@ TEST(ForeignEncoding, QuodrelCountsTheWrittenFiles) {
     }
 }
 
-// The cases of a randomized test: QUODREL_DIFF_CASES of them from seed
-// QUODREL_DIFF_SEED, or the defaults where those are unset (fewer cases
-// under the sanitizers, which run the program many times slower).
 // A randomized case, and how to run it alone.
 std::string reproduce(uint64_t seed, const Case& c) {
     return "seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" + std::to_string(seed) +
            "): " + describe(c);
 }
 
+// The cases of a randomized test: QUODREL_DIFF_CASES of them from seed
+// QUODREL_DIFF_SEED, or the defaults where those are unset (fewer cases
+// under the sanitizers, which run the program many times slower).
 struct DiffRange {
     int cases;
     uint64_t first;
@@ -396,11 +396,11 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
 // encoder writes: an auxiliary's polarity flipped everywhere (the all-false
 // values of the residual key's autarky become all-true ones), a clause A OR B
 // split into A OR e and -e OR B over a fresh e (chains of auxiliaries that
-// only resolution ties together), a variable replaced in some clauses by a
+// only resolution ties together), a variable replaced in a clause by a
 // fresh copy defined equal to it (arcs included), a fresh e defined as the
 // AND of two literals and put in place of both in a clause, clauses repeated,
 // literals repeated in a clause, tautologies, and fresh variables that occur
-// in no clause or only positively.
+// in one clause only (pure, of either sign) or in none.
 void disguise(Foreign::Formula& f, uint64_t seed) {
     Foreign::Rng rng(seed * 104729 + 7);
     std::vector<char> projected(static_cast<size_t>(f.nVars) + 1, 0);
@@ -411,12 +411,11 @@ void disguise(Foreign::Formula& f, uint64_t seed) {
         int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(f.nVars)));
         return rng.below(2) == 0 ? x : -x;
     };
-    for (int x = 1; x < static_cast<int>(projected.size()); x++) {
-        if (projected[static_cast<size_t>(x)] || rng.below(2) != 0) continue;
-        for (auto& c : f.clauses)
-            for (int& l : c)
-                if (std::abs(l) == x) l = -l;
-    }
+    std::vector<char> flip(projected.size(), 0);  // every other auxiliary, at random
+    for (size_t x = 1; x < projected.size(); x++) flip[x] = !projected[x] && rng.below(2) == 0;
+    for (auto& c : f.clauses)
+        for (int& l : c)
+            if (flip[static_cast<size_t>(std::abs(l))]) l = -l;
     const size_t rounds = f.clauses.size() / 3 + 2;
     for (size_t r = 0; r < rounds && !f.clauses.empty(); r++) {
         size_t ci = static_cast<size_t>(rng.below(f.clauses.size()));
@@ -465,7 +464,7 @@ void disguise(Foreign::Formula& f, uint64_t seed) {
                 f.clauses.push_back({l, anyLit(), -l});
                 break;
             }
-            default: {  // a fresh variable only positive, and one in no clause
+            default: {  // a fresh variable in this clause's copy only, and one in no clause
                 int e = fresh();
                 std::vector<int> d = c;
                 d.push_back(rng.below(2) == 0 ? e : -e);

@@ -316,8 +316,9 @@ void addSideClauses(Case& c, const Map& g, int nVars, std::mt19937_64& rng) {
     // Now and then disguised the way another tool might write the same
     // constraints: a side clause split in two through a fresh auxiliary
     // (A or e, -e or B), and a fresh auxiliary with its polarity flipped in
-    // every side clause. Neither changes which paths count. A stream of its
-    // own keeps the cases of a seed what they were without it.
+    // every side clause. Neither changes which paths count. The draws come
+    // from a stream of their own, so the other draws of a seed are the
+    // same as without them.
     std::mt19937_64 drng(c.seed * 0x9e3779b97f4a7c15ull + 11);
     if (drng() % 3 == 0 && !c.side.empty() && c.freshVars < 12) {
         std::vector<int>& cl = c.side[static_cast<size_t>(drng() % c.side.size())];
