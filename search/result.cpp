@@ -63,9 +63,11 @@ void Counter::printStats() {
         printf("c o reduce dbs            = %-11lu\n", static_cast<unsigned long>(nbReduceDB));
         printf("c o learnts (uni/bin/lbd2)= %lu/%lu/%lu\n", static_cast<unsigned long>(nbLearntsSize1),
                static_cast<unsigned long>(nbLearntsSize2), static_cast<unsigned long>(nbLearntsDL2));
+        // Without a conflict nothing was learnt or removed: 0 %, not 0/0.
+        const double removedShare =
+            conflicts == 0 ? 0.0 : static_cast<double>(nbRemovedClauses * 100) / static_cast<double>(conflicts);
         printf("c o last learnts          = %-11d (%lu learnts removed, %4.2f%%)\n", learnts.size(),
-               static_cast<unsigned long>(nbRemovedClauses),
-               static_cast<double>(nbRemovedClauses * 100) / static_cast<double>(conflicts));
+               static_cast<unsigned long>(nbRemovedClauses), removedShare);
         printf("c o backjumps             = %-11lu (sp %lu)\n",
                static_cast<unsigned long>(backjumps + nonAssertingConflicts),
                static_cast<unsigned long>(nonAssertingConflicts));

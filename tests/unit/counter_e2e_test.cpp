@@ -84,6 +84,22 @@ TEST(CounterE2E, CacheLinesFollowTheCacheOptions) {
     EXPECT_EQ(lineStartingWith(small.out, "c complete"), "c complete path count 184");
 }
 
+// A count without conflicts learns and removes nothing: the share of removed
+// learnt clauses reads 0.00 %, not the 0/0 of an empty division.
+TEST(CounterE2E, NoConflictsShowNoRemovedLearnts) {
+    const std::string readers = std::string(QUODREL_TEST_DATA) + "/readers/";
+    for (const std::vector<std::string>& key : {std::vector<std::string>{}, {"-key=visited"}}) {
+        std::vector<std::string> args = key;
+        args.push_back(readers + "path3.cnf");
+        args.push_back(readers + "path3.map");
+        auto r = runProgram(QUODREL_BIN, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineStartingWith(r.out, "c o conflicts"), "c o conflicts             = 0          ");
+        EXPECT_EQ(lineStartingWith(r.out, "c o last learnts"),
+                  "c o last learnts          = 0           (0 learnts removed, 0.00%)");
+    }
+}
+
 TEST(CounterE2E, CountsUnderEveryCountingOption) {
     const std::vector<std::vector<std::string>> sets = {
         {}, {"-no-cc"}, {"-bj"}, {"-bj", "-bjthd=0.9"}, {"-restart"}, {"-cs=1"}, {"-rmvsatclthd=0"},
