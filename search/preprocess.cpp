@@ -41,6 +41,15 @@ bool Counter::preprocess() {
         instance.printGraphStats("simplied");
         return true;
     }
+    // Each arc that simplification forced true was taken off the length
+    // bound: more forced arcs than the bound allows leave no path at all,
+    // whatever else the formula says.
+    if (instance.maxPathLen < 0) {
+        count = 0;
+        state = 3;
+        instance.printGraphStats("simplied");
+        return true;
+    }
     if (instance.nVars == 0) {
         // Every remaining graph variable is free: 2^nFreeVars paths.
         count = 1;

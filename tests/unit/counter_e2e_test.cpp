@@ -100,6 +100,21 @@ TEST(CounterE2E, NoConflictsShowNoRemovedLearnts) {
     }
 }
 
+// Units that force a path longer than the map's bound: simplification takes
+// each forced arc off the bound, and a bound below 0 leaves no path (the
+// count was 1, the forced path, whatever its length).
+TEST(CounterE2E, ForcedArcsPastTheBoundLeaveNoPath) {
+    for (const std::vector<std::string>& set :
+         {std::vector<std::string>{}, {"-key=visited"}, {"-engine=search"}, {"-pptimelim=0", "-key=visited"}}) {
+        std::vector<std::string> args = set;
+        args.push_back(kData + "forced-past-bound.cnf");
+        args.push_back(kData + "forced-past-bound.map");
+        auto r = runProgram(QUODREL_BIN, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineStartingWith(r.out, "c complete"), "c complete path count 0") << (set.empty() ? "" : set[0]);
+    }
+}
+
 TEST(CounterE2E, CountsUnderEveryCountingOption) {
     const std::vector<std::vector<std::string>> sets = {
         {}, {"-no-cc"}, {"-bj"}, {"-bj", "-bjthd=0.9"}, {"-restart"}, {"-cs=1"}, {"-rmvsatclthd=0"},
