@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "graph/PlainProblem.h"
+#include "graph/PlainRecognition.h"
 
 namespace Quodrel {
 
@@ -113,6 +114,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
     const bool withTables = arcSide && !tables.empty();
     // May a graph engine count it, and which of the two?
     bool graphOk = false, frontierOk = false;
+    PlainRecognition recognition;
     if (mode == "graph") {
         if (!plain) {
             c.reason = "option -key=graph, but " + why;
@@ -129,8 +131,16 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         }
         graphOk = !(arcSide && in.allPairs);
         frontierOk = !withTables;
+    } else if (!in.declaration.present && plain && (recognition = recognizePlainEncoding(in)).plain) {
+        // A formula from another encoder whose models are the simple paths
+        // of the map's graph, checked with the solver core: its count is
+        // the graph's.
+        c.announce = true;
+        c.reason = "the map declares no plain path encoding, but quodrel " + recognition.why;
+        graphOk = frontierOk = true;
     } else if (!mismatch.empty()) {
         c.reason = mismatch;
+        if (!recognition.why.empty()) c.reason += "; not recognized as one: " + recognition.why;
         return c;
     } else if (extra == 0 && plain) {
         c.reason = "the map declares a plain path encoding of this CNF";

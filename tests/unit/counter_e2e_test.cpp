@@ -78,7 +78,9 @@ TEST(CounterE2E, CacheLinesFollowTheCacheOptions) {
     EXPECT_EQ(off.out.find("#cacheReductions"), std::string::npos);
     EXPECT_NE(off.out.find("c o restarts              = 0          \nc o\nc o [Result]\nc complete path count 184\n"),
               std::string::npos);
-    auto small = runProgram(QUODREL_BIN, {"-cs=1", kData + "grid4.cnf", kData + "grid4.map"});
+    // The counting search's lines: without the option, quodrel recognizes
+    // the grid's formula as a plain path encoding and counts on the graph.
+    auto small = runProgram(QUODREL_BIN, {"-engine=search", "-cs=1", kData + "grid4.cnf", kData + "grid4.map"});
     EXPECT_EQ(lineStartingWith(small.out, "c o #cacheReductions"),
               "c o #cacheReductions      = 0           (capacity lim: around 1 MB)");
     EXPECT_EQ(lineStartingWith(small.out, "c complete"), "c complete path count 184");
@@ -120,7 +122,10 @@ TEST(CounterE2E, CountsUnderEveryCountingOption) {
         {}, {"-no-cc"}, {"-bj"}, {"-bj", "-bjthd=0.9"}, {"-restart"}, {"-cs=1"}, {"-rmvsatclthd=0"},
         {"-no-rmvsatcl"}, {"-ppreps=1"}, {"-no-pp_ve"}, {"-no-pp_ee"}, {"-pptimelim=0"}};
     for (const auto& set : sets) {
+        // The counting search itself (the default run is recognized as a
+        // plain path encoding and counted on the graph).
         std::vector<std::string> args = set;
+        if (!set.empty()) args.insert(args.begin(), "-engine=search");
         args.push_back(kData + "grid4.cnf");
         args.push_back(kData + "grid4.map");
         auto r = runProgram(QUODREL_BIN, args);

@@ -351,10 +351,17 @@ TEST(ForeignEncoding, QuodrelMatchesTheBruteForceUnderTheOptionSets) {
         std::vector<std::string> args;
         const char* race;  // QUODREL_KEY_RACE: a short key race and its winner
     };
+    // The default run counts a formula recognized as plain on the graph;
+    // "-engine=search" keeps the counting search on every formula.
     const std::vector<OptionSet> optionSets = {
-        {{}, nullptr},          {{"-bj"}, nullptr},    {{"-bj", "-restart", "-cs=1"}, nullptr},
-        {{"-no-cc"}, nullptr},  {{"-key=visited"}, nullptr}, {{"-rmvsatclthd=0", "-no-pp_ve"}, nullptr},
-        {{}, "5:visited"},      {{}, "5:residual"}};
+        {{}, nullptr},
+        {{"-engine=search", "-bj"}, nullptr},
+        {{"-engine=search", "-bj", "-restart", "-cs=1"}, nullptr},
+        {{"-engine=search", "-no-cc"}, nullptr},
+        {{"-key=visited"}, nullptr},
+        {{"-engine=search", "-rmvsatclthd=0", "-no-pp_ve"}, nullptr},
+        {{"-engine=search"}, "5:visited"},
+        {{"-engine=search"}, "5:residual"}};
     const testsupport::TempDir dir;
     const std::string cnf = dir.file("foreign-opt.cnf"), map = dir.file("foreign-opt.map");
     int wrong = 0;

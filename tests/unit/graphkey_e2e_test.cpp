@@ -210,7 +210,10 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
          "c o cache key: residual formula (the plain-path declaration does not match the map's graph)", nullptr},
         {"malformed declaration", cnf, replaced(map, declaration, "c quodrel-plain-path 1 x"), {},
          "c o cache key: residual formula (the plain-path declaration on map line 4 is malformed)", "12"},
-        {"no declaration", cnf, replaced(map, declaration + "\n", ""), {}, "", "12"},
+        {"no declaration", cnf, replaced(map, declaration + "\n", ""), {},
+         "c o engine: frontier (the map declares no plain path encoding, but quodrel checked that its models are "
+         "the simple paths of the map's graph (",
+         "12"},
         {"no declaration, user vouches", cnf, replaced(map, declaration + "\n", ""), {"-key=graph"},
          "c o engine: frontier (option -key=graph; ", "12"},
         {"no declaration, user vouches, graph engine", cnf, replaced(map, declaration + "\n", ""),

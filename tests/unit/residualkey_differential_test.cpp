@@ -119,8 +119,8 @@ const std::vector<OptionSet>& optionSets() {
         // The key race of the default run ended after a few states, with
         // either key kept: the run looks states up under both keys, then
         // under one.
-        {"default, race of 6 states won by the visited set", {}, "6:visited"},
-        {"-bj, race of 6 states won by the residual key", {"-bj"}, "6:residual"},
+        {"-engine=search, race of 6 states won by the visited set", {"-engine=search"}, "6:visited"},
+        {"-engine=search -bj, race of 6 states won by the residual key", {"-engine=search", "-bj"}, "6:residual"},
     };
     return sets;
 }

@@ -1,0 +1,764 @@
+// See graph/PlainRecognition.h: what is checked and why it suffices.
+#include "graph/PlainRecognition.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "solver/Solver.h"
+
+namespace Quodrel {
+
+using namespace Sat;
+
+namespace {
+
+// Recognition has to cost little next to the count it may save; past these
+// limits the counting search counts the formula as before.
+constexpr uint64_t kPropagationBudget = 80000000;  // over every solver call
+constexpr int64_t kConflictsPerCall = 2000;
+constexpr int kInitialSamples = 256;
+constexpr int kMaxRounds = 16;
+constexpr size_t kCounterexamplesPerRound = 1024;
+constexpr long long kMaxArcPairs = 400000;   // pairs of arcs into one vertex
+constexpr long long kMaxLevels = 1000000;    // (vertices + arcs) x levels
+constexpr long long kMaxSignatureWords = 8000000;
+
+// The meaning of an auxiliary variable in terms of a path P; `a` and `b` as
+// the kind says.
+enum class Kind : uint8_t {
+    Const,  // false
+    Arc,    // arc a is on P
+    On,     // vertex a is on P
+    Ge,     // vertex a is on P at position b or later (b >= 1)
+    Eq,     // vertex a is on P at position b (b >= 0)
+    ArcAt,  // arc a is on P and leaves P's vertex at position b
+    OrSet,  // P takes one of the arcs whose truth propagates auxiliary a
+};
+
+struct Meaning {
+    Kind kind = Kind::Const;
+    int a = 0, b = 0;
+    bool negated = false;
+};
+
+// Do the literals, assumed together, propagate to a conflict? The solver is
+// left at level 0.
+bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
+    if (!s.okay()) return true;
+    s.newDecisionLevel();
+    bool conflict = false;
+    for (Lit l : lits) {
+        if (s.value(l) == LFalse) {
+            conflict = true;
+            break;
+        }
+        if (s.value(l) == LTrue) continue;
+        s.uncheckedEnqueue(l);
+        if (s.propagate() != CRefUndef) {
+            conflict = true;
+            break;
+        }
+    }
+    s.cancelUntil(0);
+    return conflict;
+}
+
+lbool solveUnder(Solver& s, const std::vector<Lit>& lits) {
+    if (!s.okay()) return LFalse;
+    s.assumptions.clear();
+    for (Lit l : lits) s.assumptions.push(l);
+    s.conflictLimit = static_cast<int64_t>(s.conflicts) + kConflictsPerCall;
+    lbool r = s.solve_();
+    s.conflictLimit = -1;
+    s.assumptions.clear();
+    return r;
+}
+
+bool addClause(Solver& s, const std::vector<Lit>& c) {
+    vec<Lit> v;
+    for (Lit l : c) v.push(l);
+    return s.addClause_(v);
+}
+
+class Recognizer {
+public:
+    explicit Recognizer(const Instance& in) : in(in) {}
+    PlainRecognition run();
+
+private:
+    const Instance& in;
+    PlainRecognition result;
+    int n = 0, m = 0, src = 0, tgt = 0, L = 0;
+    std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
+    std::vector<std::vector<int>> inArcs, outArcs;
+    std::vector<std::vector<Lit>> clauses;
+    std::unique_ptr<Solver> sf;  // the formula
+    uint64_t spent = 0;          // propagations of solvers no longer alive
+    bool unknown = false;        // a call ran out of its budget
+
+    // Samples: each path's arcs from the source, and its model's auxiliaries.
+    std::vector<std::vector<int>> samplePaths;
+    std::vector<std::vector<char>> sampleAux;
+    std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
+    std::vector<Meaning> meaning;         // per auxiliary
+
+    bool fail(const std::string& why) {
+        result.why = why;
+        return false;
+    }
+    bool overBudget(const Solver& s) const { return spent + s.propagations > kPropagationBudget; }
+    // Is the conjunction of `lits` unsatisfiable in s? Sets `unknown` when
+    // the call ran out of its budget.
+    bool unsatUnder(Solver& s, const std::vector<Lit>& lits, bool* sat = nullptr) {
+        if (refutedByPropagation(s, lits)) return true;
+        lbool r = solveUnder(s, lits);
+        if (r == LUndef) unknown = true;
+        if (sat) *sat = r == LTrue;
+        return r == LFalse;
+    }
+    // unsatUnder on the formula, failing with `why` where it is not shown.
+    bool refuted(const std::vector<Lit>& lits, const char* why) {
+        if (unsatUnder(*sf, lits)) return true;
+        return fail(unknown ? "a check ran past its budget" : why);
+    }
+    Lit arcLit(int a, bool on) const { return makeLit(arcVar[static_cast<size_t>(a)], !on); }
+
+    bool readForm();
+    bool loadFormula();
+    bool walksAreSimplePathsToTheTarget();
+    bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
+    bool addSample(const std::vector<int>& path);
+    bool findMeanings();
+    bool checkClauses(std::vector<std::vector<int>>& counterexamples);
+};
+
+uint64_t nextRandom(uint64_t& s) {
+    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+bool Recognizer::readForm() {
+    if (in.allPairs) return fail("all-pairs mode");
+    if (!in.cube.empty()) return fail("a cube");
+    if (in.unsat) return fail("the formula is unsatisfiable as read");
+    n = in.nVertices;
+    src = in.source;
+    tgt = in.target;
+    if (n < 2 || src < 0 || tgt < 0 || src >= n || tgt >= n) return fail("no source and target vertex");
+    if (src == tgt) return fail("the source is the target");
+    L = std::min(in.maxPathLen, n - 1);
+    if (L < 1) return fail("a length bound below 1");
+    m = static_cast<int>(in.edges.size());
+    if (m == 0) return fail("no arcs");
+    if ((static_cast<long long>(n) + m) * (L + 1) > kMaxLevels) return fail("too many vertices and arcs times levels");
+    const int nv = in.nVars;
+    arcOfVar.assign(static_cast<size_t>(nv), -1);
+    inArcs.assign(static_cast<size_t>(n), {});
+    outArcs.assign(static_cast<size_t>(n), {});
+    for (int a = 0; a < m; a++) {
+        const Edge& e = in.edges[static_cast<size_t>(a)];
+        if (e.var < 0 || e.var >= nv || e.from < 0 || e.from >= n || e.to < 0 || e.to >= n)
+            return fail("an arc outside the formula or the graph");
+        if (arcOfVar[static_cast<size_t>(e.var)] >= 0) return fail("two arcs share a variable");
+        arcOfVar[static_cast<size_t>(e.var)] = a;
+        arcVar.push_back(e.var);
+        from.push_back(e.from);
+        to.push_back(e.to);
+        outArcs[static_cast<size_t>(e.from)].push_back(a);
+        inArcs[static_cast<size_t>(e.to)].push_back(a);
+    }
+    for (int x = 0; x < nv && x < static_cast<int>(in.isGraphVar.size()); x++)
+        if (in.isGraphVar[static_cast<size_t>(x)] && arcOfVar[static_cast<size_t>(x)] < 0)
+            return fail("a graph variable that is not an arc");
+    auxOfVar.assign(static_cast<size_t>(nv), -1);
+    auto take = [&](const LitList& c) {
+        std::vector<Lit> k(c.begin(), c.end());
+        for (Lit l : k) {
+            const int x = var(l);
+            if (x < 0 || x >= nv) return false;
+            if (arcOfVar[static_cast<size_t>(x)] < 0 && auxOfVar[static_cast<size_t>(x)] < 0) {
+                auxOfVar[static_cast<size_t>(x)] = static_cast<int>(auxVars.size());
+                auxVars.push_back(x);
+            }
+        }
+        clauses.push_back(std::move(k));
+        return true;
+    };
+    for (const LitList& c : in.clauses)
+        if (!take(c)) return fail("a literal outside the formula");
+    for (Lit u : in.units)
+        if (!take(LitList{u})) return fail("a literal outside the formula");
+    return true;
+}
+
+bool Recognizer::loadFormula() {
+    sf.reset(new Solver());
+    sf->verbosity = 0;
+    for (int x = 0; x < in.nVars; x++) sf->newVar();
+    for (const auto& c : clauses)
+        if (!addClause(*sf, c)) return fail("the formula is unsatisfiable");
+    if (sf->propagate() != CRefUndef) return fail("the formula is unsatisfiable");
+    // The arcs each auxiliary follows from by propagation (the meaning "P
+    // takes one of these arcs", as for the partial sums of an at-most-one
+    // counter).
+    orSet.assign(auxVars.size(), {});
+    for (int a = 0; a < m; a++) {
+        if (!sf->okay()) break;
+        if (sf->value(arcLit(a, true)) != LUndef) continue;
+        sf->newDecisionLevel();
+        const int from0 = sf->trail.size();
+        sf->uncheckedEnqueue(arcLit(a, true));
+        if (sf->propagate() == CRefUndef)
+            for (int i = from0; i < sf->trail.size(); i++) {
+                const Lit l = sf->trail[i];
+                const int k = auxOfVar[static_cast<size_t>(var(l))];
+                if (!sign(l) && k >= 0) orSet[static_cast<size_t>(k)].push_back(a);
+            }
+        sf->cancelUntil(0);
+    }
+    return true;
+}
+
+bool Recognizer::walksAreSimplePathsToTheTarget() {
+    Solver& s = *sf;
+    std::vector<Lit> lits;
+    long long pairs = 0;
+    for (int v = 0; v < n; v++) {
+        const std::vector<int>& ins = inArcs[static_cast<size_t>(v)];
+        if (v == src) {
+            for (int a : ins) {
+                lits.assign(1, arcLit(a, true));
+                if (!refuted(lits, "an arc into the source can be true")) return false;
+            }
+            continue;
+        }
+        pairs += static_cast<long long>(ins.size()) * (static_cast<long long>(ins.size()) - 1) / 2;
+        if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
+        for (size_t i = 0; i < ins.size(); i++) {
+            // One propagation settles every pair with arc i that it makes false.
+            s.newDecisionLevel();
+            std::vector<char> settled(ins.size(), 0);
+            bool conflict = false;
+            if (s.value(arcLit(ins[i], true)) == LFalse)
+                conflict = true;
+            else if (s.value(arcLit(ins[i], true)) == LUndef) {
+                s.uncheckedEnqueue(arcLit(ins[i], true));
+                conflict = s.propagate() != CRefUndef;
+            }
+            if (!conflict)
+                for (size_t j = i + 1; j < ins.size(); j++) settled[j] = s.value(arcLit(ins[j], true)) == LFalse;
+            s.cancelUntil(0);
+            if (conflict) continue;
+            for (size_t j = i + 1; j < ins.size(); j++) {
+                if (settled[j]) continue;
+                lits = {arcLit(ins[i], true), arcLit(ins[j], true)};
+                if (!refuted(lits, "two arcs into a vertex can both be true")) return false;
+            }
+            if (overBudget(s)) return fail("the checks ran past their budget");
+        }
+    }
+    // A walk ends where its last vertex has every out-arc false.
+    for (int v = 0; v < n; v++) {
+        if (v == tgt) continue;
+        const std::vector<int>& outs = outArcs[static_cast<size_t>(v)];
+        std::vector<Lit> none;
+        for (int a : outs) none.push_back(arcLit(a, false));
+        if (v == src && !refuted(none, "a path can end at the source")) return false;
+        for (int a : inArcs[static_cast<size_t>(v)]) {
+            if (from[static_cast<size_t>(a)] == v) continue;  // a self-loop is one of the out-arcs
+            lits = none;
+            lits.push_back(arcLit(a, true));
+            if (!refuted(lits, "a path can end at a vertex other than the target")) return false;
+        }
+        if (overBudget(s)) return fail("the checks ran past their budget");
+    }
+    return true;
+}
+
+// A random simple path from the source to the target of at most L arcs, by
+// a depth-first search in random arc order that passes over the target with
+// probability 1 - stopAtTarget. False when the search gives up.
+bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path) {
+    static const int kInf = INT_MAX / 2;
+    std::vector<int> dist(static_cast<size_t>(n), kInf);
+    std::vector<int> queue{tgt};
+    dist[static_cast<size_t>(tgt)] = 0;
+    for (size_t h = 0; h < queue.size(); h++) {
+        int v = queue[h];
+        for (int a : inArcs[static_cast<size_t>(v)]) {
+            int u = from[static_cast<size_t>(a)];
+            if (dist[static_cast<size_t>(u)] != kInf) continue;
+            dist[static_cast<size_t>(u)] = dist[static_cast<size_t>(v)] + 1;
+            queue.push_back(u);
+        }
+    }
+    std::vector<char> visited(static_cast<size_t>(n), 0);
+    std::vector<std::vector<int>> order;
+    std::vector<size_t> next;
+    auto enter = [&](int v) {
+        visited[static_cast<size_t>(v)] = 1;
+        std::vector<int> o = outArcs[static_cast<size_t>(v)];
+        for (size_t i = o.size(); i > 1; i--) std::swap(o[i - 1], o[nextRandom(rng) % i]);
+        order.push_back(std::move(o));
+        next.push_back(0);
+    };
+    path.clear();
+    enter(src);
+    const uint64_t threshold = static_cast<uint64_t>(stopAtTarget * 1e6);
+    for (int steps = 0; steps < 50000 && !order.empty(); steps++) {
+        const size_t depth = order.size() - 1;
+        if (next[depth] == order[depth].size()) {
+            int v = depth == 0 ? src : to[static_cast<size_t>(path.back())];
+            visited[static_cast<size_t>(v)] = 0;
+            order.pop_back();
+            next.pop_back();
+            if (!path.empty()) path.pop_back();
+            continue;
+        }
+        const int a = order[depth][next[depth]++];
+        const int w = to[static_cast<size_t>(a)];
+        const int len = static_cast<int>(depth) + 1;
+        if (visited[static_cast<size_t>(w)] || len > L) continue;
+        if (w == tgt) {
+            if (nextRandom(rng) % 1000000 < threshold || next[depth] == order[depth].size()) {
+                path.push_back(a);
+                return true;
+            }
+            continue;
+        }
+        if (dist[static_cast<size_t>(w)] == kInf || len + dist[static_cast<size_t>(w)] > L) continue;
+        path.push_back(a);
+        enter(w);
+    }
+    return false;
+}
+
+bool Recognizer::addSample(const std::vector<int>& path) {
+    std::vector<char> on(static_cast<size_t>(m), 0);
+    for (int a : path) on[static_cast<size_t>(a)] = 1;
+    std::vector<Lit> lits;
+    for (int a = 0; a < m; a++) lits.push_back(arcLit(a, on[static_cast<size_t>(a)] != 0));
+    // Unforced auxiliaries false first: the models then read as the
+    // meanings above (ranks at the path's positions, counters at their
+    // least values).
+    for (int x = 0; x < sf->nVars(); x++) sf->savedPhase[x] = 1;
+    lbool r = solveUnder(*sf, lits);
+    if (r == LUndef) return fail("a sample path ran past its budget");
+    if (r == LFalse) return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
+    std::vector<char> aux(auxVars.size());
+    for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->model[auxVars[k]] == LTrue;
+    samplePaths.push_back(path);
+    sampleAux.push_back(std::move(aux));
+    return true;
+}
+
+// Gives each auxiliary the first meaning (in a fixed order of kinds) that
+// agrees with its value in every sample.
+bool Recognizer::findMeanings() {
+    const size_t S = samplePaths.size();
+    const size_t W = (S + 63) / 64;
+    const long long nIds = 1 + m + n + static_cast<long long>(n) * L + static_cast<long long>(n) * (L + 1) +
+                           static_cast<long long>(m) * L;
+    if (nIds * static_cast<long long>(W) > kMaxSignatureWords) return fail("too many samples to compare");
+    const int idArc = 1, idOn = idArc + m, idGe = idOn + n, idEq = idGe + n * L, idArcAt = idEq + n * (L + 1);
+    std::vector<uint64_t> sig(static_cast<size_t>(nIds) * W, 0);
+    auto set = [&](long long id, size_t j) { sig[static_cast<size_t>(id) * W + j / 64] |= 1ull << (j % 64); };
+    std::vector<int> pos(static_cast<size_t>(n));
+    for (size_t j = 0; j < S; j++) {
+        std::fill(pos.begin(), pos.end(), -1);
+        pos[static_cast<size_t>(src)] = 0;
+        int k = 0;
+        for (int a : samplePaths[j]) {
+            set(idArc + a, j);
+            set(idArcAt + static_cast<long long>(a) * L + k, j);
+            pos[static_cast<size_t>(to[static_cast<size_t>(a)])] = ++k;
+        }
+        for (int v = 0; v < n; v++) {
+            const int p = pos[static_cast<size_t>(v)];
+            if (p < 0) continue;
+            set(idOn + v, j);
+            for (int g = 1; g <= p; g++) set(idGe + static_cast<long long>(v) * L + g - 1, j);
+            set(idEq + static_cast<long long>(v) * (L + 1) + p, j);
+        }
+    }
+    auto meaningOf = [&](long long id) {
+        Meaning mn;
+        if (id == 0) return mn;
+        if (id < idOn) mn.kind = Kind::Arc, mn.a = static_cast<int>(id - idArc);
+        else if (id < idGe) mn.kind = Kind::On, mn.a = static_cast<int>(id - idOn);
+        else if (id < idEq) mn.kind = Kind::Ge, mn.a = static_cast<int>((id - idGe) / L), mn.b = static_cast<int>((id - idGe) % L) + 1;
+        else if (id < idArcAt) mn.kind = Kind::Eq, mn.a = static_cast<int>((id - idEq) / (L + 1)), mn.b = static_cast<int>((id - idEq) % (L + 1));
+        else mn.kind = Kind::ArcAt, mn.a = static_cast<int>((id - idArcAt) / L), mn.b = static_cast<int>((id - idArcAt) % L);
+        return mn;
+    };
+    auto hashOf = [&](const uint64_t* w) {
+        uint64_t h = 0x243f6a8885a308d3ull;
+        for (size_t i = 0; i < W; i++) h = (h ^ w[i]) * 0x100000001b3ull + (h >> 29);
+        return h;
+    };
+    // The meanings by signature: (hash, id) sorted, ids in the order of
+    // preference within a hash.
+    std::vector<std::pair<uint64_t, long long>> byHash(static_cast<size_t>(nIds));
+    for (long long id = 0; id < nIds; id++) byHash[static_cast<size_t>(id)] = {hashOf(&sig[static_cast<size_t>(id) * W]), id};
+    std::sort(byHash.begin(), byHash.end());
+    auto find = [&](const std::vector<uint64_t>& w) -> long long {
+        const uint64_t h = hashOf(w.data());
+        auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(h, -1LL));
+        for (; it != byHash.end() && it->first == h; ++it)
+            if (std::equal(w.begin(), w.end(), sig.begin() + static_cast<long>(static_cast<size_t>(it->second) * W)))
+                return it->second;
+        return -1;
+    };
+    const uint64_t lastMask = S % 64 == 0 ? ~0ull : (1ull << (S % 64)) - 1;
+    meaning.assign(auxVars.size(), Meaning());
+    std::vector<uint64_t> auxSig(auxVars.size() * W, 0);
+    std::vector<uint64_t> w(W), c(W), o(W);
+    for (size_t k = 0; k < auxVars.size(); k++) {
+        std::fill(w.begin(), w.end(), 0);
+        for (size_t j = 0; j < S; j++)
+            if (sampleAux[j][k]) w[j / 64] |= 1ull << (j % 64);
+        std::copy(w.begin(), w.end(), auxSig.begin() + static_cast<long>(k * W));
+        for (size_t i = 0; i < W; i++) c[i] = ~w[i] & (i + 1 == W ? lastMask : ~0ull);
+        long long id = find(w);
+        if (id >= 0) {
+            meaning[k] = meaningOf(id);
+            continue;
+        }
+        id = find(c);
+        if (id >= 0) {
+            meaning[k] = meaningOf(id);
+            meaning[k].negated = true;
+            continue;
+        }
+        if (!orSet[k].empty()) {
+            std::fill(o.begin(), o.end(), 0);
+            for (int a : orSet[k])
+                for (size_t i = 0; i < W; i++) o[i] |= sig[static_cast<size_t>(idArc + a) * W + i];
+            if (o == w) {
+                meaning[k].kind = Kind::OrSet;
+                meaning[k].a = static_cast<int>(k);
+                continue;
+            }
+        }
+        return fail("the auxiliary variable " + std::to_string(auxVars[k] + 1) +
+                    " has no meaning in terms of the path");
+    }
+    // Samples rarely reach the far positions, so there two meanings can
+    // agree on every sample ("false" and a far position, or positions one
+    // apart). Where an auxiliary's clauses say it follows a position (a
+    // chain "y -> Ge(v,j)", an arc step "a and Ge(u,j) -> y" or "a and
+    // Eq(u,j) -> y", a step "y -> a and y -> Eq(u,j)"), the position one
+    // further is taken when it agrees with the samples: that meaning keeps
+    // the clause checks local, where another one would ask the solver core
+    // whether some path reaches that far. A wrong guess fails its check.
+    auto agrees = [&](long long id, int k) {
+        return std::equal(auxSig.begin() + static_cast<long>(static_cast<size_t>(k) * W),
+                          auxSig.begin() + static_cast<long>(static_cast<size_t>(k + 1) * W),
+                          sig.begin() + static_cast<long>(static_cast<size_t>(id) * W));
+    };
+    auto idOf = [&](Kind kd, int a, int b) -> long long {
+        switch (kd) {
+            case Kind::Ge: return b >= 1 && b <= L ? idGe + static_cast<long long>(a) * L + b - 1 : -1;
+            case Kind::Eq: return b >= 0 && b <= L ? idEq + static_cast<long long>(a) * (L + 1) + b : -1;
+            case Kind::ArcAt: return b >= 0 && b < L ? idArcAt + static_cast<long long>(a) * L + b : -1;
+            default: return -1;
+        }
+    };
+    // A rule starts only from a meaning it can trust to be exact: one a
+    // rule gave, or the source's "on P", which is Eq(source, 0). A meaning
+    // read off the samples alone may be a position off where no sample
+    // tells them apart ("v is on P" is also "at position 2 or later" for a
+    // vertex two arcs from the source).
+    std::vector<char> derived(auxVars.size(), 0);
+    Meaning anchor;
+    auto known = [&](Lit l) -> const Meaning* {
+        const int x = var(l);
+        if (arcOfVar[static_cast<size_t>(x)] >= 0) return nullptr;
+        const int k = auxOfVar[static_cast<size_t>(x)];
+        const Meaning& mn = meaning[static_cast<size_t>(k)];
+        if (mn.negated) return nullptr;
+        if (derived[static_cast<size_t>(k)]) return &mn;
+        if (mn.kind != Kind::On || mn.a != src) return nullptr;
+        anchor = Meaning{Kind::Eq, src, 0, false};
+        return &anchor;
+    };
+    auto auxAt = [&](Lit l) -> int {
+        const int x = var(l);
+        return arcOfVar[static_cast<size_t>(x)] >= 0 ? -1 : auxOfVar[static_cast<size_t>(x)];
+    };
+    auto settle = [&](int k, Kind kd, int a, int b) {
+        if (k < 0 || derived[static_cast<size_t>(k)]) return false;
+        long long id = idOf(kd, a, b);
+        if (id < 0 || !agrees(id, k)) return false;
+        meaning[static_cast<size_t>(k)] = Meaning{kd, a, b, false};
+        derived[static_cast<size_t>(k)] = 1;
+        return true;
+    };
+    // "y -> a": the arc an auxiliary implies (for the step rule).
+    std::vector<int> impliedArc(auxVars.size(), -1);
+    for (const auto& cl : clauses)
+        if (cl.size() == 2)
+            for (int i = 0; i < 2; i++) {
+                const int k = auxAt(cl[static_cast<size_t>(i)]);
+                const int a = arcOfVar[static_cast<size_t>(var(cl[static_cast<size_t>(1 - i)]))];
+                if (k >= 0 && sign(cl[static_cast<size_t>(i)]) && a >= 0 && !sign(cl[static_cast<size_t>(1 - i)]))
+                    impliedArc[static_cast<size_t>(k)] = a;
+            }
+    // The rules, from the source outwards, until nothing changes:
+    //   a = (u, v) -> q             q = Ge(v, 1), or where u is the source Eq(v, 1);
+    //   a = (u, v) and p -> q       p = Ge(u, j): q = Ge(v, j + 1); p = Eq(u, j): q = Eq(v, j + 1);
+    //   y -> z                      z = Eq(u, k) and y -> a = (u, w): y = ArcAt(a, k);
+    //                               y = ArcAt(a, k): z = Eq(head of a, k + 1).
+    for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
+        changed = 0;
+        for (const auto& cl : clauses) {
+            if (cl.size() == 2) {
+                for (int i = 0; i < 2; i++) {
+                    const Lit yl = cl[static_cast<size_t>(i)], zl = cl[static_cast<size_t>(1 - i)];
+                    if (!sign(yl) || sign(zl)) continue;
+                    const int ya = arcOfVar[static_cast<size_t>(var(yl))];
+                    const int y = auxAt(yl), z = auxAt(zl);
+                    if (ya >= 0) {
+                        const int v = to[static_cast<size_t>(ya)];
+                        changed |= settle(z, Kind::Ge, v, 1) ||
+                                   (from[static_cast<size_t>(ya)] == src && settle(z, Kind::Eq, v, 1));
+                        continue;
+                    }
+                    if (y < 0 || z < 0) continue;
+                    if (const Meaning* zm = known(zl)) {
+                        if (zm->kind == Kind::Eq) {
+                            const int a = impliedArc[static_cast<size_t>(y)];
+                            if (a >= 0 && from[static_cast<size_t>(a)] == zm->a)
+                                changed |= settle(y, Kind::ArcAt, a, zm->b);
+                        }
+                    }
+                    if (const Meaning* ym = known(yl)) {
+                        if (ym->kind == Kind::ArcAt)
+                            changed |= settle(z, Kind::Eq, to[static_cast<size_t>(ym->a)], ym->b + 1);
+                    }
+                }
+            } else if (cl.size() == 3) {
+                // -a or -p or q, with a = (u, v) and p a position of u.
+                int ai = -1;
+                for (int i = 0; i < 3; i++)
+                    if (sign(cl[static_cast<size_t>(i)]) && arcOfVar[static_cast<size_t>(var(cl[static_cast<size_t>(i)]))] >= 0) ai = i;
+                if (ai < 0) continue;
+                const int a = arcOfVar[static_cast<size_t>(var(cl[static_cast<size_t>(ai)]))];
+                const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
+                const Lit p = cl[static_cast<size_t>((ai + 1) % 3)], q = cl[static_cast<size_t>((ai + 2) % 3)];
+                for (int turn = 0; turn < 2; turn++) {
+                    const Lit pp = turn == 0 ? p : q, qq = turn == 0 ? q : p;
+                    if (!sign(pp) || sign(qq)) continue;
+                    const Meaning* pm = known(pp);
+                    if (!pm || pm->a != u) continue;
+                    if (pm->kind == Kind::Ge) changed |= settle(auxAt(qq), Kind::Ge, v, pm->b + 1);
+                    if (pm->kind == Kind::Eq) changed |= settle(auxAt(qq), Kind::Eq, v, pm->b + 1);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Builds R with the meanings and looks, clause by clause, for a path that
+// falsifies a clause; such paths go to `counterexamples`.
+bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
+    Solver s;
+    s.verbosity = 0;
+    const int xBase = 0, oBase = m, gBase = m + n;
+    const int nBase = gBase + n * L;
+    for (int i = 0; i < nBase; i++) s.newVar();
+    const Var falseVar = s.newVar();
+    std::vector<Lit> c;
+    auto add = [&](std::initializer_list<Lit> lits) {
+        c.assign(lits);
+        return addClause(s, c);
+    };
+    const Lit F = makeLit(falseVar, false);
+    add({~F});
+    auto X = [&](int a) { return makeLit(xBase + a, false); };
+    auto O = [&](int v) { return makeLit(oBase + v, false); };
+    // "v is on the path at position k or later"; position 0 or later is
+    // being on the path, past L nothing is.
+    auto G = [&](int v, int k) { return k <= 0 ? O(v) : k > L ? F : makeLit(gBase + v * L + k - 1, false); };
+    bool ok = add({O(src)}) && add({O(tgt)}) && add({~G(src, 1)});
+    for (int v = 0; v < n && ok; v++) {
+        ok = add({~G(v, 1), O(v)});
+        if (v != src) ok = ok && add({~O(v), G(v, 1)});
+        for (int k = 2; k <= L && ok; k++) ok = add({~G(v, k), G(v, k - 1)});
+        for (int side = 0; side < 2 && ok; side++) {
+            const std::vector<int>& arcs = side == 0 ? inArcs[static_cast<size_t>(v)] : outArcs[static_cast<size_t>(v)];
+            // Flow: a vertex on the path other than the source has an arc
+            // in, other than the target an arc out.
+            if (side == 0 ? v != src : v != tgt) {
+                c.assign(1, ~O(v));
+                for (int a : arcs) c.push_back(X(a));
+                ok = addClause(s, c);
+            }
+            // At most one arc in and one out.
+            if (arcs.size() <= 8) {
+                for (size_t i = 0; i < arcs.size() && ok; i++)
+                    for (size_t j = i + 1; j < arcs.size() && ok; j++) ok = add({~X(arcs[i]), ~X(arcs[j])});
+            } else {
+                Lit prev = LitUndef;
+                for (size_t i = 0; i < arcs.size() && ok; i++) {
+                    Lit cur = makeLit(s.newVar(), false);
+                    ok = add({~X(arcs[i]), cur});
+                    if (prev != LitUndef) ok = ok && add({~prev, cur}) && add({~prev, ~X(arcs[i])});
+                    prev = cur;
+                }
+            }
+        }
+    }
+    for (int a = 0; a < m && ok; a++) {
+        const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
+        if (v == src || u == tgt || u == v) {
+            ok = add({~X(a)});
+            continue;
+        }
+        ok = add({~X(a), O(u)}) && add({~X(a), O(v)}) && add({~X(a), ~G(u, L)});
+        for (int k = 1; k <= L && ok; k++) ok = add({~X(a), ~G(u, k - 1), G(v, k)}) && add({~X(a), G(u, k - 1), ~G(v, k)});
+    }
+    if (!ok) return true;  // no path at all: nothing can falsify a clause
+    // The meanings as literals of R, with definitions where they take one.
+    std::unordered_map<long long, Lit> defined;
+    auto eq = [&](int v, int k) {
+        long long key = (static_cast<long long>(v) * (L + 2) + k) * 2;
+        auto it = defined.find(key);
+        if (it != defined.end()) return it->second;
+        Lit e = makeLit(s.newVar(), false);
+        add({~e, G(v, k)});
+        add({~e, ~G(v, k + 1)});
+        add({e, ~G(v, k), G(v, k + 1)});
+        defined.emplace(key, e);
+        return e;
+    };
+    std::vector<Lit> auxLit(auxVars.size(), LitUndef);
+    for (size_t k = 0; k < auxVars.size(); k++) {
+        const Meaning& mn = meaning[k];
+        Lit l = F;
+        switch (mn.kind) {
+            case Kind::Const: l = F; break;
+            case Kind::Arc: l = X(mn.a); break;
+            case Kind::On: l = O(mn.a); break;
+            case Kind::Ge: l = G(mn.a, mn.b); break;
+            case Kind::Eq: l = eq(mn.a, mn.b); break;
+            case Kind::ArcAt: {
+                const Lit e = eq(from[static_cast<size_t>(mn.a)], mn.b);
+                l = makeLit(s.newVar(), false);
+                add({~l, X(mn.a)});
+                add({~l, e});
+                add({l, ~X(mn.a), ~e});
+                break;
+            }
+            case Kind::OrSet: {
+                l = makeLit(s.newVar(), false);
+                std::vector<Lit> some{~l};
+                for (int a : orSet[k]) {
+                    some.push_back(X(a));
+                    add({l, ~X(a)});
+                }
+                addClause(s, some);
+                break;
+            }
+        }
+        auxLit[k] = mn.negated ? ~l : l;
+    }
+    if (s.propagate() != CRefUndef || !s.okay()) return true;
+    std::vector<Lit> negation;
+    size_t undecided = 0;
+    for (const auto& clause : clauses) {
+        negation.clear();
+        for (Lit p : clause) {
+            const int x = var(p);
+            const int a = arcOfVar[static_cast<size_t>(x)];
+            const Lit q = a >= 0 ? X(a) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
+            negation.push_back(sign(p) ? q : ~q);
+        }
+        bool sat = false;
+        unknown = false;
+        if (unsatUnder(s, negation, &sat)) continue;
+        if (overBudget(s)) {
+            spent += s.propagations;
+            return fail("the clause checks ran past their budget");
+        }
+        // Undecided within its budget: the clause counts as not shown, and
+        // other clauses' counterexamples may change the meanings.
+        if (unknown) undecided++;
+        if (!sat) continue;
+        // The model's arcs: a path from the source, checked to be simple,
+        // to end at the target and to keep the bound (R allows nothing
+        // else).
+        std::vector<int> path;
+        std::vector<char> visited(static_cast<size_t>(n), 0);
+        int v = src, trueArcs = 0;
+        for (int a = 0; a < m; a++) trueArcs += s.model[xBase + a] == LTrue;
+        visited[static_cast<size_t>(src)] = 1;
+        while (v != tgt && static_cast<int>(path.size()) <= L) {
+            int next = -1;
+            for (int a : outArcs[static_cast<size_t>(v)])
+                if (s.model[xBase + a] == LTrue) next = a;
+            if (next < 0 || visited[static_cast<size_t>(to[static_cast<size_t>(next)])]) break;
+            path.push_back(next);
+            v = to[static_cast<size_t>(next)];
+            visited[static_cast<size_t>(v)] = 1;
+        }
+        if (v != tgt || static_cast<int>(path.size()) > L || static_cast<int>(path.size()) != trueArcs) {
+            spent += s.propagations;
+            return fail("a counterexample is not a simple path");
+        }
+        counterexamples.push_back(std::move(path));
+        if (counterexamples.size() >= kCounterexamplesPerRound) break;
+    }
+    spent += s.propagations;
+    if (undecided > 0 && counterexamples.empty()) return fail("a clause check ran past its budget");
+    return true;
+}
+
+PlainRecognition Recognizer::run() {
+    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget()) return result;
+    uint64_t rng = 0x51ed270b27a4f3c1ull;
+    std::vector<int> path;
+    for (int i = 0; i < kInitialSamples; i++) {
+        // From paths that stop at the first chance to paths that wander.
+        const double stop = i % 4 == 0 ? 1.0 : 1.0 / (1 + i % 7);
+        if (!randomPath(rng, stop, path)) continue;
+        if (std::find(samplePaths.begin(), samplePaths.end(), path) != samplePaths.end()) continue;
+        if (!addSample(path)) return result;
+    }
+    for (int round = 1; round <= kMaxRounds; round++) {
+        result.rounds = round;
+        if (!findMeanings()) return result;
+        std::vector<std::vector<int>> counterexamples;
+        if (!checkClauses(counterexamples)) return result;
+        if (counterexamples.empty()) {
+            result.plain = true;
+            result.samples = static_cast<int>(samplePaths.size());
+            result.why = "checked that its models are the simple paths of the map's graph (" +
+                         std::to_string(result.samples) + " sample paths, " + std::to_string(round) + " round" +
+                         (round == 1 ? "" : "s") + ")";
+            return result;
+        }
+        for (const auto& p : counterexamples)
+            if (!addSample(p)) return result;
+        if (spent + sf->propagations > kPropagationBudget) {
+            fail("the checks ran past their budget");
+            return result;
+        }
+    }
+    fail("the auxiliaries' meanings did not settle");
+    return result;
+}
+
+}  // namespace
+
+PlainRecognition recognizePlainEncoding(const Instance& in) { return Recognizer(in).run(); }
+
+}  // namespace Quodrel

@@ -1,0 +1,55 @@
+// Recognizes a formula written by another encoder whose count is the number
+// of simple paths of the map's graph, so that a graph engine may count it.
+//
+// The counting search counts the walks W from the source (at most the map's
+// bound L of arcs) for which the formula has a model with W's arcs true and
+// every other arc false. That number is the simple source-to-target path
+// count of the map's graph when three things hold, each checked here with
+// the solver core on the formula as read:
+//  1. No counted walk revisits a vertex: no arc into the source can be true,
+//     and no two arcs into the same vertex can both be true. (The first
+//     vertex a walk enters twice would otherwise have two true in-arcs, or
+//     one true in-arc of the source.)
+//  2. No counted walk ends anywhere but at the target: a true arc into a
+//     vertex other than the target needs a true arc out of it, and the
+//     source (other than the target) needs a true arc out of it.
+//  3. Every simple source-to-target path P of at most L arcs is a model's:
+//     each auxiliary variable gets a meaning in terms of P (an arc of P, a
+//     vertex of P, "v is P's k-th vertex or later", "v is P's k-th vertex",
+//     "arc a leaves P's k-th vertex", "P takes one of these arcs", each
+//     possibly negated), and every clause, with its auxiliaries replaced by
+//     their meanings, is shown true for every such P: a formula R whose
+//     models include every such path with its vertices' positions (at most
+//     one arc in and out of each vertex, flow, positions that grow by one
+//     along each arc) is shown to have no model that falsifies the clause.
+//     The meanings are guessed from models of sample paths; a clause that a
+//     meaning fails gives a path that falsifies it, which becomes a sample
+//     (and where no model has that path, the formula says more than the
+//     graph: it is not plain).
+// 1 and 2 make every counted walk a simple source-to-target path; 3 makes
+// every such path counted. Each answer comes from an unsatisfiable call of
+// the solver core; any call that runs out of its budget, and any formula
+// outside the form (all-pairs mode, a cube, the source as target, graph
+// variables other than arcs), leaves the formula unrecognized, and the
+// counting search counts it as before.
+#ifndef Quodrel_PlainRecognition_h
+#define Quodrel_PlainRecognition_h
+
+#include <string>
+
+#include "io/Instance.h"
+
+namespace Quodrel {
+
+struct PlainRecognition {
+    bool plain = false;
+    std::string why;  // plain: what was checked; otherwise the first thing that failed
+    int samples = 0;  // sample paths whose models gave the auxiliaries' meanings
+    int rounds = 0;   // passes over the clauses
+};
+
+PlainRecognition recognizePlainEncoding(const Instance& in);
+
+}  // namespace Quodrel
+
+#endif

@@ -1,0 +1,290 @@
+// Formulas from another encoder that quodrel recognizes as plain path
+// encodings and counts on the graph: the count must be the counting
+// search's on every formula, recognized or not, and the brute force's where
+// the formula is the encoder's own.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/foreign/ForeignEncoding.h"
+#include "support/BruteForcePaths.h"
+#include "support/Run.h"
+
+namespace {
+
+using Foreign::Acyclic;
+using Foreign::Amo;
+
+const char* const kRecognized = "quodrel checked that its models are the simple paths of the map's graph";
+
+std::string countLine(const std::string& out) {
+    size_t p = out.find("c complete path count ");
+    if (p == std::string::npos) return "";
+    return out.substr(p, out.find('\n', p) - p);
+}
+
+void write(const testsupport::TempDir& dir, const Foreign::Graph& g, const Foreign::Formula& f,
+           const Foreign::Settings& set, const std::string& name) {
+    std::ofstream oc(dir.file(name + ".cnf")), om(dir.file(name + ".map"));
+    Foreign::writeCnf(oc, f, "recognition test");
+    Foreign::writeMap(om, g, f, set);
+}
+
+uint64_t bruteCount(const Foreign::Graph& g, const Foreign::Settings& set) {
+    testsupport::PathQuery q;
+    q.g.nVertices = g.n;
+    q.g.arcs = g.arcs;
+    q.source = set.source;
+    q.target = set.target;
+    q.maxLen = set.maxLen;
+    uint64_t n = 0;
+    testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { n++; });
+    return n;
+}
+
+Foreign::Graph grid(int k) {
+    Foreign::Graph g;
+    g.n = k * k;
+    for (int r = 0; r < k; r++)
+        for (int c = 0; c < k; c++) {
+            int v = r * k + c;
+            if (c + 1 < k) g.arcs.push_back({v, v + 1}), g.arcs.push_back({v + 1, v});
+            if (r + 1 < k) g.arcs.push_back({v, v + k}), g.arcs.push_back({v + k, v});
+        }
+    return g;
+}
+
+// Which encodings are recognized, and that each counts right either way.
+TEST(PlainRecognition, EncodingStylesOfAGrid) {
+    const testsupport::TempDir dir;
+    const Foreign::Graph g = grid(4);
+    const struct {
+        const char* name;
+        Amo amo;
+        Acyclic acyclic;
+        int maxLen;
+        bool recognized;
+    } cases[] = {
+        {"ranks", Amo::Mixed, Acyclic::Ranks, -1, true},
+        {"positions", Amo::Mixed, Acyclic::Positions, -1, true},
+        {"positions, bound 8", Amo::Pairwise, Acyclic::Positions, 8, true},
+        {"one-hot positions", Amo::Pairwise, Acyclic::OneHot, -1, true},
+        {"steps", Amo::Pairwise, Acyclic::Steps, -1, true},
+        {"ranks, bound 8 by a counter over all arcs", Amo::Mixed, Acyclic::Ranks, 8, false},
+        {"one-hot positions, sequential at-most-one", Amo::Sequential, Acyclic::OneHot, -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foreign::Settings set;
+        set.source = 0;
+        set.target = g.n - 1;
+        set.amo = c.amo;
+        set.acyclic = c.acyclic;
+        set.maxLen = c.maxLen;
+        set.shuffleSeed = 7;
+        write(dir, g, Foreign::encode(g, set), set, "g");
+        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.recognized) << r.out;
+        EXPECT_EQ(countLine(r.out), "c complete path count " + std::to_string(bruteCount(g, set)));
+    }
+}
+
+// A formula that says more or less than the graph is not the graph's: each
+// edit below changes the count, and the count must follow the formula.
+TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
+    const testsupport::TempDir dir;
+    const Foreign::Graph g = grid(3);
+    Foreign::Settings set;
+    set.source = 0;
+    set.target = 8;
+    set.acyclic = Acyclic::Positions;
+    set.amo = Amo::Pairwise;
+    const Foreign::Formula f = Foreign::encode(g, set);
+    const int y4 = f.onVar[4], a01 = f.arcVar[0];
+    // Without the clauses "an arc into vertex 1 needs an arc out of it" and
+    // "the target has an arc in", a path may end at vertex 1.
+    auto isArcVar = [&](int x, int from, int to) {
+        for (size_t k = 0; k < g.arcs.size(); k++)
+            if (f.arcVar[k] == x && (from < 0 || g.arcs[k].first == from) && (to < 0 || g.arcs[k].second == to))
+                return true;
+        return false;
+    };
+    std::vector<size_t> endAnywhere;
+    for (size_t i = 0; i < f.clauses.size(); i++) {
+        const auto& c = f.clauses[i];
+        bool intoTarget = !c.empty(), flowAt1 = c.size() >= 2 && c[0] < 0 && isArcVar(-c[0], -1, 1);
+        for (int l : c) intoTarget = intoTarget && l > 0 && isArcVar(l, -1, 8);
+        for (size_t j = 1; j < c.size() && flowAt1; j++) flowAt1 = c[j] > 0 && isArcVar(c[j], 1, -1);
+        if (intoTarget || flowAt1) endAnywhere.push_back(i);
+    }
+    ASSERT_EQ(endAnywhere.size(), 4u);  // three arcs into vertex 1 (from 0, 2 and 4), one clause at the target
+    const struct {
+        const char* name;
+        std::vector<std::vector<int>> add;
+        std::vector<size_t> drop;  // clause indices, ascending
+    } cases[] = {
+        {"as written", {}, {}},
+        {"vertex 4 forbidden", {{-y4}}, {}},
+        {"arc 0 forbidden", {{-a01}}, {}},
+        {"a path may end at vertex 1", {}, endAnywhere},
+    };
+    write(dir, g, f, set, "f");
+    const auto first = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("f.cnf"), dir.file("f.map")}).out;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Foreign::Formula e = f;
+        for (size_t i = c.drop.size(); i-- > 0;) e.clauses.erase(e.clauses.begin() + static_cast<long>(c.drop[i]));
+        for (const auto& cl : c.add) e.clauses.push_back(cl);
+        write(dir, g, e, set, "e");
+        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("e.cnf"), dir.file("e.map")});
+        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("e.cnf"), dir.file("e.map")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(countLine(r.out), countLine(ref.out));
+        EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.add.empty() && c.drop.empty()) << r.out;
+        if (!c.drop.empty()) {
+            EXPECT_NE(countLine(r.out), countLine(first)) << "the edit changes nothing";
+        }
+    }
+}
+
+// One clause forbids one path, the snake through every vertex of the 5 x 5
+// grid: no random sample finds that path, so only the clause checks can
+// (the path that falsifies the clause is then solved, and has no model).
+TEST(PlainRecognition, ARarePathForbiddenIsNoLongerPlain) {
+    const testsupport::TempDir dir;
+    const Foreign::Graph g = grid(5);
+    Foreign::Settings set;
+    set.source = 0;
+    set.target = 24;
+    set.acyclic = Acyclic::Positions;
+    set.shuffleSeed = 3;
+    Foreign::Formula f = Foreign::encode(g, set);
+    std::vector<int> snake;
+    for (int r = 0; r < 5; r++)
+        for (int c = 0; c < 5; c++) snake.push_back(r * 5 + (r % 2 == 0 ? c : 4 - c));
+    std::vector<int> notAll;
+    for (size_t i = 0; i + 1 < snake.size(); i++)
+        for (size_t k = 0; k < g.arcs.size(); k++)
+            if (g.arcs[k].first == snake[i] && g.arcs[k].second == snake[i + 1]) notAll.push_back(-f.arcVar[k]);
+    ASSERT_EQ(notAll.size(), 24u);
+    f.clauses.push_back(notAll);
+    write(dir, g, f, set, "s");
+    auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("s.cnf"), dir.file("s.map")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(kRecognized), std::string::npos) << r.out;
+    EXPECT_EQ(countLine(r.out), "c complete path count " + std::to_string(bruteCount(g, set) - 1));
+}
+
+// Formulas whose walks are not all simple: with flow clauses alone, a walk
+// may come back to the source (1 -> 2 -> 1 -> 2 -> 3 within the bound of 4)
+// or enter a vertex twice by parallel arcs, and the counting search counts
+// those walks too.
+TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
+    const testsupport::TempDir dir;
+    const struct {
+        const char* name;
+        const char* cnf;
+        const char* map;
+        const char* count;
+    } cases[] = {
+        {"back to the source", "p cnf 3 4\n-1 2 3 0\n-2 1 0\n1 0\n3 0\n", "p map 3 3\n1 1 2\n2 2 1\n3 2 3\nt 1 3\nl 4\n",
+         "2"},
+        {"into a vertex twice", "p cnf 4 4\n-1 -2 3 4 0\n-3 1 2 0\n1 2 0\n4 0\n",
+         "p map 3 4\n1 1 2\n2 1 2\n3 2 1\n4 2 3\nt 1 3\nl 4\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string cnf = dir.write("w.cnf", c.cnf), map = dir.write("w.map", c.map);
+        auto r = testsupport::runProgram(QUODREL_BIN, {cnf, map});
+        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", cnf, map});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out.find(kRecognized), std::string::npos) << r.out;
+        EXPECT_EQ(countLine(r.out), countLine(ref.out));
+        if (c.count != nullptr) {
+            EXPECT_EQ(countLine(r.out), std::string("c complete path count ") + c.count);
+        }
+    }
+}
+
+// Random graphs (parallel arcs, self-loops, both directions), every style,
+// bounds, side constraints, and formulas edited by dropped clauses or an
+// added one: the default run (recognition where it holds) against the counting
+// search with the visited-set key, and the brute force where the formula is
+// the encoder's own and has no side constraints. QUODREL_DIFF_CASES and
+// QUODREL_DIFF_SEED set the number of cases and the first seed.
+TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
+    const char* envCases = getenv("QUODREL_DIFF_CASES");
+    const char* envSeed = getenv("QUODREL_DIFF_SEED");
+    const int cases = envCases ? atoi(envCases) : 150;
+    const uint64_t first = envSeed ? strtoull(envSeed, nullptr, 10) : 1;
+    const testsupport::TempDir dir;
+    int recognized = 0, wrong = 0;
+    for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
+        Foreign::Rng rng(seed * 104729 + 3);
+        Foreign::Graph g;
+        g.n = 3 + static_cast<int>(rng.below(5));
+        const bool gridLike = rng.below(3) == 0;
+        if (gridLike) {
+            g = grid(2 + static_cast<int>(rng.below(2)));
+        } else {
+            for (int i = 0, m = 2 + static_cast<int>(rng.below(12)); i < m; i++) {
+                int u = static_cast<int>(rng.below(g.n)), v = static_cast<int>(rng.below(g.n));
+                if (u == v && rng.below(3) != 0) v = (v + 1) % g.n;
+                g.arcs.push_back({u, v});
+                if (rng.below(2) == 0) g.arcs.push_back({v, u});
+            }
+        }
+        Foreign::Settings set;
+        set.source = static_cast<int>(rng.below(g.n));
+        set.target = rng.below(8) == 0 ? set.source : static_cast<int>(rng.below(g.n));
+        set.maxLen = rng.below(2) == 0 ? -1 : static_cast<int>(rng.below(g.n));
+        set.amo = static_cast<Amo>(rng.below(3));
+        set.acyclic = static_cast<Acyclic>(rng.below(4));
+        set.shuffleSeed = seed;
+        Foreign::SideConstraints side;
+        if (rng.below(4) == 0 && g.n >= 2) side.pairs.push_back({0, 1 + static_cast<int>(rng.below(g.n - 1))});
+        Foreign::Formula f = Foreign::encode(g, set, side);
+        // 0, 1: as written; 2: a clause dropped; 3: a clause added; 4: about
+        // a tenth of the clauses dropped.
+        const uint64_t edit = rng.below(5);
+        if (edit == 2 && !f.clauses.empty()) f.clauses.erase(f.clauses.begin() + static_cast<long>(rng.below(f.clauses.size())));
+        if (edit == 4)
+            for (size_t i = f.clauses.size(); i-- > 0;)
+                if (rng.below(10) == 0) f.clauses.erase(f.clauses.begin() + static_cast<long>(i));
+        if (edit == 3) {
+            std::vector<int> c;
+            for (int k = 0, len = 1 + static_cast<int>(rng.below(3)); k < len; k++) {
+                int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(f.nVars)));
+                c.push_back(rng.below(2) == 0 ? x : -x);
+            }
+            f.clauses.push_back(c);
+        }
+        write(dir, g, f, set, "r");
+        const std::string trace = "seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
+                                  std::to_string(seed) + ")";
+        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("r.cnf"), dir.file("r.map")});
+        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("r.cnf"), dir.file("r.map")});
+        const bool rec = r.out.find(kRecognized) != std::string::npos;
+        recognized += rec;
+        std::string want = countLine(ref.out);
+        if (edit <= 1 && side.pairs.empty()) {
+            const std::string brute = "c complete path count " + std::to_string(bruteCount(g, set));
+            EXPECT_EQ(want, brute) << trace;
+            want = brute;
+        }
+        const bool ok = r.status == 0 && countLine(r.out) == want && !want.empty();
+        wrong += !ok;
+        EXPECT_TRUE(ok) << trace << (rec ? " (recognized)" : "") << "\nwant '" << want << "'\n" << r.out << r.err;
+    }
+    printf("recognition differential: %d cases, %d recognized, %d wrong\n", cases, recognized, wrong);
+    // The test is about the recognized formulas: a good share must be.
+    if (cases >= 50) {
+        EXPECT_GT(recognized, cases / 5);
+    }
+}
+
+}  // namespace
