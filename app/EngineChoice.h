@@ -13,6 +13,11 @@
 // ignored, with a warning) or "auto", the default: the counting search runs
 // with the residual key unless a proof is asked for.
 //
+// A map without a declaration may still come with a plain path encoding
+// from another encoder: with "auto" the formula is checked with the solver
+// core (graph/PlainRecognition.h), and where its models are shown to be
+// exactly the graph's simple paths, a graph engine counts it as if declared.
+//
 // Where a graph engine may run, option "engine" chooses between the
 // frontier engine and the graph engine; "auto" takes the frontier engine
 // when its estimated cost is small (narrow graphs: grids, long bounds), and
