@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,6 +44,44 @@ uint64_t bruteCount(const Foreign::Graph& g, const Foreign::Settings& set) {
     uint64_t n = 0;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { n++; });
     return n;
+}
+
+// Has the formula a model extending `val` (per variable from 1: 0 open,
+// 1 true, -1 false)? Unit propagation, then a branch on an open literal of
+// a clause not yet satisfied.
+bool satisfiable(const std::vector<std::vector<int>>& clauses, std::vector<signed char> val) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto& c : clauses) {
+            int open = 0, last = 0;
+            bool sat = false;
+            for (int l : c) {
+                const int v = val[static_cast<size_t>(std::abs(l))];
+                if (v == 0) open++, last = l;
+                else if ((v > 0) == (l > 0)) sat = true;
+            }
+            if (sat) continue;
+            if (open == 0) return false;
+            if (open == 1) val[static_cast<size_t>(std::abs(last))] = last > 0 ? 1 : -1, changed = true;
+        }
+    }
+    for (const auto& c : clauses) {
+        int pick = 0;
+        bool sat = false;
+        for (int l : c) {
+            const int v = val[static_cast<size_t>(std::abs(l))];
+            if (v == 0 && pick == 0) pick = l;
+            if (v != 0 && (v > 0) == (l > 0)) sat = true;
+        }
+        if (sat) continue;
+        for (int side : {1, -1}) {
+            std::vector<signed char> next = val;
+            next[static_cast<size_t>(std::abs(pick))] = static_cast<signed char>(pick > 0 ? side : -side);
+            if (satisfiable(clauses, next)) return true;
+        }
+        return false;
+    }
+    return true;
 }
 
 Foreign::Graph grid(int k) {
@@ -212,10 +251,11 @@ TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
 
 // Random graphs (parallel arcs, self-loops, both directions), every style,
 // bounds, side constraints, and formulas edited by dropped clauses or an
-// added one: the default run (recognition where it holds) against the counting
-// search with the visited-set key, and the brute force where the formula is
-// the encoder's own and has no side constraints. QUODREL_DIFF_CASES and
-// QUODREL_DIFF_SEED set the number of cases and the first seed.
+// added one. A recognized formula's count (the graph's) against the brute
+// force of what the counting search counts on it, the simple paths from the
+// source whose arcs extend to a model; an unrecognized encoder's own formula
+// against the graph's paths. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the
+// number of cases and the first seed.
 TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
     const char* envCases = getenv("QUODREL_DIFF_CASES");
     const char* envSeed = getenv("QUODREL_DIFF_SEED");
@@ -267,14 +307,32 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         const std::string trace = "seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
                                   std::to_string(seed) + ")";
         auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("r.cnf"), dir.file("r.map")});
-        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("r.cnf"), dir.file("r.map")});
         const bool rec = r.out.find(kRecognized) != std::string::npos;
         recognized += rec;
-        std::string want = countLine(ref.out);
-        if (edit <= 1 && side.pairs.empty()) {
-            const std::string brute = "c complete path count " + std::to_string(bruteCount(g, set));
-            EXPECT_EQ(want, brute) << trace;
-            want = brute;
+        std::string want;
+        if (rec) {
+            // What the counting search counts on a formula whose walks are
+            // simple: the simple paths from the source, ending anywhere
+            // within the map's bound, whose arcs (every other arc false)
+            // extend to a model.
+            testsupport::PathQuery q;
+            q.g.nVertices = g.n;
+            q.g.arcs = g.arcs;
+            q.source = set.source;
+            q.target = -1;
+            q.maxLen = f.bound;
+            uint64_t models = 0;
+            testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
+                std::vector<signed char> val(static_cast<size_t>(f.nVars) + 1, 0);
+                for (int x : f.arcVar) val[static_cast<size_t>(x)] = -1;
+                for (int a : p.arcs) val[static_cast<size_t>(f.arcVar[static_cast<size_t>(a)])] = 1;
+                models += satisfiable(f.clauses, val);
+            });
+            want = "c complete path count " + std::to_string(models);
+        } else if (edit <= 1 && side.pairs.empty()) {
+            want = "c complete path count " + std::to_string(bruteCount(g, set));
+        } else {
+            continue;  // the counting search, as in the other differentials
         }
         const bool ok = r.status == 0 && countLine(r.out) == want && !want.empty();
         wrong += !ok;
