@@ -137,6 +137,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         // the graph's.
         c.announce = true;
         c.reason = "the map declares no plain path encoding, but quodrel " + recognition.why;
+        c.problem.sideClauses.swap(recognition.sideClauses);
         graphOk = frontierOk = true;
     } else if (!mismatch.empty()) {
         c.reason = mismatch;

@@ -106,6 +106,14 @@ private:
     std::vector<std::vector<char>> sampleAux;
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
     std::vector<Meaning> meaning;         // per auxiliary
+    // Per clause: a side constraint over vertices (every literal the
+    // negation of an auxiliary that means "v is on P"): "not all of these
+    // vertices on the path". The graph engines take it over arcs.
+    std::vector<char> isSide;
+    bool sideClause(const std::vector<Lit>& c) const;
+    void tieVertexAuxiliaries();
+    std::vector<char> tied;  // per auxiliary: shown equal to "v is on P" in every model
+    bool translateSide();
 
     bool fail(const std::string& why) {
         result.why = why;
@@ -132,7 +140,7 @@ private:
     bool loadFormula();
     bool walksAreSimplePathsToTheTarget();
     bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
-    bool addSample(const std::vector<int>& path);
+    bool addSample(const std::vector<int>& path, bool* rejected = nullptr);
     bool findMeanings();
     bool checkClauses(std::vector<std::vector<int>>& counterexamples);
 };
@@ -340,7 +348,7 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
     return false;
 }
 
-bool Recognizer::addSample(const std::vector<int>& path) {
+bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
     std::vector<char> on(static_cast<size_t>(m), 0);
     for (int a : path) on[static_cast<size_t>(a)] = 1;
     std::vector<Lit> lits;
@@ -351,7 +359,10 @@ bool Recognizer::addSample(const std::vector<int>& path) {
     for (int x = 0; x < sf->nVars(); x++) sf->savedPhase[x] = 1;
     lbool r = solveUnder(*sf, lits);
     if (r == LUndef) return fail("a sample path ran past its budget");
-    if (r == LFalse) return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
+    if (r == LFalse) {
+        if (rejected) *rejected = true;
+        return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
+    }
     std::vector<char> aux(auxVars.size());
     for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->model[auxVars[k]] == LTrue;
     samplePaths.push_back(path);
@@ -564,12 +575,69 @@ bool Recognizer::findMeanings() {
             }
         }
     }
+    tieVertexAuxiliaries();
     return true;
+}
+
+// An auxiliary in a clause of negated auxiliaries only (a side constraint
+// over vertices, "not both u and v") that the formula makes equal to "v is
+// on P" in every model (true with each arc into v, false with none; for the
+// source, always true) means that, whatever the samples suggested: a sample
+// may enter v by one arc only, and then "arc a" reads the same.
+void Recognizer::tieVertexAuxiliaries() {
+    if (tied.size() != auxVars.size()) tied.assign(auxVars.size(), 0);
+    std::vector<char> tried(auxVars.size(), 0);
+    for (const auto& c : clauses) {
+        bool allNegatedAux = !c.empty();
+        for (Lit p : c) allNegatedAux = allNegatedAux && sign(p) && auxOfVar[static_cast<size_t>(var(p))] >= 0;
+        if (!allNegatedAux) continue;
+        for (Lit p : c) {
+            const int k = auxOfVar[static_cast<size_t>(var(p))];
+            if (tried[static_cast<size_t>(k)]) continue;
+            tried[static_cast<size_t>(k)] = 1;
+            if (tied[static_cast<size_t>(k)]) {
+                meaning[static_cast<size_t>(k)] = Meaning{Kind::On, meaning[static_cast<size_t>(k)].a, 0, false};
+                continue;
+            }
+            // Candidate vertices: the meaning's, and the ends of the arcs
+            // that propagate the auxiliary.
+            std::vector<int> cand;
+            const Meaning& mn = meaning[static_cast<size_t>(k)];
+            if (!mn.negated && (mn.kind == Kind::On || mn.kind == Kind::Ge)) cand.push_back(mn.a);
+            if (!mn.negated && mn.kind == Kind::Arc) cand.push_back(to[static_cast<size_t>(mn.a)]);
+            for (int a : orSet[static_cast<size_t>(k)]) cand.push_back(to[static_cast<size_t>(a)]), cand.push_back(from[static_cast<size_t>(a)]);
+            std::sort(cand.begin(), cand.end());
+            cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+            const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
+            for (int v : cand) {
+                if (overBudget(*sf)) return;
+                unknown = false;
+                bool equal = true;
+                if (v == src) {
+                    equal = unsatUnder(*sf, {~y});
+                } else {
+                    std::vector<Lit> none{y};
+                    for (int a : inArcs[static_cast<size_t>(v)]) {
+                        none.push_back(arcLit(a, false));
+                        equal = equal && unsatUnder(*sf, {arcLit(a, true), ~y});
+                    }
+                    equal = equal && unsatUnder(*sf, none);
+                }
+                if (equal && !unknown) {
+                    meaning[static_cast<size_t>(k)] = Meaning{Kind::On, v, 0, false};
+                    tied[static_cast<size_t>(k)] = 1;
+                    break;
+                }
+            }
+            unknown = false;
+        }
+    }
 }
 
 // Builds R with the meanings and looks, clause by clause, for a path that
 // falsifies a clause; such paths go to `counterexamples`.
 bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
+    isSide.assign(clauses.size(), 0);
     Solver s;
     s.verbosity = 0;
     const int xBase = 0, oBase = m, gBase = m + n;
@@ -671,10 +739,20 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         }
         auxLit[k] = mn.negated ? ~l : l;
     }
+    // Only the paths that keep the side constraints need to be models.
+    for (size_t i = 0; i < clauses.size(); i++) {
+        if (!sideClause(clauses[i])) continue;
+        isSide[i] = 1;
+        c.clear();
+        for (Lit p : clauses[i]) c.push_back(~O(meaning[static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))])].a));
+        addClause(s, c);
+    }
     if (s.propagate() != CRefUndef || !s.okay()) return true;
     std::vector<Lit> negation;
     size_t undecided = 0;
-    for (const auto& clause : clauses) {
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci]) continue;
+        const std::vector<Lit>& clause = clauses[ci];
         negation.clear();
         for (Lit p : clause) {
             const int x = var(p);
@@ -722,6 +800,71 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
     return true;
 }
 
+bool Recognizer::sideClause(const std::vector<Lit>& c) const {
+    if (c.empty()) return false;
+    for (Lit p : c) {
+        const int k = auxOfVar[static_cast<size_t>(var(p))];
+        if (!sign(p) || k < 0) return false;
+        const Meaning& mn = meaning[static_cast<size_t>(k)];
+        // "At position 1 or later" is "on the path" for any vertex but the source.
+        const bool on = mn.kind == Kind::On || (mn.kind == Kind::Ge && mn.b == 1 && mn.a != src);
+        if (!on || mn.negated) return false;
+    }
+    return true;
+}
+
+// The side constraints over arcs, for the graph engines: "v is on the path"
+// is "an arc into v is true" (the source is always on it), so "not all of
+// v1..vk" becomes a clause "not a1 or ... or not ak" for every choice of an
+// arc into each vertex. That reading is the formula's only where the
+// formula itself makes each such auxiliary true with an arc into its
+// vertex (with the source, always): checked here, so that no path that
+// breaks a side constraint has a model.
+bool Recognizer::translateSide() {
+    constexpr size_t kMaxSideClauses = 200000;
+    std::vector<char> checked(auxVars.size(), 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (!isSide[ci]) continue;
+        std::vector<int> vertices;
+        for (Lit p : clauses[ci]) {
+            const int k = auxOfVar[static_cast<size_t>(var(p))];
+            const int v = meaning[static_cast<size_t>(k)].a;
+            if (!checked[static_cast<size_t>(k)]) {
+                checked[static_cast<size_t>(k)] = 1;
+                const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
+                if (v == src && !refuted({~y}, "a vertex of a side constraint is not tied to its arcs")) return false;
+                for (int a : inArcs[static_cast<size_t>(v)])
+                    if (!refuted({arcLit(a, true), ~y}, "a vertex of a side constraint is not tied to its arcs"))
+                        return false;
+            }
+            if (v == src) continue;  // always on the path: its literal is false
+            if (inArcs[static_cast<size_t>(v)].empty()) {
+                vertices.clear();  // never on a path: the clause always holds
+                vertices.push_back(-1);
+                break;
+            }
+            vertices.push_back(v);
+        }
+        if (!vertices.empty() && vertices[0] < 0) continue;
+        // Every choice of one arc into each vertex (a vertex named twice
+        // takes the same arc: two arcs into one vertex are never both on).
+        std::sort(vertices.begin(), vertices.end());
+        vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+        std::vector<size_t> pick(vertices.size(), 0);
+        for (;;) {
+            std::vector<int> clause;
+            for (size_t i = 0; i < vertices.size(); i++)
+                clause.push_back(-(inArcs[static_cast<size_t>(vertices[i])][pick[i]] + 1));
+            result.sideClauses.push_back(std::move(clause));
+            if (result.sideClauses.size() > kMaxSideClauses) return fail("too many side clauses over arcs");
+            size_t i = 0;
+            while (i < vertices.size() && ++pick[i] == inArcs[static_cast<size_t>(vertices[i])].size()) pick[i++] = 0;
+            if (i == vertices.size()) break;
+        }
+    }
+    return true;
+}
+
 PlainRecognition Recognizer::run() {
     if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget()) return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
@@ -731,7 +874,10 @@ PlainRecognition Recognizer::run() {
         const double stop = i % 4 == 0 ? 1.0 : 1.0 / (1 + i % 7);
         if (!randomPath(rng, stop, path)) continue;
         if (std::find(samplePaths.begin(), samplePaths.end(), path) != samplePaths.end()) continue;
-        if (!addSample(path)) return result;
+        // A path without a model may break a side constraint: only the
+        // paths that the checks below find must have one.
+        bool rejected = false;
+        if (!addSample(path, &rejected) && !rejected) return result;
     }
     for (int round = 1; round <= kMaxRounds; round++) {
         result.rounds = round;
@@ -739,11 +885,19 @@ PlainRecognition Recognizer::run() {
         std::vector<std::vector<int>> counterexamples;
         if (!checkClauses(counterexamples)) return result;
         if (counterexamples.empty()) {
+            if (!translateSide()) return result;
             result.plain = true;
             result.samples = static_cast<int>(samplePaths.size());
-            result.why = "checked that its models are the simple paths of the map's graph (" +
-                         std::to_string(result.samples) + " sample paths, " + std::to_string(round) + " round" +
-                         (round == 1 ? "" : "s") + ")";
+            size_t nSide = 0;
+            for (char x : isSide) nSide += x != 0;
+            result.why = std::string("checked that its models are the simple paths of the map's graph") +
+                         (nSide == 0 ? ""
+                                     : " that keep its " + std::to_string(nSide) + " side constraint" +
+                                           (nSide == 1 ? "" : "s") + " over vertices (" +
+                                           std::to_string(result.sideClauses.size()) + " clause" +
+                                           (result.sideClauses.size() == 1 ? "" : "s") + " over arcs)") +
+                         " (" + std::to_string(result.samples) + " sample paths, " + std::to_string(round) +
+                         " round" + (round == 1 ? "" : "s") + ")";
             return result;
         }
         for (const auto& p : counterexamples)

@@ -25,7 +25,11 @@
 //     The meanings are guessed from models of sample paths; a clause that a
 //     meaning fails gives a path that falsifies it, which becomes a sample
 //     (and where no model has that path, the formula says more than the
-//     graph: it is not plain).
+//     graph: it is not plain). A clause that only says "not all of these
+//     vertices" (through auxiliaries that mean "v is on P") is a side
+//     constraint: the paths need to be models only where they keep it, the
+//     formula must make each such auxiliary true on its vertex's arcs, and
+//     the graph engines take it as clauses over arcs.
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
@@ -36,6 +40,7 @@
 #define Quodrel_PlainRecognition_h
 
 #include <string>
+#include <vector>
 
 #include "io/Instance.h"
 
@@ -43,6 +48,9 @@ namespace Quodrel {
 
 struct PlainRecognition {
     bool plain = false;
+    // Side constraints over vertices ("not all of these on the path"), as
+    // clauses over arcs for the graph engines: +(arc + 1) or -(arc + 1).
+    std::vector<std::vector<int>> sideClauses;
     std::string why;  // plain: what was checked; otherwise the first thing that failed
     int samples = 0;  // sample paths whose models gave the auxiliaries' meanings
     int rounds = 0;   // passes over the clauses

@@ -133,7 +133,8 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
 }
 
 // A formula that says more or less than the graph is not the graph's: each
-// edit below changes the count, and the count must follow the formula.
+// edit below changes the count, and the count must follow the formula,
+// recognized (a side constraint over vertices) or not.
 TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
     const testsupport::TempDir dir;
     const Foreign::Graph g = grid(3);
@@ -165,11 +166,15 @@ TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
         const char* name;
         std::vector<std::vector<int>> add;
         std::vector<size_t> drop;  // clause indices, ascending
+        bool recognized;
+        const char* side;  // in the engine line where recognized with side constraints
     } cases[] = {
-        {"as written", {}, {}},
-        {"vertex 4 forbidden", {{-y4}}, {}},
-        {"arc 0 forbidden", {{-a01}}, {}},
-        {"a path may end at vertex 1", {}, endAnywhere},
+        {"as written", {}, {}, true, nullptr},
+        // "Not vertex 4" through its auxiliary: a side constraint over
+        // vertices, which the graph engines take over arcs.
+        {"vertex 4 forbidden", {{-y4}}, {}, true, "that keep its 1 side constraint over vertices (4 clauses over arcs)"},
+        {"arc 0 forbidden", {{-a01}}, {}, false, nullptr},
+        {"a path may end at vertex 1", {}, endAnywhere, false, nullptr},
     };
     write(dir, g, f, set, "f");
     const auto first = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("f.cnf"), dir.file("f.map")}).out;
@@ -183,8 +188,11 @@ TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
         auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("e.cnf"), dir.file("e.map")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(countLine(r.out), countLine(ref.out));
-        EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.add.empty() && c.drop.empty()) << r.out;
-        if (!c.drop.empty()) {
+        EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.recognized) << r.out;
+        if (c.side != nullptr) {
+            EXPECT_NE(r.out.find(c.side), std::string::npos) << r.out;
+        }
+        if (!c.add.empty() || !c.drop.empty()) {
             EXPECT_NE(countLine(r.out), countLine(first)) << "the edit changes nothing";
         }
     }
