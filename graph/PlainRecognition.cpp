@@ -21,7 +21,7 @@ namespace {
 // limits the counting search counts the formula as before.
 constexpr uint64_t kPropagationBudget = 80000000;  // over every solver call
 constexpr int64_t kConflictsPerCall = 2000;
-constexpr int kInitialSamples = 256;
+constexpr int kInitialSamples = 128;
 constexpr int kMaxRounds = 16;
 constexpr size_t kCounterexamplesPerRound = 1024;
 constexpr long long kMaxArcPairs = 400000;   // pairs of arcs into one vertex
