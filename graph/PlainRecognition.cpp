@@ -353,18 +353,49 @@ bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
     for (int a : path) on[static_cast<size_t>(a)] = 1;
     std::vector<Lit> lits;
     for (int a = 0; a < m; a++) lits.push_back(arcLit(a, on[static_cast<size_t>(a)] != 0));
-    // Unforced auxiliaries false first: the models then read as the
-    // meanings above (ranks at the path's positions, counters at their
-    // least values).
-    for (int x = 0; x < sf->nVars(); x++) sf->savedPhase[x] = 1;
-    lbool r = solveUnder(*sf, lits);
-    if (r == LUndef) return fail("a sample path ran past its budget");
-    if (r == LFalse) {
-        if (rejected) *rejected = true;
-        return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
-    }
+    // Unforced auxiliaries false: the models then read as the meanings
+    // above (ranks at the path's positions, counters at their least
+    // values). Mostly the path's propagation with every other auxiliary
+    // false is a model already; the solver core searches only where not.
     std::vector<char> aux(auxVars.size());
-    for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->model[auxVars[k]] == LTrue;
+    bool model = false;
+    if (sf->okay()) {
+        sf->newDecisionLevel();
+        bool conflict = false;
+        for (Lit l : lits) {
+            if (sf->value(l) == LFalse) conflict = true;
+            if (conflict) break;
+            if (sf->value(l) == LUndef) {
+                sf->uncheckedEnqueue(l);
+                conflict = sf->propagate() != CRefUndef;
+            }
+        }
+        if (!conflict) {
+            auto truth = [&](Lit l) { return sf->value(l) == LTrue || (sf->value(l) == LUndef && sign(l)); };
+            model = true;
+            for (const auto& c : clauses) {
+                bool sat = false;
+                for (Lit l : c) sat = sat || truth(l);
+                if (!sat) {
+                    model = false;
+                    break;
+                }
+            }
+            if (model)
+                for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->value(auxVars[k]) == LTrue;
+        }
+        sf->cancelUntil(0);
+    }
+    if (!model) {
+        for (int x = 0; x < sf->nVars(); x++) sf->savedPhase[x] = 1;
+        lbool r = solveUnder(*sf, lits);
+        if (r == LUndef) return fail("a sample path ran past its budget");
+        if (r == LFalse) {
+            if (rejected) *rejected = true;
+            return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
+        }
+        for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->model[auxVars[k]] == LTrue;
+    }
     samplePaths.push_back(path);
     sampleAux.push_back(std::move(aux));
     return true;
