@@ -84,22 +84,22 @@ bool satisfiable(const std::vector<std::vector<int>>& clauses, std::vector<signe
     return true;
 }
 
-Foreign::Graph grid(int k) {
-    Foreign::Graph g;
-    g.n = k * k;
-    for (int r = 0; r < k; r++)
-        for (int c = 0; c < k; c++) {
-            int v = r * k + c;
-            if (c + 1 < k) g.arcs.push_back({v, v + 1}), g.arcs.push_back({v + 1, v});
-            if (r + 1 < k) g.arcs.push_back({v, v + k}), g.arcs.push_back({v + k, v});
-        }
-    return g;
+// From the first corner of a k x k grid to the last, in one of the styles.
+Foreign::Settings cornerToCorner(int k, Acyclic acyclic, Amo amo, int maxLen = -1, uint64_t shuffle = 0) {
+    Foreign::Settings set;
+    set.source = 0;
+    set.target = k * k - 1;
+    set.acyclic = acyclic;
+    set.amo = amo;
+    set.maxLen = maxLen;
+    set.shuffleSeed = shuffle;
+    return set;
 }
 
 // Which encodings are recognized, and that each counts right either way.
 TEST(PlainRecognition, EncodingStylesOfAGrid) {
     const testsupport::TempDir dir;
-    const Foreign::Graph g = grid(4);
+    const Foreign::Graph g = Foreign::gridGraph(4);
     const struct {
         const char* name;
         Amo amo;
@@ -117,13 +117,7 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Foreign::Settings set;
-        set.source = 0;
-        set.target = g.n - 1;
-        set.amo = c.amo;
-        set.acyclic = c.acyclic;
-        set.maxLen = c.maxLen;
-        set.shuffleSeed = 7;
+        const Foreign::Settings set = cornerToCorner(4, c.acyclic, c.amo, c.maxLen, 7);
         write(dir, g, Foreign::encode(g, set), set, "g");
         auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
         ASSERT_EQ(r.status, 0) << r.err;
@@ -137,12 +131,8 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
 // recognized (a side constraint over vertices) or not.
 TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
     const testsupport::TempDir dir;
-    const Foreign::Graph g = grid(3);
-    Foreign::Settings set;
-    set.source = 0;
-    set.target = 8;
-    set.acyclic = Acyclic::Positions;
-    set.amo = Amo::Pairwise;
+    const Foreign::Graph g = Foreign::gridGraph(3);
+    const Foreign::Settings set = cornerToCorner(3, Acyclic::Positions, Amo::Pairwise);
     const Foreign::Formula f = Foreign::encode(g, set);
     const int y4 = f.onVar[4], a01 = f.arcVar[0];
     // Without the clauses "an arc into vertex 1 needs an arc out of it" and
@@ -203,12 +193,8 @@ TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
 // (the path that falsifies the clause is then solved, and has no model).
 TEST(PlainRecognition, ARarePathForbiddenIsNoLongerPlain) {
     const testsupport::TempDir dir;
-    const Foreign::Graph g = grid(5);
-    Foreign::Settings set;
-    set.source = 0;
-    set.target = 24;
-    set.acyclic = Acyclic::Positions;
-    set.shuffleSeed = 3;
+    const Foreign::Graph g = Foreign::gridGraph(5);
+    const Foreign::Settings set = cornerToCorner(5, Acyclic::Positions, Amo::Mixed, -1, 3);
     Foreign::Formula f = Foreign::encode(g, set);
     std::vector<int> snake;
     for (int r = 0; r < 5; r++)
@@ -277,7 +263,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         g.n = 3 + static_cast<int>(rng.below(5));
         const bool gridLike = rng.below(3) == 0;
         if (gridLike) {
-            g = grid(2 + static_cast<int>(rng.below(2)));
+            g = Foreign::gridGraph(2 + static_cast<int>(rng.below(2)));
         } else {
             for (int i = 0, m = 2 + static_cast<int>(rng.below(12)); i < m; i++) {
                 int u = static_cast<int>(rng.below(g.n)), v = static_cast<int>(rng.below(g.n));
