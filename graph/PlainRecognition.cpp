@@ -19,8 +19,9 @@ namespace {
 
 // Recognition has to cost little next to the count it may save; past these
 // limits the counting search counts the formula as before.
-constexpr uint64_t kPropagationBudget = 80000000;  // over every solver call
-constexpr int64_t kConflictsPerCall = 2000;
+constexpr uint64_t kPropagationBudget = 30000000;  // over every solver call
+constexpr uint64_t kConflictBudget = 30000;        // over every solver call
+constexpr int64_t kConflictsPerCall = 1000;
 constexpr int kInitialSamples = 128;
 constexpr int kMaxRounds = 16;
 constexpr size_t kCounterexamplesPerRound = 1024;
@@ -68,11 +69,14 @@ bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
     return conflict;
 }
 
-lbool solveUnder(Solver& s, const std::vector<Lit>& lits) {
+// One call of the solver core with assumptions, at most `conflicts`
+// conflicts (LUndef past them).
+lbool solveUnder(Solver& s, const std::vector<Lit>& lits, uint64_t conflicts) {
     if (!s.okay()) return LFalse;
+    if (conflicts == 0) return LUndef;
     s.assumptions.clear();
     for (Lit l : lits) s.assumptions.push(l);
-    s.conflictLimit = static_cast<int64_t>(s.conflicts) + kConflictsPerCall;
+    s.conflictLimit = static_cast<int64_t>(s.conflicts + conflicts);
     lbool r = s.solve_();
     s.conflictLimit = -1;
     s.assumptions.clear();
@@ -99,6 +103,7 @@ private:
     std::vector<std::vector<Lit>> clauses;
     std::unique_ptr<Solver> sf;  // the formula
     uint64_t spent = 0;          // propagations of solvers no longer alive
+    uint64_t conflictsUsed = 0;  // over every call
     bool unknown = false;        // a call ran out of its budget
 
     // Samples: each path's arcs from the source, and its model's auxiliaries.
@@ -122,9 +127,16 @@ private:
     bool overBudget(const Solver& s) const { return spent + s.propagations > kPropagationBudget; }
     // Is the conjunction of `lits` unsatisfiable in s? Sets `unknown` when
     // the call ran out of its budget.
+    lbool solve(Solver& s, const std::vector<Lit>& lits) {
+        const uint64_t left = conflictsUsed < kConflictBudget ? kConflictBudget - conflictsUsed : 0;
+        const uint64_t before = s.conflicts;
+        lbool r = solveUnder(s, lits, std::min<uint64_t>(left, kConflictsPerCall));
+        conflictsUsed += s.conflicts - before;
+        return r;
+    }
     bool unsatUnder(Solver& s, const std::vector<Lit>& lits, bool* sat = nullptr) {
         if (refutedByPropagation(s, lits)) return true;
-        lbool r = solveUnder(s, lits);
+        lbool r = solve(s, lits);
         if (r == LUndef) unknown = true;
         if (sat) *sat = r == LTrue;
         return r == LFalse;
@@ -388,7 +400,7 @@ bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
     }
     if (!model) {
         for (int x = 0; x < sf->nVars(); x++) sf->savedPhase[x] = 1;
-        lbool r = solveUnder(*sf, lits);
+        lbool r = solve(*sf, lits);
         if (r == LUndef) return fail("a sample path ran past its budget");
         if (r == LFalse) {
             if (rejected) *rejected = true;
