@@ -460,7 +460,7 @@ bool Recognizer::findMeanings() {
     // The meanings by signature: (hash, id) sorted, ids in the order of
     // preference within a hash.
     std::vector<std::pair<uint64_t, long long>> byHash(static_cast<size_t>(nIds));
-    for (long long id = 0; id < nIds; id++) byHash[static_cast<size_t>(id)] = {hashOf(&sig[static_cast<size_t>(id) * W]), id};
+    for (long long id = 0; id < nIds; id++) byHash[static_cast<size_t>(id)] = {hashOf(sig.data() + static_cast<size_t>(id) * W), id};
     std::sort(byHash.begin(), byHash.end());
     auto find = [&](const std::vector<uint64_t>& w) -> long long {
         const uint64_t h = hashOf(w.data());
