@@ -49,22 +49,23 @@ struct Meaning {
 
 // Do the literals, assumed together, propagate to a conflict? The solver is
 // left at level 0.
-bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
-    if (!s.okay()) return true;
+// Assumes the literals at a new decision level of an okay solver and
+// propagates; true on a conflict. The caller reads what propagation
+// assigned and cancels to level 0.
+bool assume(Solver& s, const std::vector<Lit>& lits) {
     s.newDecisionLevel();
-    bool conflict = false;
     for (Lit l : lits) {
-        if (s.value(l) == LFalse) {
-            conflict = true;
-            break;
-        }
+        if (s.value(l) == LFalse) return true;
         if (s.value(l) == LTrue) continue;
         s.uncheckedEnqueue(l);
-        if (s.propagate() != CRefUndef) {
-            conflict = true;
-            break;
-        }
+        if (s.propagate() != CRefUndef) return true;
     }
+    return false;
+}
+
+bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
+    if (!s.okay()) return true;
+    const bool conflict = assume(s, lits);
     s.cancelUntil(0);
     return conflict;
 }
@@ -100,6 +101,7 @@ private:
     int n = 0, m = 0, src = 0, tgt = 0, L = 0;
     std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
     std::vector<std::vector<int>> inArcs, outArcs;
+    std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
     std::vector<std::vector<Lit>> clauses;
     std::unique_ptr<Solver> sf;  // the formula
     uint64_t spent = 0;          // propagations of solvers no longer alive
@@ -232,10 +234,8 @@ bool Recognizer::loadFormula() {
     for (int a = 0; a < m; a++) {
         if (!sf->okay()) break;
         if (sf->value(arcLit(a, true)) != LUndef) continue;
-        sf->newDecisionLevel();
         const int from0 = sf->trail.size();
-        sf->uncheckedEnqueue(arcLit(a, true));
-        if (sf->propagate() == CRefUndef)
+        if (!assume(*sf, {arcLit(a, true)}))
             for (int i = from0; i < sf->trail.size(); i++) {
                 const Lit l = sf->trail[i];
                 const int k = auxOfVar[static_cast<size_t>(var(l))];
@@ -263,15 +263,8 @@ bool Recognizer::walksAreSimplePathsToTheTarget() {
         if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
         for (size_t i = 0; i < ins.size(); i++) {
             // One propagation settles every pair with arc i that it makes false.
-            s.newDecisionLevel();
             std::vector<char> settled(ins.size(), 0);
-            bool conflict = false;
-            if (s.value(arcLit(ins[i], true)) == LFalse)
-                conflict = true;
-            else if (s.value(arcLit(ins[i], true)) == LUndef) {
-                s.uncheckedEnqueue(arcLit(ins[i], true));
-                conflict = s.propagate() != CRefUndef;
-            }
+            const bool conflict = assume(s, {arcLit(ins[i], true)});
             if (!conflict)
                 for (size_t j = i + 1; j < ins.size(); j++) settled[j] = s.value(arcLit(ins[j], true)) == LFalse;
             s.cancelUntil(0);
@@ -307,16 +300,19 @@ bool Recognizer::walksAreSimplePathsToTheTarget() {
 // probability 1 - stopAtTarget. False when the search gives up.
 bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path) {
     static const int kInf = INT_MAX / 2;
-    std::vector<int> dist(static_cast<size_t>(n), kInf);
-    std::vector<int> queue{tgt};
-    dist[static_cast<size_t>(tgt)] = 0;
-    for (size_t h = 0; h < queue.size(); h++) {
-        int v = queue[h];
-        for (int a : inArcs[static_cast<size_t>(v)]) {
-            int u = from[static_cast<size_t>(a)];
-            if (dist[static_cast<size_t>(u)] != kInf) continue;
-            dist[static_cast<size_t>(u)] = dist[static_cast<size_t>(v)] + 1;
-            queue.push_back(u);
+    std::vector<int>& dist = distToTarget;
+    if (dist.empty()) {  // arcs to the target, once for every sample
+        dist.assign(static_cast<size_t>(n), kInf);
+        std::vector<int> queue{tgt};
+        dist[static_cast<size_t>(tgt)] = 0;
+        for (size_t h = 0; h < queue.size(); h++) {
+            int v = queue[h];
+            for (int a : inArcs[static_cast<size_t>(v)]) {
+                int u = from[static_cast<size_t>(a)];
+                if (dist[static_cast<size_t>(u)] != kInf) continue;
+                dist[static_cast<size_t>(u)] = dist[static_cast<size_t>(v)] + 1;
+                queue.push_back(u);
+            }
         }
     }
     std::vector<char> visited(static_cast<size_t>(n), 0);
@@ -372,17 +368,7 @@ bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
     std::vector<char> aux(auxVars.size());
     bool model = false;
     if (sf->okay()) {
-        sf->newDecisionLevel();
-        bool conflict = false;
-        for (Lit l : lits) {
-            if (sf->value(l) == LFalse) conflict = true;
-            if (conflict) break;
-            if (sf->value(l) == LUndef) {
-                sf->uncheckedEnqueue(l);
-                conflict = sf->propagate() != CRefUndef;
-            }
-        }
-        if (!conflict) {
+        if (!assume(*sf, lits)) {
             auto truth = [&](Lit l) { return sf->value(l) == LTrue || (sf->value(l) == LUndef && sign(l)); };
             model = true;
             for (const auto& c : clauses) {

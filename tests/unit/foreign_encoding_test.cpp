@@ -3,7 +3,7 @@
 // included), every style, bound, all-pairs mode, s = t and side constraints,
 // the models of the CNF projected onto the arc variables (and the source
 // variables in all-pairs mode) must be exactly the admissible simple paths,
-// path by path. The projection is enumerated by a small DPLL written here, so
+// path by path. The projection is enumerated by a small DPLL (support/Dpll.h), so
 // the check does not rest on the counter. A few cases also go through the
 // quodrel binary with both cache keys, which checks the map files too.
 #include <gtest/gtest.h>
@@ -18,109 +18,18 @@
 
 #include "bench/foreign/ForeignEncoding.h"
 #include "support/BruteForcePaths.h"
+#include "support/Dpll.h"
 #include "support/Run.h"
 
 namespace {
 
 using Foreign::Acyclic;
 using Foreign::Amo;
+using testsupport::Dpll;
 
 // A projected model: the true arcs in order of index, then the source (-1
 // outside all-pairs mode).
 using Projected = std::vector<int>;
-
-class Dpll {
-public:
-    Dpll(int nVars, const std::vector<std::vector<int>>& clauses) : cls(clauses), val(nVars + 1, 0) {}
-
-    // Calls back with every assignment of `proj` that extends to a model.
-    template <class F>
-    void enumerate(const std::vector<int>& proj, F&& visit) {
-        walk(proj, 0, visit);
-    }
-
-private:
-    const std::vector<std::vector<int>>& cls;
-    std::vector<signed char> val;  // 1 true, -1 false, 0 unassigned
-    std::vector<int> trail;
-
-    int value(int lit) const { return lit > 0 ? val[lit] : -val[-lit]; }
-    void assign(int lit) {
-        val[std::abs(lit)] = lit > 0 ? 1 : -1;
-        trail.push_back(std::abs(lit));
-    }
-    void undo(size_t to) {
-        while (trail.size() > to) val[trail.back()] = 0, trail.pop_back();
-    }
-    bool propagate() {
-        for (bool changed = true; changed;) {
-            changed = false;
-            for (const auto& c : cls) {
-                int open = 0, last = 0;
-                bool sat = false;
-                for (int l : c) {
-                    int v = value(l);
-                    if (v > 0) {
-                        sat = true;
-                        break;
-                    }
-                    if (v == 0) open++, last = l;
-                }
-                if (sat) continue;
-                if (open == 0) return false;
-                if (open == 1) assign(last), changed = true;
-            }
-        }
-        return true;
-    }
-    bool satisfiable() {
-        size_t mark = trail.size();
-        bool ok = false;
-        if (propagate()) {
-            int x = 0;
-            for (size_t v = 1; v < val.size() && x == 0; v++)
-                if (val[v] == 0) x = static_cast<int>(v);
-            if (x == 0) {
-                ok = true;
-            } else {
-                size_t before = trail.size();
-                assign(x);
-                ok = satisfiable();
-                undo(before);
-                if (!ok) {
-                    assign(-x);
-                    ok = satisfiable();
-                    undo(before);
-                }
-            }
-        }
-        undo(mark);
-        return ok;
-    }
-    template <class F>
-    void walk(const std::vector<int>& proj, size_t i, F& visit) {
-        size_t mark = trail.size();
-        if (!propagate()) return undo(mark);
-        if (i == proj.size()) {
-            std::vector<signed char> fixed;
-            for (int x : proj) fixed.push_back(val[x]);
-            if (satisfiable()) visit(fixed);
-            return undo(mark);
-        }
-        int x = proj[i];
-        if (val[x] != 0) {
-            walk(proj, i + 1, visit);
-            return undo(mark);
-        }
-        for (int sign : {1, -1}) {
-            size_t before = trail.size();
-            assign(sign * x);
-            walk(proj, i + 1, visit);
-            undo(before);
-        }
-        undo(mark);
-    }
-};
 
 struct Case {
     Foreign::Graph g;

@@ -12,6 +12,7 @@
 
 #include "bench/foreign/ForeignEncoding.h"
 #include "support/BruteForcePaths.h"
+#include "support/Dpll.h"
 #include "support/Run.h"
 
 namespace {
@@ -44,44 +45,6 @@ uint64_t bruteCount(const Foreign::Graph& g, const Foreign::Settings& set) {
     uint64_t n = 0;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { n++; });
     return n;
-}
-
-// Has the formula a model extending `val` (per variable from 1: 0 open,
-// 1 true, -1 false)? Unit propagation, then a branch on an open literal of
-// a clause not yet satisfied.
-bool satisfiable(const std::vector<std::vector<int>>& clauses, std::vector<signed char> val) {
-    for (bool changed = true; changed;) {
-        changed = false;
-        for (const auto& c : clauses) {
-            int open = 0, last = 0;
-            bool sat = false;
-            for (int l : c) {
-                const int v = val[static_cast<size_t>(std::abs(l))];
-                if (v == 0) open++, last = l;
-                else if ((v > 0) == (l > 0)) sat = true;
-            }
-            if (sat) continue;
-            if (open == 0) return false;
-            if (open == 1) val[static_cast<size_t>(std::abs(last))] = last > 0 ? 1 : -1, changed = true;
-        }
-    }
-    for (const auto& c : clauses) {
-        int pick = 0;
-        bool sat = false;
-        for (int l : c) {
-            const int v = val[static_cast<size_t>(std::abs(l))];
-            if (v == 0 && pick == 0) pick = l;
-            if (v != 0 && (v > 0) == (l > 0)) sat = true;
-        }
-        if (sat) continue;
-        for (int side : {1, -1}) {
-            std::vector<signed char> next = val;
-            next[static_cast<size_t>(std::abs(pick))] = static_cast<signed char>(pick > 0 ? side : -side);
-            if (satisfiable(clauses, next)) return true;
-        }
-        return false;
-    }
-    return true;
 }
 
 // From the first corner of a k x k grid to the last, in one of the styles.
@@ -316,11 +279,12 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
             q.target = -1;
             q.maxLen = f.bound;
             uint64_t models = 0;
+            testsupport::Dpll dpll(f.nVars, f.clauses);
             testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
-                std::vector<signed char> val(static_cast<size_t>(f.nVars) + 1, 0);
-                for (int x : f.arcVar) val[static_cast<size_t>(x)] = -1;
-                for (int a : p.arcs) val[static_cast<size_t>(f.arcVar[static_cast<size_t>(a)])] = 1;
-                models += satisfiable(f.clauses, val);
+                std::vector<int> arcs;
+                for (int x : f.arcVar) arcs.push_back(-x);
+                for (int a : p.arcs) arcs[static_cast<size_t>(a)] = f.arcVar[static_cast<size_t>(a)];
+                models += dpll.extends(arcs);
             });
             want = "c complete path count " + std::to_string(models);
         } else if (edit <= 1 && side.pairs.empty()) {
