@@ -138,7 +138,10 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.announce = true;
         c.reason = "the map declares no plain path encoding, but quodrel " + recognition.why;
         c.problem.sideClauses.swap(recognition.sideClauses);
-        graphOk = frontierOk = true;
+        c.problem.sideTables.swap(recognition.sideTables);
+        c.problem.arcRemoved.swap(recognition.arcRemoved);
+        graphOk = true;
+        frontierOk = c.problem.sideTables.empty();  // the frontier engine takes no tables
     } else if (!mismatch.empty()) {
         c.reason = mismatch;
         if (!recognition.why.empty()) c.reason += "; not recognized as one: " + recognition.why;

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "graph/SideTables.h"
 #include "solver/Solver.h"
 
 namespace Quodrel {
@@ -47,8 +49,6 @@ struct Meaning {
     bool negated = false;
 };
 
-// Do the literals, assumed together, propagate to a conflict? The solver is
-// left at level 0.
 // Assumes the literals at a new decision level of an okay solver and
 // propagates; true on a conflict. The caller reads what propagation
 // assigned and cancels to level 0.
@@ -63,6 +63,8 @@ bool assume(Solver& s, const std::vector<Lit>& lits) {
     return false;
 }
 
+// Do the literals, assumed together, propagate to a conflict? The solver is
+// left at level 0.
 bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
     if (!s.okay()) return true;
     const bool conflict = assume(s, lits);
@@ -112,6 +114,7 @@ private:
     std::vector<std::vector<int>> samplePaths;
     std::vector<std::vector<char>> sampleAux;
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
+    std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
     std::vector<Meaning> meaning;         // per auxiliary
     // Per clause: a side constraint over vertices (every literal the
     // negation of an auxiliary that means "v is on P"): "not all of these
@@ -120,7 +123,17 @@ private:
     bool sideClause(const std::vector<Lit>& c) const;
     void tieVertexAuxiliaries();
     std::vector<char> tied;  // per auxiliary: shown equal to "v is on P" in every model
+    bool tiedTo(int k, int v);
     bool translateSide();
+    // Side constraints through auxiliaries of their own (graph/
+    // PlainRecognition.h, item 4): per auxiliary, the vertex whose "on P" it
+    // was shown to be for them (-1: none), whether it is one of their own,
+    // and its value at level 0 (-1: none); per clause, whether it is one.
+    std::vector<int> tableVertex;
+    std::vector<char> ownAux, tableClause;
+    std::vector<signed char> fixedValue;
+    bool findTableConstraints();
+    bool readTables();
 
     bool fail(const std::string& why) {
         result.why = why;
@@ -231,11 +244,15 @@ bool Recognizer::loadFormula() {
     // takes one of these arcs", as for the partial sums of an at-most-one
     // counter).
     orSet.assign(auxVars.size(), {});
+    deadArc.assign(static_cast<size_t>(m), 0);
     for (int a = 0; a < m; a++) {
         if (!sf->okay()) break;
+        deadArc[static_cast<size_t>(a)] = sf->value(arcLit(a, true)) == LFalse;
         if (sf->value(arcLit(a, true)) != LUndef) continue;
         const int from0 = sf->trail.size();
-        if (!assume(*sf, {arcLit(a, true)}))
+        if (assume(*sf, {arcLit(a, true)}))
+            deadArc[static_cast<size_t>(a)] = 1;
+        else
             for (int i = from0; i < sf->trail.size(); i++) {
                 const Lit l = sf->trail[i];
                 const int k = auxOfVar[static_cast<size_t>(var(l))];
@@ -243,6 +260,12 @@ bool Recognizer::loadFormula() {
             }
         sf->cancelUntil(0);
     }
+    // An arc whose truth propagates a conflict is false in every model: as a
+    // unit it fixes at level 0 what only it kept open (the auxiliary of a
+    // vertex no model visits, say).
+    for (int a = 0; a < m && sf->okay(); a++)
+        if (deadArc[static_cast<size_t>(a)] && sf->value(arcLit(a, false)) == LUndef) addClause(*sf, {arcLit(a, false)});
+    if (!sf->okay() || sf->propagate() != CRefUndef) return fail("the formula is unsatisfiable");
     return true;
 }
 
@@ -461,6 +484,7 @@ bool Recognizer::findMeanings() {
     std::vector<uint64_t> auxSig(auxVars.size() * W, 0);
     std::vector<uint64_t> w(W), c(W), o(W);
     for (size_t k = 0; k < auxVars.size(); k++) {
+        if (ownAux[k]) continue;  // quantified away in a table: no meaning needed
         std::fill(w.begin(), w.end(), 0);
         for (size_t j = 0; j < S; j++)
             if (sampleAux[j][k]) w[j / 64] |= 1ull << (j % 64);
@@ -555,10 +579,13 @@ bool Recognizer::findMeanings() {
     //   a = (u, v) -> q             q = Ge(v, 1), or where u is the source Eq(v, 1);
     //   a = (u, v) and p -> q       p = Ge(u, j): q = Ge(v, j + 1); p = Eq(u, j): q = Eq(v, j + 1);
     //   y -> z                      z = Eq(u, k) and y -> a = (u, w): y = ArcAt(a, k);
+    //                               y = Ge(v, j), j >= 2: z = Ge(v, j - 1);
     //                               y = ArcAt(a, k): z = Eq(head of a, k + 1).
     for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
         changed = 0;
-        for (const auto& cl : clauses) {
+        for (size_t ci = 0; ci < clauses.size(); ci++) {
+            if (tableClause[ci]) continue;
+            const std::vector<Lit>& cl = clauses[ci];
             if (cl.size() == 2) {
                 for (int i = 0; i < 2; i++) {
                     const Lit yl = cl[static_cast<size_t>(i)], zl = cl[static_cast<size_t>(1 - i)];
@@ -582,6 +609,8 @@ bool Recognizer::findMeanings() {
                     if (const Meaning* ym = known(yl)) {
                         if (ym->kind == Kind::ArcAt)
                             changed |= settle(z, Kind::Eq, to[static_cast<size_t>(ym->a)], ym->b + 1);
+                        // An order chain "Ge(v, j) -> z": z = Ge(v, j - 1).
+                        if (ym->kind == Kind::Ge && ym->b >= 2) changed |= settle(z, Kind::Ge, ym->a, ym->b - 1);
                     }
                 }
             } else if (cl.size() == 3) {
@@ -605,6 +634,16 @@ bool Recognizer::findMeanings() {
         }
     }
     tieVertexAuxiliaries();
+    // The tables read an auxiliary tied to a vertex as "v is on P" and one
+    // fixed at level 0 as its value; the clause checks must read them so too.
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (!tableClause[ci]) continue;
+        for (Lit p : clauses[ci]) {
+            const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))]);
+            if (tableVertex[k] >= 0) meaning[k] = Meaning{Kind::On, tableVertex[k], 0, false};
+            else if (fixedValue[k] >= 0) meaning[k] = Meaning{Kind::Const, 0, 0, fixedValue[k] == 1};
+        }
+    }
     return true;
 }
 
@@ -637,30 +676,135 @@ void Recognizer::tieVertexAuxiliaries() {
             for (int a : orSet[static_cast<size_t>(k)]) cand.push_back(to[static_cast<size_t>(a)]), cand.push_back(from[static_cast<size_t>(a)]);
             std::sort(cand.begin(), cand.end());
             cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-            const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
             for (int v : cand) {
                 if (overBudget(*sf)) return;
-                unknown = false;
-                bool equal = true;
-                if (v == src) {
-                    equal = unsatUnder(*sf, {~y});
-                } else {
-                    std::vector<Lit> none{y};
-                    for (int a : inArcs[static_cast<size_t>(v)]) {
-                        none.push_back(arcLit(a, false));
-                        equal = equal && unsatUnder(*sf, {arcLit(a, true), ~y});
-                    }
-                    equal = equal && unsatUnder(*sf, none);
-                }
-                if (equal && !unknown) {
+                if (tiedTo(k, v)) {
                     meaning[static_cast<size_t>(k)] = Meaning{Kind::On, v, 0, false};
                     tied[static_cast<size_t>(k)] = 1;
                     break;
                 }
             }
-            unknown = false;
         }
     }
+}
+
+// Does the formula make auxiliary k equal to "v is on P" in every model:
+// true with each arc into v and false with none (for the source, always
+// true)? Calls that run past their budget count as no.
+bool Recognizer::tiedTo(int k, int v) {
+    const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
+    unknown = false;
+    bool equal = true;
+    if (v == src) {
+        equal = unsatUnder(*sf, {~y});
+    } else {
+        std::vector<Lit> none{y};
+        for (int a : inArcs[static_cast<size_t>(v)]) {
+            none.push_back(arcLit(a, false));
+            equal = equal && unsatUnder(*sf, {arcLit(a, true), ~y});
+        }
+        equal = equal && unsatUnder(*sf, none);
+    }
+    const bool shown = equal && !unknown;
+    unknown = false;
+    return shown;
+}
+
+// Finds the side constraints through auxiliaries of their own: the clauses
+// over auxiliaries alone (or constants) in which every auxiliary is either
+// shown equal to "v is on P" for some v, or appears in such clauses only.
+// The second kind ("own") are then quantified away in a table; they need no
+// meaning. An auxiliary is a candidate for the first kind when the arcs
+// that propagate it true include every arc into v (for the source, every
+// arc out of it); a candidate that such a clause uses and the formula does
+// not tie to v becomes a possible own auxiliary, and the search repeats.
+bool Recognizer::findTableConstraints() {
+    const size_t A = auxVars.size();
+    tableVertex.assign(A, -1);
+    ownAux.assign(A, 0);
+    tableClause.assign(clauses.size(), 0);
+    fixedValue.assign(A, -1);
+    // Per auxiliary: the candidate tried now, and the ones left.
+    std::vector<int> cand(A, -1);
+    std::vector<std::vector<int>> cands(A);
+    for (size_t k = 0; k < A; k++) {
+        const lbool val = sf->value(auxVars[k]);
+        if (val != LUndef) {
+            fixedValue[k] = val == LTrue ? 1 : 0;
+            continue;
+        }
+        const std::vector<int>& set = orSet[k];  // ascending
+        // Arcs that cannot be true (into the source, out of the target)
+        // need not propagate it.
+        auto covers = [&](const std::vector<int>& arcs) {
+            bool some = false;
+            for (int a : arcs) {
+                if (deadArc[static_cast<size_t>(a)]) continue;
+                if (!std::binary_search(set.begin(), set.end(), a)) return false;
+                some = true;
+            }
+            return some;
+        };
+        for (int a : set)
+            for (int v : {to[static_cast<size_t>(a)], from[static_cast<size_t>(a)]})
+                if (v == src ? covers(outArcs[static_cast<size_t>(v)]) : covers(inArcs[static_cast<size_t>(v)]))
+                    cands[k].push_back(v);
+        std::sort(cands[k].begin(), cands[k].end());
+        cands[k].erase(std::unique(cands[k].begin(), cands[k].end()), cands[k].end());
+        std::reverse(cands[k].begin(), cands[k].end());  // tried from the back
+        if (!cands[k].empty()) cand[k] = cands[k].back();
+    }
+    auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
+    for (int pass = 0; pass <= static_cast<int>(A); pass++) {
+        for (size_t k = 0; k < A; k++) ownAux[k] = cand[k] < 0 && fixedValue[k] < 0;
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (const auto& c : clauses) {
+                bool other = false, own = false;
+                for (Lit p : c) {
+                    const int k = auxAt(p);
+                    if (k < 0) other = true;  // an arc
+                    else if (ownAux[static_cast<size_t>(k)]) own = true;
+                    else if (cand[static_cast<size_t>(k)] < 0 && fixedValue[static_cast<size_t>(k)] < 0) other = true;
+                }
+                if (!other || !own) continue;
+                for (Lit p : c)
+                    if (auxAt(p) >= 0) ownAux[static_cast<size_t>(auxAt(p))] = 0;
+                changed = true;
+            }
+        }
+        // The candidates in clauses that may be side constraints: over
+        // auxiliaries alone, each a candidate, an own one or fixed (a
+        // clause of candidates alone may hold own auxiliaries that the
+        // arcs into a vertex propagate too, as a counter's first sums).
+        bool dropped = false;
+        for (size_t ci = 0; ci < clauses.size(); ci++) {
+            bool own = false, other = false;
+            for (Lit p : clauses[ci]) {
+                const int k = auxAt(p);
+                if (k < 0) other = true;
+                else if (ownAux[static_cast<size_t>(k)]) own = true;
+                else if (cand[static_cast<size_t>(k)] < 0 && fixedValue[static_cast<size_t>(k)] < 0) other = true;
+            }
+            tableClause[ci] = own;
+            if (other) continue;
+            for (Lit p : clauses[ci]) {
+                const int k = auxAt(p);
+                if (cand[static_cast<size_t>(k)] < 0 || tableVertex[static_cast<size_t>(k)] >= 0) continue;
+                if (overBudget(*sf)) return fail("the checks ran past their budget");
+                std::vector<int>& left = cands[static_cast<size_t>(k)];
+                while (!left.empty() && !tiedTo(k, left.back())) left.pop_back();
+                if (!left.empty()) {
+                    tableVertex[static_cast<size_t>(k)] = cand[static_cast<size_t>(k)] = left.back();
+                } else {
+                    cand[static_cast<size_t>(k)] = -1;
+                    dropped = true;
+                }
+            }
+        }
+        if (!dropped) return true;
+    }
+    return fail("the side constraints through auxiliaries did not settle");
 }
 
 // Builds R with the meanings and looks, clause by clause, for a path that
@@ -716,7 +860,7 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
     }
     for (int a = 0; a < m && ok; a++) {
         const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
-        if (v == src || u == tgt || u == v) {
+        if (v == src || u == tgt || u == v || deadArc[static_cast<size_t>(a)]) {
             ok = add({~X(a)});
             continue;
         }
@@ -768,13 +912,36 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         }
         auxLit[k] = mn.negated ? ~l : l;
     }
-    // Only the paths that keep the side constraints need to be models.
+    // Only the paths that keep the side constraints need to be models. Those
+    // through auxiliaries of their own enter R as they stand, with "v is on
+    // P" for a tied auxiliary and fresh variables for their own ones.
+    std::vector<Lit> ownLit(auxVars.size(), LitUndef);
     for (size_t i = 0; i < clauses.size(); i++) {
-        if (!sideClause(clauses[i])) continue;
+        if (!tableClause[i]) continue;
+        isSide[i] = 2;
+        c.clear();
+        for (Lit p : clauses[i]) {
+            const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))]);
+            Lit q = auxLit[k];
+            if (ownAux[k]) {
+                if (ownLit[k] == LitUndef) ownLit[k] = makeLit(s.newVar(), false);
+                q = ownLit[k];
+            }
+            c.push_back(sign(p) ? ~q : q);
+        }
+        addClause(s, c);
+    }
+    for (size_t i = 0; i < clauses.size(); i++) {
+        if (isSide[i] || !sideClause(clauses[i])) continue;
         isSide[i] = 1;
         c.clear();
-        for (Lit p : clauses[i]) c.push_back(~O(meaning[static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))])].a));
-        addClause(s, c);
+        bool satisfied = false;
+        for (Lit p : clauses[i]) {
+            const Meaning& mn = meaning[static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))])];
+            if (mn.kind == Kind::Const) satisfied = satisfied || !mn.negated;  // "not false" holds
+            else c.push_back(~O(mn.a));
+        }
+        if (!satisfied) addClause(s, c);
     }
     if (s.propagate() != CRefUndef || !s.okay()) return true;
     std::vector<Lit> negation;
@@ -829,17 +996,22 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
     return true;
 }
 
+// A clause of negated auxiliaries each meaning "v is on P", or fixed at
+// level 0 (a vertex every model visits, say), with at least one of the
+// first kind.
 bool Recognizer::sideClause(const std::vector<Lit>& c) const {
-    if (c.empty()) return false;
+    bool some = false;
     for (Lit p : c) {
         const int k = auxOfVar[static_cast<size_t>(var(p))];
         if (!sign(p) || k < 0) return false;
         const Meaning& mn = meaning[static_cast<size_t>(k)];
+        if (mn.kind == Kind::Const && fixedValue[static_cast<size_t>(k)] == (mn.negated ? 1 : 0)) continue;
         // "At position 1 or later" is "on the path" for any vertex but the source.
         const bool on = mn.kind == Kind::On || (mn.kind == Kind::Ge && mn.b == 1 && mn.a != src);
         if (!on || mn.negated) return false;
+        some = true;
     }
-    return true;
+    return some;
 }
 
 // The side constraints over arcs, for the graph engines: "v is on the path"
@@ -853,11 +1025,17 @@ bool Recognizer::translateSide() {
     constexpr size_t kMaxSideClauses = 200000;
     std::vector<char> checked(auxVars.size(), 0);
     for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (!isSide[ci]) continue;
+        if (isSide[ci] != 1) continue;
         std::vector<int> vertices;
         for (Lit p : clauses[ci]) {
             const int k = auxOfVar[static_cast<size_t>(var(p))];
-            const int v = meaning[static_cast<size_t>(k)].a;
+            const Meaning& mn = meaning[static_cast<size_t>(k)];
+            if (mn.kind == Kind::Const) {  // fixed at level 0
+                if (mn.negated) continue;  // true: its literal is false
+                vertices.assign(1, -1);    // false: the clause always holds
+                break;
+            }
+            const int v = mn.a;
             if (!checked[static_cast<size_t>(k)]) {
                 checked[static_cast<size_t>(k)] = 1;
                 const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
@@ -894,8 +1072,60 @@ bool Recognizer::translateSide() {
     return true;
 }
 
+// The side constraints through auxiliaries of their own, as tables over arc
+// signals (graph/SideTables.h): a tied auxiliary is defined there as "an arc
+// into v" (which the formula makes it), the source's and a fixed one's
+// literals are their values.
+bool Recognizer::readTables() {
+    std::vector<std::vector<int>> withAux;
+    std::map<int, int> arcOf;
+    for (int a = 0; a < m; a++) arcOf.emplace(arcVar[static_cast<size_t>(a)], a);
+    std::vector<char> defined(auxVars.size(), 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci] != 2) continue;
+        std::vector<int> c;
+        bool satisfied = false;
+        for (Lit p : clauses[ci]) {
+            const int x = var(p);
+            const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(x)]);
+            const int lit = sign(p) ? -(x + 1) : x + 1;
+            if (ownAux[k]) {
+                c.push_back(lit);
+                continue;
+            }
+            const int v = tableVertex[k];
+            if (v == src || fixedValue[k] >= 0) {
+                const bool value = v == src || fixedValue[k] == 1;
+                satisfied = satisfied || value != sign(p);
+                continue;  // a false literal drops out
+            }
+            c.push_back(lit);
+            if (!defined[k]) {
+                defined[k] = 1;
+                std::vector<int> some{-(x + 1)};
+                for (int a : inArcs[static_cast<size_t>(v)]) {
+                    withAux.push_back({-(arcVar[static_cast<size_t>(a)] + 1), x + 1});
+                    some.push_back(arcVar[static_cast<size_t>(a)] + 1);
+                }
+                withAux.push_back(std::move(some));
+            }
+        }
+        if (satisfied) continue;
+        if (c.empty()) return fail("a side constraint that no path keeps");
+        withAux.push_back(std::move(c));
+    }
+    if (withAux.empty()) return true;
+    auto reserved = [&](int x) {
+        const int k = x >= 0 && x < static_cast<int>(auxOfVar.size()) ? auxOfVar[static_cast<size_t>(x)] : -1;
+        return k < 0 || !(ownAux[static_cast<size_t>(k)] || tableVertex[static_cast<size_t>(k)] >= 0);
+    };
+    std::string why;
+    if (!readSideTables(withAux, arcOf, reserved, result.sideTables, why)) return fail(why);
+    return true;
+}
+
 PlainRecognition Recognizer::run() {
-    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget()) return result;
+    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget() || !findTableConstraints()) return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
     std::vector<int> path;
     for (int i = 0; i < kInitialSamples; i++) {
@@ -914,19 +1144,27 @@ PlainRecognition Recognizer::run() {
         std::vector<std::vector<int>> counterexamples;
         if (!checkClauses(counterexamples)) return result;
         if (counterexamples.empty()) {
-            if (!translateSide()) return result;
+            if (!translateSide() || !readTables()) return result;
             result.plain = true;
+            // No model has a dead arc, and R had none: the graph loses them.
+            result.arcRemoved.assign(deadArc.begin(), deadArc.end());
             result.samples = static_cast<int>(samplePaths.size());
-            size_t nSide = 0;
-            for (char x : isSide) nSide += x != 0;
-            result.why = std::string("checked that its models are the simple paths of the map's graph") +
-                         (nSide == 0 ? ""
-                                     : " that keep its " + std::to_string(nSide) + " side constraint" +
-                                           (nSide == 1 ? "" : "s") + " over vertices (" +
-                                           std::to_string(result.sideClauses.size()) + " clause" +
-                                           (result.sideClauses.size() == 1 ? "" : "s") + " over arcs)") +
-                         " (" + std::to_string(result.samples) + " sample paths, " + std::to_string(round) +
-                         " round" + (round == 1 ? "" : "s") + ")";
+            size_t nSide = 0, nTable = 0;
+            for (char x : isSide) nSide += x == 1, nTable += x == 2;
+            auto count = [](size_t k, const char* what) {
+                return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
+            };
+            std::string keep;
+            if (nSide > 0)
+                keep = count(nSide, "side constraint") + " over vertices (" +
+                       count(result.sideClauses.size(), "clause") + " over arcs)";
+            if (nTable > 0)
+                keep += (keep.empty() ? "" : " and its ") + count(nTable, "clause") + " through auxiliaries (" +
+                        count(result.sideTables.size(), "table") + " over arc signals)";
+            result.why = "checked that its models are the simple paths of the map's graph" +
+                         (keep.empty() ? std::string() : " that keep its " + keep) + " (" +
+                         count(static_cast<size_t>(result.samples), "sample path") + ", " +
+                         count(static_cast<size_t>(round), "round") + ")";
             return result;
         }
         for (const auto& p : counterexamples)

@@ -30,6 +30,13 @@
 //     constraint: the paths need to be models only where they keep it, the
 //     formula must make each such auxiliary true on its vertex's arcs, and
 //     the graph engines take it as clauses over arcs.
+//  4. Clauses that tie auxiliaries of their own only to auxiliaries that
+//     mean "v is on P" (a counter for "at most k of these vertices", say)
+//     are side constraints too: their own auxiliaries appear in no other
+//     clause, so what they say about P is a function of the vertices they
+//     name, which graph/SideTables.cpp tabulates exactly, one SAT call per
+//     assignment. R keeps them as they stand (their auxiliaries free), so
+//     every path R offers to a clause check keeps them as well.
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
@@ -42,6 +49,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/PathProblem.h"
 #include "io/Instance.h"
 
 namespace Quodrel {
@@ -51,6 +59,12 @@ struct PlainRecognition {
     // Side constraints over vertices ("not all of these on the path"), as
     // clauses over arcs for the graph engines: +(arc + 1) or -(arc + 1).
     std::vector<std::vector<int>> sideClauses;
+    // Side constraints through auxiliaries of their own (a counter over
+    // vertices), as tables over arc signals for the graph engine.
+    std::vector<SideTable> sideTables;
+    // Per arc: false in every model (its truth propagates a conflict), and
+    // so not in R; the graph engines count without these arcs.
+    std::vector<char> arcRemoved;
     std::string why;  // plain: what was checked; otherwise the first thing that failed
     int samples = 0;  // sample paths whose models gave the auxiliaries' meanings
     int rounds = 0;   // passes over the clauses

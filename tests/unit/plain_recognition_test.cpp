@@ -4,6 +4,7 @@
 // the formula is the encoder's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -126,7 +127,8 @@ TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
         // "Not vertex 4" through its auxiliary: a side constraint over
         // vertices, which the graph engines take over arcs.
         {"vertex 4 forbidden", {{-y4}}, {}, true, "that keep its 1 side constraint over vertices (4 clauses over arcs)"},
-        {"arc 0 forbidden", {{-a01}}, {}, false, nullptr},
+        // An arc that no model takes: the graph engines count without it.
+        {"arc 0 forbidden", {{-a01}}, {}, true, nullptr},
         {"a path may end at vertex 1", {}, endAnywhere, false, nullptr},
     };
     write(dir, g, f, set, "f");
@@ -147,6 +149,58 @@ TEST(PlainRecognition, EditedFormulasCountAsTheirClausesSay) {
         }
         if (!c.add.empty() || !c.drop.empty()) {
             EXPECT_NE(countLine(r.out), countLine(first)) << "the edit changes nothing";
+        }
+    }
+}
+
+// Clauses with auxiliaries of their own, tied only to auxiliaries of
+// vertices, say what they say about those vertices: the graph engine takes
+// them as a table where the formula makes each vertex auxiliary exactly "v
+// is on the path". An auxiliary that the formula only forces up (true with
+// each arc into v, free without one) is no such signal: a constraint that
+// demands it true then demands nothing of the path.
+TEST(PlainRecognition, CountersOverVerticesCountAsTheirClausesSay) {
+    const testsupport::TempDir dir;
+    const Foreign::Graph g = Foreign::gridGraph(3);
+    const Foreign::Settings set = cornerToCorner(3, Acyclic::Positions, Amo::Pairwise, -1, 5);
+    const Foreign::Formula plain = Foreign::encode(g, set);
+    write(dir, g, plain, set, "p");
+    const auto plainCount = countLine(testsupport::runProgram(QUODREL_BIN, {dir.file("p.cnf"), dir.file("p.map")}).out);
+    // An auxiliary only above vertex 4, demanded true through two
+    // auxiliaries of its own that cannot both hold.
+    Foreign::Formula above = plain;
+    const int y = above.nVars + 1, z = above.nVars + 2, w = above.nVars + 3;
+    above.nVars += 3;
+    for (size_t a = 0; a < g.arcs.size(); a++)
+        if (g.arcs[a].second == 4) above.clauses.push_back({-above.arcVar[a], y});
+    above.clauses.push_back({y, z});
+    above.clauses.push_back({-z, w});
+    above.clauses.push_back({-z, -w});
+    const struct {
+        const char* name;
+        Foreign::Formula f;
+        const char* tables;  // in the engine line, where recognized with tables
+        bool sameAsPlain;
+    } cases[] = {
+        {"at most 2 of 1, 3, 4 and 5", Foreign::encode(g, set, {{}, {}, {{2, {1, 3, 4, 5}}}}), "through auxiliaries (1 table",
+         false},
+        {"at most 5 of every vertex", Foreign::encode(g, set, {{}, {}, {{5, {0, 1, 2, 3, 4, 5, 6, 7, 8}}}}),
+         "through auxiliaries (1 table", false},
+        // The target is always on: no path visits 4 or 7, and their arcs
+        // are dead.
+        {"at most 1 of 4, 7 and the target", Foreign::encode(g, set, {{}, {}, {{1, {4, 7, 8}}}}), nullptr, false},
+        {"vertex 4 demanded through an auxiliary only above it", above, nullptr, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(dir, g, c.f, set, "c");
+        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("c.cnf"), dir.file("c.map")});
+        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", dir.file("c.cnf"), dir.file("c.map")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(countLine(r.out), countLine(ref.out));
+        EXPECT_EQ(countLine(r.out) == plainCount, c.sameAsPlain) << r.out;
+        if (c.tables != nullptr) {
+            EXPECT_NE(r.out.find(c.tables), std::string::npos) << r.out << r.err;
         }
     }
 }
@@ -207,8 +261,8 @@ TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
 }
 
 // Random graphs (parallel arcs, self-loops, both directions), every style,
-// bounds, side constraints, and formulas edited by dropped clauses or an
-// added one. A recognized formula's count (the graph's) against the brute
+// bounds, side constraints (pairs, triples, at most k of a class), and
+// formulas edited by dropped clauses or an added one. A recognized formula's count (the graph's) against the brute
 // force of what the counting search counts on it, the simple paths from the
 // source whose arcs extend to a model; an unrecognized encoder's own formula
 // against the graph's paths. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the
@@ -219,7 +273,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
     const int cases = envCases ? atoi(envCases) : 150;
     const uint64_t first = envSeed ? strtoull(envSeed, nullptr, 10) : 1;
     const testsupport::TempDir dir;
-    int recognized = 0, wrong = 0;
+    int recognized = 0, withTables = 0, wrong = 0;
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Foreign::Rng rng(seed * 104729 + 3);
         Foreign::Graph g;
@@ -244,6 +298,20 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         set.shuffleSeed = seed;
         Foreign::SideConstraints side;
         if (rng.below(4) == 0 && g.n >= 2) side.pairs.push_back({0, 1 + static_cast<int>(rng.below(g.n - 1))});
+        auto someVertices = [&](size_t k) {
+            std::vector<int> vs;
+            for (int v = 0; v < g.n; v++) vs.push_back(v);
+            for (size_t i = vs.size(); i > 1; i--) std::swap(vs[i - 1], vs[rng.below(i)]);
+            vs.resize(std::min(k, vs.size()));
+            return vs;
+        };
+        if (rng.below(6) == 0 && g.n >= 3) side.triples.push_back(someVertices(3));
+        // At most k of a class of vertices, through a counter of its own
+        // (the source and the target may be in it).
+        if (rng.below(3) == 0) {
+            std::vector<int> cls = someVertices(2 + rng.below(static_cast<uint64_t>(g.n)));
+            side.atMost.push_back({static_cast<int>(rng.below(cls.size())), cls});
+        }
         Foreign::Formula f = Foreign::encode(g, set, side);
         // 0, 1: as written; 2: a clause dropped; 3: a clause added; 4: about
         // a tenth of the clauses dropped.
@@ -266,6 +334,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("r.cnf"), dir.file("r.map")});
         const bool rec = r.out.find(kRecognized) != std::string::npos;
         recognized += rec;
+        withTables += rec && r.out.find(" through auxiliaries (") != std::string::npos;
         std::string want;
         if (rec) {
             // What the counting search counts on a formula whose walks are
@@ -287,7 +356,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
                 models += dpll.extends(arcs);
             });
             want = "c complete path count " + std::to_string(models);
-        } else if (edit <= 1 && side.pairs.empty()) {
+        } else if (edit <= 1 && side.empty()) {
             want = "c complete path count " + std::to_string(bruteCount(g, set));
         } else {
             continue;  // the counting search, as in the other differentials
@@ -296,7 +365,8 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         wrong += !ok;
         EXPECT_TRUE(ok) << trace << (rec ? " (recognized)" : "") << "\nwant '" << want << "'\n" << r.out << r.err;
     }
-    printf("recognition differential: %d cases, %d recognized, %d wrong\n", cases, recognized, wrong);
+    printf("recognition differential: %d cases, %d recognized (%d with tables), %d wrong\n", cases, recognized,
+           withTables, wrong);
     // The test is about the recognized formulas: a good share must be.
     if (cases >= 50) {
         EXPECT_GT(recognized, cases / 5);
