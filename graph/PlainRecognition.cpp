@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -40,7 +41,11 @@ enum class Kind : uint8_t {
     Ge,     // vertex a is on P at position b or later (b >= 1)
     Eq,     // vertex a is on P at position b (b >= 0)
     ArcAt,  // arc a is on P and leaves P's vertex at position b
+    Le,     // vertex a is on P at position b or earlier (0 <= b < L), as the
+            // partial sums of an at-most-one over "v is P's k-th vertex"
     OrSet,  // P takes one of the arcs whose truth propagates auxiliary a
+    Any,    // one of the auxiliaries y with a clause "y -> a" holds (a partial
+            // sum of an at-most-one over auxiliaries)
 };
 
 struct Meaning {
@@ -116,6 +121,10 @@ private:
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
     std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
     std::vector<Meaning> meaning;         // per auxiliary
+    // Per auxiliary, for the rules that refine meanings: the arc it implies
+    // (-1: none), and the auxiliaries y of its clauses "y -> it".
+    std::vector<int> impliedArc;
+    std::vector<std::vector<int>> sumsOf;
     // Per clause: a side constraint over vertices (every literal the
     // negation of an auxiliary that means "v is on P"): "not all of these
     // vertices on the path". The graph engines take it over arcs.
@@ -134,6 +143,14 @@ private:
     std::vector<signed char> fixedValue;
     bool findTableConstraints();
     bool readTables();
+    // Sequential counters over arcs ("at most k of these arcs", with
+    // auxiliaries of their own), per auxiliary and per clause.
+    std::vector<char> counterAux, counterClause;
+    bool findArcCounters();
+    int matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const;
+    struct {
+        int implied = 0, tables = 0, bound = -1;
+    } counters;
 
     bool fail(const std::string& why) {
         result.why = why;
@@ -428,9 +445,10 @@ bool Recognizer::findMeanings() {
     const size_t S = samplePaths.size();
     const size_t W = (S + 63) / 64;
     const long long nIds = 1 + m + n + static_cast<long long>(n) * L + static_cast<long long>(n) * (L + 1) +
-                           static_cast<long long>(m) * L;
+                           static_cast<long long>(m) * L + static_cast<long long>(n) * L;
     if (nIds * static_cast<long long>(W) > kMaxSignatureWords) return fail("too many samples to compare");
-    const int idArc = 1, idOn = idArc + m, idGe = idOn + n, idEq = idGe + n * L, idArcAt = idEq + n * (L + 1);
+    const int idArc = 1, idOn = idArc + m, idGe = idOn + n, idEq = idGe + n * L, idArcAt = idEq + n * (L + 1),
+              idLe = idArcAt + m * L;
     std::vector<uint64_t> sig(static_cast<size_t>(nIds) * W, 0);
     auto set = [&](long long id, size_t j) { sig[static_cast<size_t>(id) * W + j / 64] |= 1ull << (j % 64); };
     std::vector<int> pos(static_cast<size_t>(n));
@@ -449,6 +467,7 @@ bool Recognizer::findMeanings() {
             set(idOn + v, j);
             for (int g = 1; g <= p; g++) set(idGe + static_cast<long long>(v) * L + g - 1, j);
             set(idEq + static_cast<long long>(v) * (L + 1) + p, j);
+            for (int b = p; b < L; b++) set(idLe + static_cast<long long>(v) * L + b, j);
         }
     }
     auto meaningOf = [&](long long id) {
@@ -458,7 +477,8 @@ bool Recognizer::findMeanings() {
         else if (id < idGe) mn.kind = Kind::On, mn.a = static_cast<int>(id - idOn);
         else if (id < idEq) mn.kind = Kind::Ge, mn.a = static_cast<int>((id - idGe) / L), mn.b = static_cast<int>((id - idGe) % L) + 1;
         else if (id < idArcAt) mn.kind = Kind::Eq, mn.a = static_cast<int>((id - idEq) / (L + 1)), mn.b = static_cast<int>((id - idEq) % (L + 1));
-        else mn.kind = Kind::ArcAt, mn.a = static_cast<int>((id - idArcAt) / L), mn.b = static_cast<int>((id - idArcAt) % L);
+        else if (id < idLe) mn.kind = Kind::ArcAt, mn.a = static_cast<int>((id - idArcAt) / L), mn.b = static_cast<int>((id - idArcAt) % L);
+        else mn.kind = Kind::Le, mn.a = static_cast<int>((id - idLe) / L), mn.b = static_cast<int>((id - idLe) % L);
         return mn;
     };
     auto hashOf = [&](const uint64_t* w) {
@@ -479,12 +499,24 @@ bool Recognizer::findMeanings() {
                 return it->second;
         return -1;
     };
+    // "y -> z" between auxiliaries, by z (for the sums' meanings and rules).
+    sumsOf.assign(auxVars.size(), {});
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        const std::vector<Lit>& cl = clauses[ci];
+        if (cl.size() != 2 || tableClause[ci] || counterClause[ci]) continue;
+        for (int i = 0; i < 2; i++) {
+            const int y = auxOfVar[static_cast<size_t>(var(cl[static_cast<size_t>(i)]))];
+            const int z = auxOfVar[static_cast<size_t>(var(cl[static_cast<size_t>(1 - i)]))];
+            if (y >= 0 && z >= 0 && sign(cl[static_cast<size_t>(i)]) && !sign(cl[static_cast<size_t>(1 - i)]))
+                sumsOf[static_cast<size_t>(z)].push_back(y);
+        }
+    }
     const uint64_t lastMask = S % 64 == 0 ? ~0ull : (1ull << (S % 64)) - 1;
     meaning.assign(auxVars.size(), Meaning());
     std::vector<uint64_t> auxSig(auxVars.size() * W, 0);
     std::vector<uint64_t> w(W), c(W), o(W);
     for (size_t k = 0; k < auxVars.size(); k++) {
-        if (ownAux[k]) continue;  // quantified away in a table: no meaning needed
+        if (ownAux[k] || counterAux[k]) continue;  // quantified away: no meaning needed
         std::fill(w.begin(), w.end(), 0);
         for (size_t j = 0; j < S; j++)
             if (sampleAux[j][k]) w[j / 64] |= 1ull << (j % 64);
@@ -511,6 +543,17 @@ bool Recognizer::findMeanings() {
                 continue;
             }
         }
+        if (!sumsOf[k].empty()) {
+            std::fill(o.begin(), o.end(), 0);
+            for (size_t j = 0; j < S; j++)
+                for (int y : sumsOf[k])
+                    if (sampleAux[j][static_cast<size_t>(y)]) o[j / 64] |= 1ull << (j % 64);
+            if (o == w) {
+                meaning[k].kind = Kind::Any;
+                meaning[k].a = static_cast<int>(k);
+                continue;
+            }
+        }
         return fail("the auxiliary variable " + std::to_string(auxVars[k] + 1) +
                     " has no meaning in terms of the path");
     }
@@ -532,6 +575,7 @@ bool Recognizer::findMeanings() {
             case Kind::Ge: return b >= 1 && b <= L ? idGe + static_cast<long long>(a) * L + b - 1 : -1;
             case Kind::Eq: return b >= 0 && b <= L ? idEq + static_cast<long long>(a) * (L + 1) + b : -1;
             case Kind::ArcAt: return b >= 0 && b < L ? idArcAt + static_cast<long long>(a) * L + b : -1;
+            case Kind::Le: return b >= 0 && b < L ? idLe + static_cast<long long>(a) * L + b : -1;
             default: return -1;
         }
     };
@@ -566,7 +610,8 @@ bool Recognizer::findMeanings() {
         return true;
     };
     // "y -> a": the arc an auxiliary implies (for the step rule).
-    std::vector<int> impliedArc(auxVars.size(), -1);
+    impliedArc.assign(auxVars.size(), -1);
+
     for (const auto& cl : clauses)
         if (cl.size() == 2)
             for (int i = 0; i < 2; i++) {
@@ -584,7 +629,7 @@ bool Recognizer::findMeanings() {
     for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
         changed = 0;
         for (size_t ci = 0; ci < clauses.size(); ci++) {
-            if (tableClause[ci]) continue;
+            if (tableClause[ci] || counterClause[ci]) continue;
             const std::vector<Lit>& cl = clauses[ci];
             if (cl.size() == 2) {
                 for (int i = 0; i < 2; i++) {
@@ -632,6 +677,37 @@ bool Recognizer::findMeanings() {
                 }
             }
         }
+        // The partial sums of an at-most-one over v's positions, z = Le(v, b)
+        // with clauses "q -> z" for its position q = Eq(v, b) (an auxiliary
+        // that no such clause implies) and "p -> z" for the sum before it,
+        // p = Le(v, b - 1). From q or p to z, and from z back to q and p
+        // where the samples leave them "never" (positions before the
+        // vertex's distance, or of the wrong parity): reading those as the
+        // positions they stand for keeps "exactly one position" local.
+        for (size_t z = 0; z < auxVars.size(); z++) {
+            const std::vector<int>& ys = sumsOf[z];
+            if (ys.empty() || ys.size() > 2) continue;
+            int q = -1, p = -1;
+            for (int y : ys) (sumsOf[static_cast<size_t>(y)].empty() ? q : p) = y;
+            if (q < 0 || (ys.size() == 2 && p < 0)) continue;
+            auto look = [&](int y) { return known(makeLit(auxVars[static_cast<size_t>(y)], false)); };
+            auto never = [&](int y) {
+                const Meaning& g = meaning[static_cast<size_t>(y)];
+                return !look(y) && g.kind == Kind::Const && !g.negated;
+            };
+            const Meaning* qm = look(q);
+            const Meaning* pm = p >= 0 ? look(p) : nullptr;
+            if (derived[z]) {  // (an undecided z may read as the source's anchor)
+                const Meaning* zm = &meaning[z];
+                if (zm->kind != Kind::Le) continue;
+                if (never(q)) changed |= settle(q, Kind::Eq, zm->a, zm->b);
+                if (p >= 0 && never(p)) changed |= settle(p, Kind::Le, zm->a, zm->b - 1);
+            } else if (qm && qm->kind == Kind::Eq && (!pm || (pm->kind == Kind::Le && pm->a == qm->a && pm->b < qm->b))) {
+                changed |= settle(static_cast<int>(z), Kind::Le, qm->a, qm->b);
+            } else if (pm && pm->kind == Kind::Le && never(q)) {
+                changed |= settle(static_cast<int>(z), Kind::Le, pm->a, pm->b + 1);
+            }
+        }
     }
     tieVertexAuxiliaries();
     // The tables read an auxiliary tied to a vertex as "v is on P" and one
@@ -655,7 +731,9 @@ bool Recognizer::findMeanings() {
 void Recognizer::tieVertexAuxiliaries() {
     if (tied.size() != auxVars.size()) tied.assign(auxVars.size(), 0);
     std::vector<char> tried(auxVars.size(), 0);
-    for (const auto& c : clauses) {
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (counterClause[ci]) continue;
+        const std::vector<Lit>& c = clauses[ci];
         bool allNegatedAux = !c.empty();
         for (Lit p : c) allNegatedAux = allNegatedAux && sign(p) && auxOfVar[static_cast<size_t>(var(p))] >= 0;
         if (!allNegatedAux) continue;
@@ -728,6 +806,7 @@ bool Recognizer::findTableConstraints() {
     std::vector<int> cand(A, -1);
     std::vector<std::vector<int>> cands(A);
     for (size_t k = 0; k < A; k++) {
+        if (counterAux[k]) continue;
         const lbool val = sf->value(auxVars[k]);
         if (val != LUndef) {
             fixedValue[k] = val == LTrue ? 1 : 0;
@@ -756,10 +835,12 @@ bool Recognizer::findTableConstraints() {
     }
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
     for (int pass = 0; pass <= static_cast<int>(A); pass++) {
-        for (size_t k = 0; k < A; k++) ownAux[k] = cand[k] < 0 && fixedValue[k] < 0;
+        for (size_t k = 0; k < A; k++) ownAux[k] = cand[k] < 0 && fixedValue[k] < 0 && !counterAux[k];
         for (bool changed = true; changed;) {
             changed = false;
-            for (const auto& c : clauses) {
+            for (size_t ci = 0; ci < clauses.size(); ci++) {
+                if (counterClause[ci]) continue;
+                const std::vector<Lit>& c = clauses[ci];
                 bool other = false, own = false;
                 for (Lit p : c) {
                     const int k = auxAt(p);
@@ -779,6 +860,7 @@ bool Recognizer::findTableConstraints() {
         // arcs into a vertex propagate too, as a counter's first sums).
         bool dropped = false;
         for (size_t ci = 0; ci < clauses.size(); ci++) {
+            if (counterClause[ci]) continue;
             bool own = false, other = false;
             for (Lit p : clauses[ci]) {
                 const int k = auxAt(p);
@@ -882,15 +964,41 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         return e;
     };
     std::vector<Lit> auxLit(auxVars.size(), LitUndef);
-    for (size_t k = 0; k < auxVars.size(); k++) {
+    std::vector<char> building(auxVars.size(), 0);
+    bool circular = false;
+    std::function<Lit(size_t)> litOf = [&](size_t k) -> Lit {
+        if (auxLit[k] != LitUndef) return auxLit[k];
+        if (building[k]) {  // an "any" that follows from itself
+            circular = true;
+            return F;
+        }
+        building[k] = 1;
         const Meaning& mn = meaning[k];
         Lit l = F;
         switch (mn.kind) {
+            case Kind::Any: {
+                std::vector<Lit> parts;
+                for (int y : sumsOf[k]) parts.push_back(litOf(static_cast<size_t>(y)));
+                l = makeLit(s.newVar(), false);
+                std::vector<Lit> some{~l};
+                for (Lit q : parts) {
+                    some.push_back(q);
+                    add({l, ~q});
+                }
+                addClause(s, some);
+                break;
+            }
             case Kind::Const: l = F; break;
             case Kind::Arc: l = X(mn.a); break;
             case Kind::On: l = O(mn.a); break;
             case Kind::Ge: l = G(mn.a, mn.b); break;
             case Kind::Eq: l = eq(mn.a, mn.b); break;
+            case Kind::Le:
+                l = makeLit(s.newVar(), false);
+                add({~l, O(mn.a)});
+                add({~l, ~G(mn.a, mn.b + 1)});
+                add({l, ~O(mn.a), G(mn.a, mn.b + 1)});
+                break;
             case Kind::ArcAt: {
                 const Lit e = eq(from[static_cast<size_t>(mn.a)], mn.b);
                 l = makeLit(s.newVar(), false);
@@ -910,11 +1018,15 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
                 break;
             }
         }
-        auxLit[k] = mn.negated ? ~l : l;
-    }
+        return auxLit[k] = mn.negated ? ~l : l;
+    };
+    for (size_t k = 0; k < auxVars.size(); k++) litOf(k);
+    if (circular) return fail("an auxiliary's meaning follows from itself");
     // Only the paths that keep the side constraints need to be models. Those
     // through auxiliaries of their own enter R as they stand, with "v is on
     // P" for a tied auxiliary and fresh variables for their own ones.
+    for (size_t i = 0; i < clauses.size(); i++)
+        if (counterClause[i]) isSide[i] = 3;  // the bound or a table, or true of every path
     std::vector<Lit> ownLit(auxVars.size(), LitUndef);
     for (size_t i = 0; i < clauses.size(); i++) {
         if (!tableClause[i]) continue;
@@ -1072,6 +1184,283 @@ bool Recognizer::translateSide() {
     return true;
 }
 
+// Finds sequential counters over arcs: sets of auxiliaries that share no
+// clause with another auxiliary, whose clauses, with the values fixed at
+// level 0 put in, are exactly those of the sequential counter for "at most
+// k of the arcs x_0..x_{n-1}" under some order of the arcs and naming of the
+// auxiliaries, with the same values put in (an exact comparison, so nothing
+// but that counter passes; arcs fixed false and the counter's own units
+// drop clauses out, and the file's reader drops some of them already). Such
+// a counter holds for some value of its auxiliaries exactly when at most k
+// of its arcs are true, and is read as that:
+//  - true of every simple path where its arcs all enter one vertex or all
+//    leave one (k >= 1): nothing to keep;
+//  - a length bound of k arcs where its arcs include every arc that can
+//    be true;
+//  - a table over its arcs where they are few;
+// and otherwise the formula is left unrecognized.
+bool Recognizer::findArcCounters() {
+    const size_t A = auxVars.size();
+    counterAux.assign(A, 0);
+    counterClause.assign(clauses.size(), 0);
+    auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
+    // The clauses with the level-0 values put in; satisfied ones empty.
+    std::vector<std::vector<Lit>> simp(clauses.size());
+    std::vector<char> satisfied(clauses.size(), 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        for (Lit p : clauses[ci]) {
+            const lbool v = sf->value(p);
+            if (v == LTrue) satisfied[ci] = 1;
+            if (v == LUndef) simp[ci].push_back(p);
+        }
+        if (satisfied[ci]) simp[ci].clear();
+    }
+    std::vector<int> parent(A);
+    for (size_t k = 0; k < A; k++) parent[k] = static_cast<int>(k);
+    auto root = [&](int k) {
+        while (parent[static_cast<size_t>(k)] != k)
+            k = parent[static_cast<size_t>(k)] = parent[static_cast<size_t>(parent[static_cast<size_t>(k)])];
+        return k;
+    };
+    for (const auto& c : simp) {
+        int first = -1;
+        for (Lit p : c) {
+            const int k = auxAt(p);
+            if (k < 0) continue;
+            if (first < 0) first = root(k);
+            else parent[static_cast<size_t>(root(k))] = first = root(first);
+        }
+    }
+    // Each component's clauses; one with a positive arc is no such counter.
+    std::vector<std::vector<size_t>> byRoot(A);
+    std::vector<char> positiveArc(A, 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        int r = -1;
+        for (Lit p : simp[ci])
+            if (auxAt(p) >= 0) r = root(auxAt(p));
+        if (r < 0) continue;
+        byRoot[static_cast<size_t>(r)].push_back(ci);
+        for (Lit p : simp[ci])
+            if (auxAt(p) < 0 && !sign(p)) positiveArc[static_cast<size_t>(r)] = 1;
+    }
+    for (size_t r = 0; r < A; r++) {
+        if (byRoot[r].size() < 2 || positiveArc[r]) continue;
+        std::vector<std::vector<Lit>> cls;
+        for (size_t ci : byRoot[r]) cls.push_back(simp[ci]);
+        std::vector<int> xs;
+        const int k = matchCounter(cls, xs);
+        if (k <= 0) continue;
+        bool oneHead = true, oneTail = true, everyLiveArc = true;
+        std::vector<char> inS(static_cast<size_t>(m), 0);
+        for (int a : xs) {
+            inS[static_cast<size_t>(a)] = 1;
+            oneHead = oneHead && to[static_cast<size_t>(a)] == to[static_cast<size_t>(xs[0])];
+            oneTail = oneTail && from[static_cast<size_t>(a)] == from[static_cast<size_t>(xs[0])];
+        }
+        for (int a = 0; a < m; a++) everyLiveArc = everyLiveArc && (inS[static_cast<size_t>(a)] || deadArc[static_cast<size_t>(a)]);
+        if (oneHead || oneTail) {
+            counters.implied++;
+        } else if (everyLiveArc) {
+            counters.bound = counters.bound < 0 ? k : std::min(counters.bound, k);
+        } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
+            std::vector<std::vector<int>> dimacs;
+            std::vector<char> mine(static_cast<size_t>(in.nVars), 0);
+            for (const auto& c : cls) {
+                std::vector<int> d;
+                for (Lit p : c) {
+                    d.push_back(sign(p) ? -(var(p) + 1) : var(p) + 1);
+                    if (auxAt(p) >= 0) mine[static_cast<size_t>(var(p))] = 1;
+                }
+                dimacs.push_back(std::move(d));
+            }
+            std::map<int, int> arcOf;
+            for (int a : xs) arcOf.emplace(arcVar[static_cast<size_t>(a)], a);
+            std::vector<SideTable> tables;
+            std::string why;
+            auto reserved = [&](int x) { return x < 0 || x >= in.nVars || !mine[static_cast<size_t>(x)]; };
+            if (!readSideTables(dimacs, arcOf, reserved, tables, why)) return fail(why);
+            counters.tables += static_cast<int>(tables.size());
+            for (SideTable& t : tables) result.sideTables.push_back(std::move(t));
+        } else {
+            return fail("a counter over arcs that is no length bound");
+        }
+        for (size_t ci : byRoot[r]) {
+            counterClause[ci] = 1;
+            for (Lit p : simp[ci])
+                if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
+        }
+    }
+    // Satisfied clauses of a counter's auxiliaries go with it (an auxiliary
+    // fixed at level 0 keeps no meaning to check them against).
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (!satisfied[ci]) continue;
+        bool mine = false, other = false;
+        for (Lit p : clauses[ci]) {
+            const int k = auxAt(p);
+            if (k < 0 || sf->value(p) != LUndef) continue;
+            (counterAux[static_cast<size_t>(k)] ? mine : other) = true;
+        }
+        if (mine && !other) counterClause[ci] = 1;
+    }
+    if (counters.bound >= 0) {
+        if (counters.bound < 1) return fail("a counter allows no arc");
+        L = std::min(L, counters.bound);
+        result.maxLen = counters.bound;
+    }
+    return true;
+}
+
+// Is `cls` (clauses with the level-0 values put in) exactly the sequential
+// counter "at most k of x_0..x_{n-1}" (1 <= k < n) over arcs and
+// auxiliaries s(i,j) (0 <= i < n-1, 0 <= j < k) of its own,
+//   -x_0 | s(0,0);  -s(0,j) for 0 < j < k;
+//   for 0 < i < n-1:  -x_i | s(i,0);  -s(i-1,0) | s(i,0);  -x_i | -s(i-1,k-1);
+//                     -x_i | -s(i-1,j-1) | s(i,j),  -s(i-1,j) | s(i,j)  (0 < j < k);
+//   -x_{n-1} | -s(n-2,k-1),
+// with the same values put in: s(0,j) false for j > 0 (its unit), and the
+// arcs of the rows whose clauses with x_i are gone false? Gives k and the
+// remaining arcs, or 0. The auxiliaries are named from the clauses: the
+// chains -s | s' are the counter's columns, column 0 the one that the arcs
+// enter, row i of column j the s' of -x_i | -s(i-1,j-1) | s'.
+int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const {
+    auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
+    auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };
+    std::map<int, int> arcIn, succ, pred, finalArc;  // by auxiliary
+    std::map<std::pair<int, int>, int> ternary;      // (arc, s) -> s'
+    std::vector<int> own;
+    for (const auto& c : cls) {
+        int nArc = 0, nNeg = 0, pos = -1, neg = -1, arc = -1;
+        for (Lit p : c) {
+            if (auxAt(p) < 0) {
+                nArc++, arc = arcAt(p);
+                continue;
+            }
+            own.push_back(auxAt(p));
+            if (sign(p)) nNeg++, neg = auxAt(p);
+            else pos = auxAt(p);
+        }
+        const size_t n = c.size();
+        bool fresh = true;
+        if (n == 2 && nArc == 1 && pos >= 0) fresh = arcIn.emplace(pos, arc).second;
+        else if (n == 2 && nNeg == 1 && pos >= 0) fresh = succ.emplace(neg, pos).second && pred.emplace(pos, neg).second;
+        else if (n == 2 && nArc == 1 && nNeg == 1) fresh = finalArc.emplace(neg, arc).second;
+        else if (n == 3 && nArc == 1 && nNeg == 1 && pos >= 0) fresh = ternary.emplace(std::make_pair(arc, neg), pos).second;
+        else return 0;
+        if (!fresh) return 0;
+    }
+    if (arcIn.empty()) return 0;
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    auto chainFrom = [&](int z) {
+        std::vector<int> chain;
+        while (pred.count(z)) {
+            z = pred[z];
+            if (chain.size() > own.size()) return std::vector<int>();  // a cycle
+            chain.push_back(0);
+        }
+        chain.clear();
+        for (;;) {
+            chain.push_back(z);
+            auto it = succ.find(z);
+            if (it == succ.end() || chain.size() > own.size()) break;
+            z = it->second;
+        }
+        return chain;
+    };
+    const std::vector<int> col0 = chainFrom(arcIn.begin()->first);
+    const int rows = static_cast<int>(col0.size());  // n - 1
+    const int n = rows + 1;
+    if (rows < 1) return 0;
+    std::vector<std::vector<int>> sv(1, col0);
+    std::vector<int> x(static_cast<size_t>(n), -1);  // -1: a row without its arc
+    for (int i = 0; i < rows; i++) {
+        auto it = arcIn.find(col0[static_cast<size_t>(i)]);
+        if (it != arcIn.end()) x[static_cast<size_t>(i)] = it->second;
+    }
+    for (const auto& e : arcIn)
+        if (std::find(col0.begin(), col0.end(), e.first) == col0.end()) return 0;
+    // Columns 1.. from the ternary clauses of some row with its arc; their
+    // row 0 is fixed false and gone.
+    for (;;) {
+        const size_t j = sv.size();
+        int found = -1, at = -1;
+        for (int i = 1; i < rows && found < 0; i++) {
+            if (x[static_cast<size_t>(i)] < 0 || (j > 1 && i < 2)) continue;
+            const int prev = sv[j - 1][static_cast<size_t>(j == 1 ? i - 1 : i - 2)];
+            auto it = ternary.find({x[static_cast<size_t>(i)], prev});
+            if (it != ternary.end()) found = it->second, at = i;
+        }
+        if (found < 0) break;
+        std::vector<int> chain = chainFrom(found);
+        // Row 1 at the chain's head: the ternary's s' sits at row `at`.
+        if (static_cast<int>(chain.size()) != rows - 1 || chain[static_cast<size_t>(at - 1)] != found) return 0;
+        sv.push_back(std::move(chain));
+    }
+    const int k = static_cast<int>(sv.size());
+    if (k >= n) return 0;
+    size_t named = 0;
+    for (const auto& column : sv) named += column.size();
+    std::vector<int> names;
+    for (const auto& column : sv) names.insert(names.end(), column.begin(), column.end());
+    std::sort(names.begin(), names.end());
+    if (std::unique(names.begin(), names.end()) != names.end() || names != own || named != own.size()) return 0;
+    auto last = finalArc.find(sv[static_cast<size_t>(k - 1)].back());
+    if (last != finalArc.end()) x[static_cast<size_t>(n - 1)] = last->second;
+    // The counter with these names and values, clause by clause.
+    auto S = [&](int i, int j) {  // LitUndef: s(0,j), j > 0, fixed false
+        if (j > 0 && i == 0) return LitUndef;
+        return makeLit(auxVars[static_cast<size_t>(sv[static_cast<size_t>(j)][static_cast<size_t>(j > 0 ? i - 1 : i)])], false);
+    };
+    std::vector<std::vector<Lit>> want;
+    // A clause with -x_i for a row without its arc, or -s(0,j), is
+    // satisfied; s(0,j) itself is false.
+    auto add = [&](std::initializer_list<std::pair<int, int>> negS, int arcRow, std::pair<int, int> posS) {
+        std::vector<Lit> c;
+        if (arcRow >= 0) {
+            if (x[static_cast<size_t>(arcRow)] < 0) return;
+            c.push_back(arcLit(x[static_cast<size_t>(arcRow)], false));
+        }
+        for (const auto& ij : negS) {
+            const Lit l = S(ij.first, ij.second);
+            if (l == LitUndef) return;
+            c.push_back(~l);
+        }
+        if (posS.first >= 0) {
+            const Lit l = S(posS.first, posS.second);
+            if (l != LitUndef) c.push_back(l);
+        }
+        if (!c.empty()) want.push_back(std::move(c));
+    };
+    const std::pair<int, int> none{-1, -1};
+    add({}, 0, {0, 0});
+    for (int i = 1; i < rows; i++) {
+        add({}, i, {i, 0});
+        add({{i - 1, 0}}, -1, {i, 0});
+        for (int j = 1; j < k; j++) {
+            add({{i - 1, j - 1}}, i, {i, j});
+            add({{i - 1, j}}, -1, {i, j});
+        }
+        add({{i - 1, k - 1}}, i, none);
+    }
+    add({{rows - 1, k - 1}}, n - 1, none);
+    std::vector<std::vector<Lit>> have(cls);
+    auto normalize = [](std::vector<std::vector<Lit>>& cs) {
+        for (auto& c : cs) {
+            std::sort(c.begin(), c.end());
+            c.erase(std::unique(c.begin(), c.end()), c.end());
+        }
+        std::sort(cs.begin(), cs.end());
+        cs.erase(std::unique(cs.begin(), cs.end()), cs.end());
+    };
+    normalize(want);
+    normalize(have);
+    if (want != have) return 0;
+    xs.clear();
+    for (int a : x)
+        if (a >= 0) xs.push_back(a);
+    return k;
+}
+
 // The side constraints through auxiliaries of their own, as tables over arc
 // signals (graph/SideTables.h): a tied auxiliary is defined there as "an arc
 // into v" (which the formula makes it), the source's and a fixed one's
@@ -1120,12 +1509,16 @@ bool Recognizer::readTables() {
         return k < 0 || !(ownAux[static_cast<size_t>(k)] || tableVertex[static_cast<size_t>(k)] >= 0);
     };
     std::string why;
-    if (!readSideTables(withAux, arcOf, reserved, result.sideTables, why)) return fail(why);
+    std::vector<SideTable> tables;
+    if (!readSideTables(withAux, arcOf, reserved, tables, why)) return fail(why);
+    for (SideTable& t : tables) result.sideTables.push_back(std::move(t));
     return true;
 }
 
 PlainRecognition Recognizer::run() {
-    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget() || !findTableConstraints()) return result;
+    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget() || !findArcCounters() ||
+        !findTableConstraints())
+        return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
     std::vector<int> path;
     for (int i = 0; i < kInitialSamples; i++) {
@@ -1160,7 +1553,15 @@ PlainRecognition Recognizer::run() {
                        count(result.sideClauses.size(), "clause") + " over arcs)";
             if (nTable > 0)
                 keep += (keep.empty() ? "" : " and its ") + count(nTable, "clause") + " through auxiliaries (" +
-                        count(result.sideTables.size(), "table") + " over arc signals)";
+                        count(result.sideTables.size() - static_cast<size_t>(counters.tables), "table") +
+                        " over arc signals)";
+            if (counters.tables > 0)
+                keep += (keep.empty() ? "" : " and its ") +
+                        count(static_cast<size_t>(counters.tables), std::string("counter").c_str()) +
+                        " over arcs (as tables)";
+            if (counters.bound >= 0)
+                keep += (keep.empty() ? "" : " and its ") + std::string("counter over every arc (a bound of ") +
+                        std::to_string(counters.bound) + " arcs)";
             result.why = "checked that its models are the simple paths of the map's graph" +
                          (keep.empty() ? std::string() : " that keep its " + keep) + " (" +
                          count(static_cast<size_t>(result.samples), "sample path") + ", " +

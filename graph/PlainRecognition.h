@@ -62,6 +62,9 @@ struct PlainRecognition {
     // Side constraints through auxiliaries of their own (a counter over
     // vertices), as tables over arc signals for the graph engine.
     std::vector<SideTable> sideTables;
+    // A length bound that the formula sets with a counter over every arc
+    // (-1: none); the graph engines count within it.
+    int maxLen = -1;
     // Per arc: false in every model (its truth propagates a conflict), and
     // so not in R; the graph engines count without these arcs.
     std::vector<char> arcRemoved;

@@ -70,19 +70,26 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
         Acyclic acyclic;
         int maxLen;
         bool recognized;
+        bool mapStatesTheBound = true;  // otherwise the formula alone sets it
     } cases[] = {
         {"ranks", Amo::Mixed, Acyclic::Ranks, -1, true},
         {"positions", Amo::Mixed, Acyclic::Positions, -1, true},
         {"positions, bound 8", Amo::Pairwise, Acyclic::Positions, 8, true},
         {"one-hot positions", Amo::Pairwise, Acyclic::OneHot, -1, true},
         {"steps", Amo::Pairwise, Acyclic::Steps, -1, true},
-        {"ranks, bound 8 by a counter over all arcs", Amo::Mixed, Acyclic::Ranks, 8, false},
-        {"one-hot positions, sequential at-most-one", Amo::Sequential, Acyclic::OneHot, -1, false},
+        {"ranks, bound 8 by a counter over all arcs", Amo::Mixed, Acyclic::Ranks, 8, true},
+        {"ranks, bound 3 by a counter over all arcs", Amo::Sequential, Acyclic::Ranks, 3, true},
+        {"ranks, bound 8 by the counter alone", Amo::Mixed, Acyclic::Ranks, 8, true, false},
+        {"ranks, bound 7 by the counter alone", Amo::Pairwise, Acyclic::Ranks, 7, true, false},
+        {"one-hot positions, sequential at-most-one", Amo::Sequential, Acyclic::OneHot, -1, true},
+        {"positions, sequential at-most-one, bound 6", Amo::Sequential, Acyclic::Positions, 6, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Foreign::Settings set = cornerToCorner(4, c.acyclic, c.amo, c.maxLen, 7);
-        write(dir, g, Foreign::encode(g, set), set, "g");
+        Foreign::Formula f = Foreign::encode(g, set);
+        if (!c.mapStatesTheBound) f.bound = g.n - 1;
+        write(dir, g, f, set, "g");
         auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.recognized) << r.out;
@@ -313,6 +320,9 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
             side.atMost.push_back({static_cast<int>(rng.below(cls.size())), cls});
         }
         Foreign::Formula f = Foreign::encode(g, set, side);
+        // Now and then the map states no bound of its own: the formula's
+        // counter over the arcs, if any, is then the only one.
+        if (set.maxLen >= 0 && rng.below(2) == 0) f.bound = std::max(g.n - 1, 0);
         // 0, 1: as written; 2: a clause dropped; 3: a clause added; 4: about
         // a tenth of the clauses dropped.
         const uint64_t edit = rng.below(5);
