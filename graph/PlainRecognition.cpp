@@ -23,11 +23,14 @@ namespace {
 // Recognition has to cost little next to the count it may save; past these
 // limits the counting search counts the formula as before.
 constexpr uint64_t kPropagationBudget = 30000000;  // over every solver call
-constexpr uint64_t kConflictBudget = 30000;        // over every solver call
+constexpr uint64_t kConflictBudget = 10000;        // over every solver call
 constexpr int64_t kConflictsPerCall = 1000;
 constexpr int kInitialSamples = 128;
 constexpr int kMaxRounds = 16;
 constexpr size_t kCounterexamplesPerRound = 1024;
+// Clause checks per round that may run out of their conflicts: past these
+// the meanings are too far off (or the clauses too hard) to settle soon.
+constexpr size_t kUndecidedPerRound = 8;
 constexpr long long kMaxArcPairs = 400000;   // pairs of arcs into one vertex
 constexpr long long kMaxLevels = 1000000;    // (vertices + arcs) x levels
 constexpr long long kMaxSignatureWords = 8000000;
@@ -131,8 +134,11 @@ private:
     std::vector<char> isSide;
     bool sideClause(const std::vector<Lit>& c) const;
     void tieVertexAuxiliaries();
-    std::vector<char> tied;  // per auxiliary: shown equal to "v is on P" in every model
+    // Per auxiliary: the vertex v it was shown equal to "v is on P" for in
+    // every model (-1: none).
+    std::vector<int> tied;
     bool tiedTo(int k, int v);
+    std::vector<int> coveredVertices(size_t k) const;
     bool translateSide();
     // Side constraints through auxiliaries of their own (graph/
     // PlainRecognition.h, item 4): per auxiliary, the vertex whose "on P" it
@@ -408,7 +414,13 @@ bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
     std::vector<char> aux(auxVars.size());
     bool model = false;
     if (sf->okay()) {
-        if (!assume(*sf, lits)) {
+        // Every arc is assigned: a conflict by propagation is a proof that
+        // the path has no model.
+        if (assume(*sf, lits)) {
+            sf->cancelUntil(0);
+            if (rejected) *rejected = true;
+            return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
+        } else {
             auto truth = [&](Lit l) { return sf->value(l) == LTrue || (sf->value(l) == LUndef && sign(l)); };
             model = true;
             for (const auto& c : clauses) {
@@ -729,7 +741,7 @@ bool Recognizer::findMeanings() {
 // source, always true) means that, whatever the samples suggested: a sample
 // may enter v by one arc only, and then "arc a" reads the same.
 void Recognizer::tieVertexAuxiliaries() {
-    if (tied.size() != auxVars.size()) tied.assign(auxVars.size(), 0);
+    if (tied.size() != auxVars.size()) tied.assign(auxVars.size(), -1);
     std::vector<char> tried(auxVars.size(), 0);
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (counterClause[ci]) continue;
@@ -741,24 +753,24 @@ void Recognizer::tieVertexAuxiliaries() {
             const int k = auxOfVar[static_cast<size_t>(var(p))];
             if (tried[static_cast<size_t>(k)]) continue;
             tried[static_cast<size_t>(k)] = 1;
-            if (tied[static_cast<size_t>(k)]) {
-                meaning[static_cast<size_t>(k)] = Meaning{Kind::On, meaning[static_cast<size_t>(k)].a, 0, false};
+            if (tied[static_cast<size_t>(k)] >= 0) {
+                meaning[static_cast<size_t>(k)] = Meaning{Kind::On, tied[static_cast<size_t>(k)], 0, false};
                 continue;
             }
-            // Candidate vertices: the meaning's, and the ends of the arcs
-            // that propagate the auxiliary.
-            std::vector<int> cand;
-            const Meaning& mn = meaning[static_cast<size_t>(k)];
-            if (!mn.negated && (mn.kind == Kind::On || mn.kind == Kind::Ge)) cand.push_back(mn.a);
-            if (!mn.negated && mn.kind == Kind::Arc) cand.push_back(to[static_cast<size_t>(mn.a)]);
-            for (int a : orSet[static_cast<size_t>(k)]) cand.push_back(to[static_cast<size_t>(a)]), cand.push_back(from[static_cast<size_t>(a)]);
-            std::sort(cand.begin(), cand.end());
-            cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
-            for (int v : cand) {
+            // Already shown for the tables; otherwise the candidates are the
+            // vertices whose arcs in all propagate it (a check of any other
+            // vertex would ask the solver core for a model, for every
+            // auxiliary of an at-most-one over steps, say).
+            if (tableVertex[static_cast<size_t>(k)] >= 0) {
+                tied[static_cast<size_t>(k)] = tableVertex[static_cast<size_t>(k)];
+                meaning[static_cast<size_t>(k)] = Meaning{Kind::On, tied[static_cast<size_t>(k)], 0, false};
+                continue;
+            }
+            for (int v : coveredVertices(static_cast<size_t>(k))) {
                 if (overBudget(*sf)) return;
                 if (tiedTo(k, v)) {
                     meaning[static_cast<size_t>(k)] = Meaning{Kind::On, v, 0, false};
-                    tied[static_cast<size_t>(k)] = 1;
+                    tied[static_cast<size_t>(k)] = v;
                     break;
                 }
             }
@@ -788,6 +800,30 @@ bool Recognizer::tiedTo(int k, int v) {
     return shown;
 }
 
+// The vertices v whose arcs in (for the source, out) all propagate
+// auxiliary k true, ascending: the candidates for "k is v's on P". Arcs that
+// cannot be true (into the source, out of the target) need not propagate it.
+std::vector<int> Recognizer::coveredVertices(size_t k) const {
+    const std::vector<int>& set = orSet[k];  // ascending
+    auto covers = [&](const std::vector<int>& arcs) {
+        bool some = false;
+        for (int a : arcs) {
+            if (deadArc[static_cast<size_t>(a)]) continue;
+            if (!std::binary_search(set.begin(), set.end(), a)) return false;
+            some = true;
+        }
+        return some;
+    };
+    std::vector<int> vs;
+    for (int a : set)
+        for (int v : {to[static_cast<size_t>(a)], from[static_cast<size_t>(a)]})
+            if (v == src ? covers(outArcs[static_cast<size_t>(v)]) : covers(inArcs[static_cast<size_t>(v)]))
+                vs.push_back(v);
+    std::sort(vs.begin(), vs.end());
+    vs.erase(std::unique(vs.begin(), vs.end()), vs.end());
+    return vs;
+}
+
 // Finds the side constraints through auxiliaries of their own: the clauses
 // over auxiliaries alone (or constants) in which every auxiliary is either
 // shown equal to "v is on P" for some v, or appears in such clauses only.
@@ -812,24 +848,7 @@ bool Recognizer::findTableConstraints() {
             fixedValue[k] = val == LTrue ? 1 : 0;
             continue;
         }
-        const std::vector<int>& set = orSet[k];  // ascending
-        // Arcs that cannot be true (into the source, out of the target)
-        // need not propagate it.
-        auto covers = [&](const std::vector<int>& arcs) {
-            bool some = false;
-            for (int a : arcs) {
-                if (deadArc[static_cast<size_t>(a)]) continue;
-                if (!std::binary_search(set.begin(), set.end(), a)) return false;
-                some = true;
-            }
-            return some;
-        };
-        for (int a : set)
-            for (int v : {to[static_cast<size_t>(a)], from[static_cast<size_t>(a)]})
-                if (v == src ? covers(outArcs[static_cast<size_t>(v)]) : covers(inArcs[static_cast<size_t>(v)]))
-                    cands[k].push_back(v);
-        std::sort(cands[k].begin(), cands[k].end());
-        cands[k].erase(std::unique(cands[k].begin(), cands[k].end()), cands[k].end());
+        cands[k] = coveredVertices(k);
         std::reverse(cands[k].begin(), cands[k].end());  // tried from the back
         if (!cands[k].empty()) cand[k] = cands[k].back();
     }
@@ -1078,6 +1097,10 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         // Undecided within its budget: the clause counts as not shown, and
         // other clauses' counterexamples may change the meanings.
         if (unknown) undecided++;
+        if (undecided > kUndecidedPerRound) {
+            spent += s.propagations;
+            return fail("the clause checks ran past their budget");
+        }
         if (!sat) continue;
         // The model's arcs: a path from the source, checked to be simple,
         // to end at the target and to keep the bound (R allows nothing
