@@ -16,7 +16,8 @@
 //  3. Every simple source-to-target path P of at most L arcs is a model's:
 //     each auxiliary variable gets a meaning in terms of P (an arc of P, a
 //     vertex of P, "v is P's k-th vertex or later", "v is P's k-th vertex",
-//     "arc a leaves P's k-th vertex", "P takes one of these arcs", each
+//     "arc a leaves P's k-th vertex", "v is P's k-th vertex or earlier",
+//     "P takes one of these arcs", "one of these auxiliaries holds", each
 //     possibly negated), and every clause, with its auxiliaries replaced by
 //     their meanings, is shown true for every such P: a formula R whose
 //     models include every such path with its vertices' positions (at most
@@ -36,7 +37,17 @@
 //     clause, so what they say about P is a function of the vertices they
 //     name, which graph/SideTables.cpp tabulates exactly, one SAT call per
 //     assignment. R keeps them as they stand (their auxiliaries free), so
-//     every path R offers to a clause check keeps them as well.
+//     every path R offers to a clause check keeps them as well. (The vertex
+//     auxiliaries they use must be exactly "v is on P" in every model: a
+//     table reads them so.)
+//  5. A set of auxiliaries whose clauses, with the level-0 values put in,
+//     are exactly a sequential counter "at most k of these arcs" says that
+//     and nothing else: over the arcs into or out of one vertex it holds for
+//     every simple path; over every arc that can be true it is a length
+//     bound of k, which R and the graph engines take; over a few arcs, a
+//     table. Its clauses need no check.
+// An arc whose truth alone propagates a conflict is in no model: R and the
+// graph engines leave it out.
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
