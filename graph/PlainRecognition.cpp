@@ -1227,6 +1227,7 @@ bool Recognizer::findArcCounters() {
     counterAux.assign(A, 0);
     counterClause.assign(clauses.size(), 0);
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
+    auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };
     // The clauses with the level-0 values put in; satisfied ones empty.
     std::vector<std::vector<Lit>> simp(clauses.size());
     std::vector<char> satisfied(clauses.size(), 0);
@@ -1313,17 +1314,30 @@ bool Recognizer::findArcCounters() {
                 if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
         }
     }
-    // Satisfied clauses of a counter's auxiliaries go with it (an auxiliary
-    // fixed at level 0 keeps no meaning to check them against).
+    // A clause satisfied at level 0 that uses a counter's auxiliaries goes
+    // with the counter, which the clause checks no longer see. Every path R
+    // offers must then satisfy it too: it must hold a literal that is true
+    // on each of them, the negation of a dead arc (R has none) or a unit
+    // clause of the formula (which the checks show true under its meaning).
+    std::vector<char> unit(static_cast<size_t>(2 * in.nVars), 0);
+    for (const auto& c : clauses)
+        if (c.size() == 1) unit[static_cast<size_t>(toInt(c[0]))] = 1;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (!satisfied[ci]) continue;
-        bool mine = false, other = false;
+        bool mine = false, other = false, kept = false;
         for (Lit p : clauses[ci]) {
             const int k = auxAt(p);
-            if (k < 0 || sf->value(p) != LUndef) continue;
+            if (k < 0) {
+                kept = kept || (sign(p) && deadArc[static_cast<size_t>(arcAt(p))]);
+                continue;
+            }
+            if (sf->value(p) == LTrue && clauses[ci].size() > 1) kept = kept || unit[static_cast<size_t>(toInt(p))];
+            if (sf->value(p) != LUndef) continue;
             (counterAux[static_cast<size_t>(k)] ? mine : other) = true;
         }
-        if (mine && !other) counterClause[ci] = 1;
+        if (!mine) continue;
+        if (other || !kept) return fail("a counter's clause that holds for a reason the checks do not see");
+        counterClause[ci] = 1;
     }
     if (counters.bound >= 0) {
         if (counters.bound < 1) return fail("a counter allows no arc");
