@@ -140,6 +140,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.problem.sideClauses.swap(recognition.sideClauses);
         c.problem.sideTables.swap(recognition.sideTables);
         c.problem.arcRemoved.swap(recognition.arcRemoved);
+        if (in.allPairs) c.problem.sourceAllowed.swap(recognition.sourceAllowed);
         if (recognition.maxLen >= 0) c.problem.maxLen = std::min(c.problem.maxLen, recognition.maxLen);
         graphOk = true;
         frontierOk = c.problem.sideTables.empty();  // the frontier engine takes no tables

@@ -109,6 +109,12 @@ private:
     const Instance& in;
     PlainRecognition result;
     int n = 0, m = 0, src = 0, tgt = 0, L = 0;
+    // All-pairs mode: no fixed source or target (src and tgt are -1); each
+    // vertex's source variable, and the vertices no model starts at.
+    bool ap = false;
+    std::vector<int> sourceVar, sourceOfVar;
+    std::vector<char> deadSource;
+    Lit sourceLit(int v, bool on) const { return makeLit(sourceVar[static_cast<size_t>(v)], !on); }
     std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
     std::vector<std::vector<int>> inArcs, outArcs;
     std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
@@ -120,6 +126,7 @@ private:
 
     // Samples: each path's arcs from the source, and its model's auxiliaries.
     std::vector<std::vector<int>> samplePaths;
+    std::vector<int> sampleSource;
     std::vector<std::vector<char>> sampleAux;
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
     std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
@@ -189,10 +196,14 @@ private:
     bool readForm();
     bool loadFormula();
     bool walksAreSimplePathsToTheTarget();
+    bool walksAreSimplePathsFromOneSource();
     bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
-    bool addSample(const std::vector<int>& path, bool* rejected = nullptr);
+    bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
+    bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
     bool findMeanings();
-    bool checkClauses(std::vector<std::vector<int>>& counterexamples);
+    // A path: its first vertex and its arcs in order.
+    using Path = std::pair<int, std::vector<int>>;
+    bool checkClauses(std::vector<Path>& counterexamples);
 };
 
 uint64_t nextRandom(uint64_t& s) {
@@ -203,14 +214,18 @@ uint64_t nextRandom(uint64_t& s) {
 }
 
 bool Recognizer::readForm() {
-    if (in.allPairs) return fail("all-pairs mode");
     if (!in.cube.empty()) return fail("a cube");
     if (in.unsat) return fail("the formula is unsatisfiable as read");
     n = in.nVertices;
-    src = in.source;
-    tgt = in.target;
-    if (n < 2 || src < 0 || tgt < 0 || src >= n || tgt >= n) return fail("no source and target vertex");
-    if (src == tgt) return fail("the source is the target");
+    ap = in.allPairs;
+    src = ap ? -1 : in.source;
+    tgt = ap ? -1 : in.target;
+    if (ap) {
+        if (n < 2) return fail("fewer than two vertices");
+    } else {
+        if (n < 2 || src < 0 || tgt < 0 || src >= n || tgt >= n) return fail("no source and target vertex");
+        if (src == tgt) return fail("the source is the target");
+    }
     L = std::min(in.maxPathLen, n - 1);
     if (L < 1) return fail("a length bound below 1");
     m = static_cast<int>(in.edges.size());
@@ -232,8 +247,21 @@ bool Recognizer::readForm() {
         outArcs[static_cast<size_t>(e.from)].push_back(a);
         inArcs[static_cast<size_t>(e.to)].push_back(a);
     }
+    sourceOfVar.assign(static_cast<size_t>(nv), -1);
+    if (ap) {
+        if (static_cast<int>(in.vertexVar.size()) != n) return fail("a vertex without a source variable");
+        for (int v = 0; v < n; v++) {
+            const int x = in.vertexVar[static_cast<size_t>(v)];
+            if (x < 0 || x >= nv) return fail("a vertex without a source variable");
+            if (arcOfVar[static_cast<size_t>(x)] >= 0 || sourceOfVar[static_cast<size_t>(x)] >= 0)
+                return fail("a source variable shared with an arc or a vertex");
+            sourceOfVar[static_cast<size_t>(x)] = v;
+            sourceVar.push_back(x);
+        }
+    }
     for (int x = 0; x < nv && x < static_cast<int>(in.isGraphVar.size()); x++)
-        if (in.isGraphVar[static_cast<size_t>(x)] && arcOfVar[static_cast<size_t>(x)] < 0)
+        if (in.isGraphVar[static_cast<size_t>(x)] && arcOfVar[static_cast<size_t>(x)] < 0 &&
+            sourceOfVar[static_cast<size_t>(x)] < 0)
             return fail("a graph variable that is not an arc");
     auxOfVar.assign(static_cast<size_t>(nv), -1);
     auto take = [&](const LitList& c) {
@@ -241,7 +269,8 @@ bool Recognizer::readForm() {
         for (Lit l : k) {
             const int x = var(l);
             if (x < 0 || x >= nv) return false;
-            if (arcOfVar[static_cast<size_t>(x)] < 0 && auxOfVar[static_cast<size_t>(x)] < 0) {
+            if (arcOfVar[static_cast<size_t>(x)] < 0 && sourceOfVar[static_cast<size_t>(x)] < 0 &&
+                auxOfVar[static_cast<size_t>(x)] < 0) {
                 auxOfVar[static_cast<size_t>(x)] = static_cast<int>(auxVars.size());
                 auxVars.push_back(x);
             }
@@ -288,6 +317,12 @@ bool Recognizer::loadFormula() {
     // vertex no model visits, say).
     for (int a = 0; a < m && sf->okay(); a++)
         if (deadArc[static_cast<size_t>(a)] && sf->value(arcLit(a, false)) == LUndef) addClause(*sf, {arcLit(a, false)});
+    // Likewise a vertex that no model starts at (all-pairs mode).
+    deadSource.assign(static_cast<size_t>(n), 0);
+    for (int v = 0; ap && v < n && sf->okay(); v++) {
+        deadSource[static_cast<size_t>(v)] = sf->value(sourceLit(v, true)) == LFalse || refutedByPropagation(*sf, {sourceLit(v, true)});
+        if (deadSource[static_cast<size_t>(v)] && sf->value(sourceLit(v, false)) == LUndef) addClause(*sf, {sourceLit(v, false)});
+    }
     if (!sf->okay() || sf->propagate() != CRefUndef) return fail("the formula is unsatisfiable");
     return true;
 }
@@ -337,6 +372,74 @@ bool Recognizer::walksAreSimplePathsToTheTarget() {
             if (!refuted(lits, "a path can end at a vertex other than the target")) return false;
         }
         if (overBudget(s)) return fail("the checks ran past their budget");
+    }
+    return true;
+}
+
+// All-pairs mode: every model has exactly one source variable true, no
+// arc into its source and no two arcs into one vertex. A walk from the
+// source then never comes back: the first vertex it entered twice would
+// have two arcs in, or be the source with one. Where it ends is free.
+bool Recognizer::walksAreSimplePathsFromOneSource() {
+    Solver& s = *sf;
+    std::vector<Lit> lits;
+    for (int v = 0; v < n; v++) lits.push_back(sourceLit(v, false));
+    if (!refuted(lits, "a model without a source")) return false;
+    long long pairs = 0;
+    auto atMostOne = [&](const std::vector<Lit>& xs, const char* why) {
+        pairs += static_cast<long long>(xs.size()) * (static_cast<long long>(xs.size()) - 1) / 2;
+        if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
+        for (size_t i = 0; i < xs.size(); i++) {
+            // One propagation settles every pair with literal i that it makes false.
+            std::vector<char> settled(xs.size(), 0);
+            const bool conflict = assume(s, {xs[i]});
+            if (!conflict)
+                for (size_t j = i + 1; j < xs.size(); j++) settled[j] = s.value(xs[j]) == LFalse;
+            s.cancelUntil(0);
+            if (conflict) continue;
+            for (size_t j = i + 1; j < xs.size(); j++)
+                if (!settled[j] && !refuted({xs[i], xs[j]}, why)) return false;
+            if (overBudget(s)) return fail("the checks ran past their budget");
+        }
+        return true;
+    };
+    std::vector<Lit> sources;
+    for (int v = 0; v < n; v++) sources.push_back(sourceLit(v, true));
+    if (!atMostOne(sources, "two sources can both be true")) return false;
+    for (int v = 0; v < n; v++) {
+        std::vector<Lit> ins;
+        for (int a : inArcs[static_cast<size_t>(v)]) {
+            ins.push_back(arcLit(a, true));
+            if (!refuted({sourceLit(v, true), arcLit(a, true)}, "an arc into the source can be true")) return false;
+        }
+        if (!atMostOne(ins, "two arcs into a vertex can both be true")) return false;
+    }
+    return true;
+}
+
+// All-pairs mode: a random simple path of at most L arcs from a random
+// source that can be one, stopping before each step with probability
+// `stop`. False when no vertex can be a source.
+bool Recognizer::randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path) {
+    std::vector<int> open;
+    for (int v = 0; v < n; v++)
+        if (!deadSource[static_cast<size_t>(v)]) open.push_back(v);
+    if (open.empty()) return false;
+    source = open[nextRandom(rng) % open.size()];
+    path.clear();
+    std::vector<char> visited(static_cast<size_t>(n), 0);
+    visited[static_cast<size_t>(source)] = 1;
+    const uint64_t threshold = static_cast<uint64_t>(stop * 1e6);
+    for (int v = source; static_cast<int>(path.size()) < L;) {
+        if (nextRandom(rng) % 1000000 < threshold) break;
+        std::vector<int> next;
+        for (int a : outArcs[static_cast<size_t>(v)])
+            if (!deadArc[static_cast<size_t>(a)] && !visited[static_cast<size_t>(to[static_cast<size_t>(a)])]) next.push_back(a);
+        if (next.empty()) break;
+        const int a = next[nextRandom(rng) % next.size()];
+        path.push_back(a);
+        v = to[static_cast<size_t>(a)];
+        visited[static_cast<size_t>(v)] = 1;
     }
     return true;
 }
@@ -402,11 +505,13 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
     return false;
 }
 
-bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
+bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejected) {
     std::vector<char> on(static_cast<size_t>(m), 0);
     for (int a : path) on[static_cast<size_t>(a)] = 1;
     std::vector<Lit> lits;
     for (int a = 0; a < m; a++) lits.push_back(arcLit(a, on[static_cast<size_t>(a)] != 0));
+    if (ap)
+        for (int v = 0; v < n; v++) lits.push_back(sourceLit(v, v == source));
     // Unforced auxiliaries false: the models then read as the meanings
     // above (ranks at the path's positions, counters at their least
     // values). Mostly the path's propagation with every other auxiliary
@@ -447,6 +552,7 @@ bool Recognizer::addSample(const std::vector<int>& path, bool* rejected) {
         for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->model[auxVars[k]] == LTrue;
     }
     samplePaths.push_back(path);
+    sampleSource.push_back(source);
     sampleAux.push_back(std::move(aux));
     return true;
 }
@@ -466,7 +572,7 @@ bool Recognizer::findMeanings() {
     std::vector<int> pos(static_cast<size_t>(n));
     for (size_t j = 0; j < S; j++) {
         std::fill(pos.begin(), pos.end(), -1);
-        pos[static_cast<size_t>(src)] = 0;
+        pos[static_cast<size_t>(sampleSource[j])] = 0;
         int k = 0;
         for (int a : samplePaths[j]) {
             set(idArc + a, j);
@@ -601,6 +707,11 @@ bool Recognizer::findMeanings() {
     auto known = [&](Lit l) -> const Meaning* {
         const int x = var(l);
         if (arcOfVar[static_cast<size_t>(x)] >= 0) return nullptr;
+        if (sourceOfVar[static_cast<size_t>(x)] >= 0) {  // "v is the source": Eq(v, 0)
+            if (sign(l)) return nullptr;
+            anchor = Meaning{Kind::Eq, sourceOfVar[static_cast<size_t>(x)], 0, false};
+            return &anchor;
+        }
         const int k = auxOfVar[static_cast<size_t>(x)];
         const Meaning& mn = meaning[static_cast<size_t>(k)];
         if (mn.negated) return nullptr;
@@ -910,7 +1021,7 @@ bool Recognizer::findTableConstraints() {
 
 // Builds R with the meanings and looks, clause by clause, for a path that
 // falsifies a clause; such paths go to `counterexamples`.
-bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
+bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     isSide.assign(clauses.size(), 0);
     Solver s;
     s.verbosity = 0;
@@ -930,17 +1041,39 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
     // "v is on the path at position k or later"; position 0 or later is
     // being on the path, past L nothing is.
     auto G = [&](int v, int k) { return k <= 0 ? O(v) : k > L ? F : makeLit(gBase + v * L + k - 1, false); };
-    bool ok = add({O(src)}) && add({O(tgt)}) && add({~G(src, 1)});
+    // All-pairs mode: "v is the source", exactly one, at position 0.
+    const int zBase = s.nVars();
+    for (int v = 0; ap && v < n; v++) s.newVar();
+    auto Z = [&](int v) { return makeLit(zBase + v, false); };
+    bool ok = true;
+    if (ap) {
+        c.clear();
+        for (int v = 0; v < n; v++) c.push_back(Z(v));
+        ok = addClause(s, c);
+        Lit prev = LitUndef;  // at most one, as a sequential counter
+        for (int v = 0; v < n && ok; v++) {
+            if (deadSource[static_cast<size_t>(v)]) ok = add({~Z(v)});
+            const Lit cur = makeLit(s.newVar(), false);
+            ok = ok && add({~Z(v), cur});
+            if (prev != LitUndef) ok = ok && add({~prev, cur}) && add({~prev, ~Z(v)});
+            prev = cur;
+            ok = ok && add({~Z(v), O(v)}) && add({~Z(v), ~G(v, 1)}) && add({~O(v), Z(v), G(v, 1)});
+        }
+    } else {
+        ok = add({O(src)}) && add({O(tgt)}) && add({~G(src, 1)});
+    }
     for (int v = 0; v < n && ok; v++) {
         ok = add({~G(v, 1), O(v)});
-        if (v != src) ok = ok && add({~O(v), G(v, 1)});
+        if (v != src && !ap) ok = ok && add({~O(v), G(v, 1)});
         for (int k = 2; k <= L && ok; k++) ok = add({~G(v, k), G(v, k - 1)});
         for (int side = 0; side < 2 && ok; side++) {
             const std::vector<int>& arcs = side == 0 ? inArcs[static_cast<size_t>(v)] : outArcs[static_cast<size_t>(v)];
             // Flow: a vertex on the path other than the source has an arc
             // in, other than the target an arc out.
-            if (side == 0 ? v != src : v != tgt) {
+            // (All pairs: the source needs none in, and a path ends anywhere.)
+            if (ap ? side == 0 : side == 0 ? v != src : v != tgt) {
                 c.assign(1, ~O(v));
+                if (ap) c.push_back(Z(v));
                 for (int a : arcs) c.push_back(X(a));
                 ok = addClause(s, c);
             }
@@ -966,6 +1099,7 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
             continue;
         }
         ok = add({~X(a), O(u)}) && add({~X(a), O(v)}) && add({~X(a), ~G(u, L)});
+        if (ap) ok = ok && add({~X(a), ~Z(v)});
         for (int k = 1; k <= L && ok; k++) ok = add({~X(a), ~G(u, k - 1), G(v, k)}) && add({~X(a), G(u, k - 1), ~G(v, k)});
     }
     if (!ok) return true;  // no path at all: nothing can falsify a clause
@@ -1083,8 +1217,8 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         negation.clear();
         for (Lit p : clause) {
             const int x = var(p);
-            const int a = arcOfVar[static_cast<size_t>(x)];
-            const Lit q = a >= 0 ? X(a) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
+            const int a = arcOfVar[static_cast<size_t>(x)], sv = sourceOfVar[static_cast<size_t>(x)];
+            const Lit q = a >= 0 ? X(a) : sv >= 0 ? Z(sv) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
             negation.push_back(sign(p) ? q : ~q);
         }
         bool sat = false;
@@ -1103,13 +1237,20 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
         }
         if (!sat) continue;
         // The model's arcs: a path from the source, checked to be simple,
-        // to end at the target and to keep the bound (R allows nothing
-        // else).
+        // to end at the target (all pairs: where its arcs end) and to keep
+        // the bound (R allows nothing else).
         std::vector<int> path;
         std::vector<char> visited(static_cast<size_t>(n), 0);
-        int v = src, trueArcs = 0;
+        int start = src, trueArcs = 0;
+        for (int v = 0; ap && v < n; v++)
+            if (s.model[zBase + v] == LTrue) start = v;
+        if (start < 0) {
+            spent += s.propagations;
+            return fail("a counterexample without a source");
+        }
+        int v = start;
         for (int a = 0; a < m; a++) trueArcs += s.model[xBase + a] == LTrue;
-        visited[static_cast<size_t>(src)] = 1;
+        visited[static_cast<size_t>(start)] = 1;
         while (v != tgt && static_cast<int>(path.size()) <= L) {
             int next = -1;
             for (int a : outArcs[static_cast<size_t>(v)])
@@ -1119,11 +1260,11 @@ bool Recognizer::checkClauses(std::vector<std::vector<int>>& counterexamples) {
             v = to[static_cast<size_t>(next)];
             visited[static_cast<size_t>(v)] = 1;
         }
-        if (v != tgt || static_cast<int>(path.size()) > L || static_cast<int>(path.size()) != trueArcs) {
+        if ((!ap && v != tgt) || static_cast<int>(path.size()) > L || static_cast<int>(path.size()) != trueArcs) {
             spent += s.propagations;
             return fail("a counterexample is not a simple path");
         }
-        counterexamples.push_back(std::move(path));
+        counterexamples.push_back({start, std::move(path)});
         if (counterexamples.size() >= kCounterexamplesPerRound) break;
     }
     spent += s.propagations;
@@ -1274,7 +1415,21 @@ bool Recognizer::findArcCounters() {
         std::vector<int> xs;
         const int k = matchCounter(cls, xs);
         if (k <= 0) continue;
+        // Over source variables alone (all pairs: at most k of them), it
+        // holds wherever exactly one is true, which the walk checks showed.
+        int sources = 0;
+        for (int a : xs) sources += a >= m;
+        if (sources > 0 && sources < static_cast<int>(xs.size())) continue;  // not a counter this reads
         bool oneHead = true, oneTail = true, everyLiveArc = true;
+        if (sources > 0) {
+            counters.implied++;
+            for (size_t ci : byRoot[r]) {
+                counterClause[ci] = 1;
+                for (Lit p : simp[ci])
+                    if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
+            }
+            continue;
+        }
         std::vector<char> inS(static_cast<size_t>(m), 0);
         for (int a : xs) {
             inS[static_cast<size_t>(a)] = 1;
@@ -1318,7 +1473,8 @@ bool Recognizer::findArcCounters() {
     // with the counter, which the clause checks no longer see. Every path R
     // offers must then satisfy it too: it must hold a literal that is true
     // on each of them, the negation of a dead arc (R has none) or a unit
-    // clause of the formula (which the checks show true under its meaning).
+    // clause of the formula (which the checks show true under its meaning);
+    // or the negation of a dead source variable (all pairs).
     std::vector<char> unit(static_cast<size_t>(2 * in.nVars), 0);
     for (const auto& c : clauses)
         if (c.size() == 1) unit[static_cast<size_t>(toInt(c[0]))] = 1;
@@ -1328,7 +1484,9 @@ bool Recognizer::findArcCounters() {
         for (Lit p : clauses[ci]) {
             const int k = auxAt(p);
             if (k < 0) {
-                kept = kept || (sign(p) && deadArc[static_cast<size_t>(arcAt(p))]);
+                const int sv = sourceOfVar[static_cast<size_t>(var(p))];
+                kept = kept || (sign(p) && arcAt(p) >= 0 && deadArc[static_cast<size_t>(arcAt(p))]) ||
+                       (sign(p) && sv >= 0 && deadSource[static_cast<size_t>(sv)]);
                 continue;
             }
             if (sf->value(p) == LTrue && clauses[ci].size() > 1) kept = kept || unit[static_cast<size_t>(toInt(p))];
@@ -1368,8 +1526,8 @@ int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vect
     for (const auto& c : cls) {
         int nArc = 0, nNeg = 0, pos = -1, neg = -1, arc = -1;
         for (Lit p : c) {
-            if (auxAt(p) < 0) {
-                nArc++, arc = arcAt(p);
+            if (auxAt(p) < 0) {  // an arc, or (all pairs) m + v for v's source variable
+                nArc++, arc = arcAt(p) >= 0 ? arcAt(p) : m + sourceOfVar[static_cast<size_t>(var(p))];
                 continue;
             }
             own.push_back(auxAt(p));
@@ -1455,7 +1613,8 @@ int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vect
         std::vector<Lit> c;
         if (arcRow >= 0) {
             if (x[static_cast<size_t>(arcRow)] < 0) return;
-            c.push_back(arcLit(x[static_cast<size_t>(arcRow)], false));
+            const int id = x[static_cast<size_t>(arcRow)];
+            c.push_back(id < m ? arcLit(id, false) : sourceLit(id - m, false));
         }
         for (const auto& ij : negS) {
             const Lit l = S(ij.first, ij.second);
@@ -1553,7 +1712,8 @@ bool Recognizer::readTables() {
 }
 
 PlainRecognition Recognizer::run() {
-    if (!readForm() || !loadFormula() || !walksAreSimplePathsToTheTarget() || !findArcCounters() ||
+    if (!readForm() || !loadFormula() ||
+        !(ap ? walksAreSimplePathsFromOneSource() : walksAreSimplePathsToTheTarget()) || !findArcCounters() ||
         !findTableConstraints())
         return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
@@ -1561,26 +1721,42 @@ PlainRecognition Recognizer::run() {
     for (int i = 0; i < kInitialSamples; i++) {
         // From paths that stop at the first chance to paths that wander.
         const double stop = i % 4 == 0 ? 1.0 : 1.0 / (1 + i % 7);
-        if (!randomPath(rng, stop, path)) continue;
-        if (std::find(samplePaths.begin(), samplePaths.end(), path) != samplePaths.end()) continue;
+        int source = src;
+        if (!(ap ? randomPathFromAnySource(rng, ap && i % 4 == 0 ? 0.02 : stop / 4, source, path)
+                 : randomPath(rng, stop, path)))
+            continue;
+        bool seen = false;
+        for (size_t j = 0; j < samplePaths.size() && !seen; j++) seen = sampleSource[j] == source && samplePaths[j] == path;
+        if (seen) continue;
         // A path without a model may break a side constraint: only the
         // paths that the checks below find must have one.
         bool rejected = false;
-        if (!addSample(path, &rejected) && !rejected) return result;
+        if (!addSample(source, path, &rejected) && !rejected) return result;
     }
     for (int round = 1; round <= kMaxRounds; round++) {
         result.rounds = round;
         if (!findMeanings()) return result;
-        std::vector<std::vector<int>> counterexamples;
+        std::vector<Path> counterexamples;
         if (!checkClauses(counterexamples)) return result;
         if (counterexamples.empty()) {
+            size_t nSide = 0, nTable = 0;
+            for (char x : isSide) nSide += x == 1, nTable += x == 2;
+            // All pairs: "v is on P" is no longer "an arc into v" (the
+            // source has none), which the graph engines' side constraints
+            // read it as.
+            if (ap && (nSide > 0 || nTable > 0 || counters.tables > 0)) {
+                fail("side constraints in all-pairs mode");
+                return result;
+            }
             if (!translateSide() || !readTables()) return result;
+            if (ap) {
+                result.sourceAllowed.assign(static_cast<size_t>(n), 1);
+                for (int v = 0; v < n; v++) result.sourceAllowed[static_cast<size_t>(v)] = !deadSource[static_cast<size_t>(v)];
+            }
             result.plain = true;
             // No model has a dead arc, and R had none: the graph loses them.
             result.arcRemoved.assign(deadArc.begin(), deadArc.end());
             result.samples = static_cast<int>(samplePaths.size());
-            size_t nSide = 0, nTable = 0;
-            for (char x : isSide) nSide += x == 1, nTable += x == 2;
             auto count = [](size_t k, const char* what) {
                 return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
             };
@@ -1606,7 +1782,7 @@ PlainRecognition Recognizer::run() {
             return result;
         }
         for (const auto& p : counterexamples)
-            if (!addSample(p)) return result;
+            if (!addSample(p.first, p.second)) return result;
         if (spent + sf->propagations > kPropagationBudget) {
             fail("the checks ran past their budget");
             return result;

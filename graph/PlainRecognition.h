@@ -48,12 +48,22 @@
 //     table. Its clauses need no check.
 // An arc whose truth alone propagates a conflict is in no model: R and the
 // graph engines leave it out.
+//
+// In all-pairs mode the search counts, for each vertex s, the walks from s
+// for which the formula has a model with s's source variable true (every
+// earlier vertex's false), W's arcs true and every other arc false. The
+// checks are then: exactly one source variable is true in every model, no
+// arc into the source and no two arcs into one vertex can be true (so no
+// counted walk revisits a vertex), and every simple path from any vertex,
+// within the bound and ending anywhere (the empty ones too), is a model's,
+// with R's source a variable of its own. Side constraints are not taken in
+// that mode.
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
-// outside the form (all-pairs mode, a cube, the source as target, graph
-// variables other than arcs), leaves the formula unrecognized, and the
-// counting search counts it as before.
+// outside the form (a cube, the source as target, graph variables other
+// than arcs and all-pairs source variables), leaves the formula
+// unrecognized, and the counting search counts it as before.
 #ifndef Quodrel_PlainRecognition_h
 #define Quodrel_PlainRecognition_h
 
@@ -79,6 +89,8 @@ struct PlainRecognition {
     // Per arc: false in every model (its truth propagates a conflict), and
     // so not in R; the graph engines count without these arcs.
     std::vector<char> arcRemoved;
+    // All-pairs mode: per vertex, whether some model starts there.
+    std::vector<char> sourceAllowed;
     std::string why;  // plain: what was checked; otherwise the first thing that failed
     int samples = 0;  // sample paths whose models gave the auxiliaries' meanings
     int rounds = 0;   // passes over the clauses

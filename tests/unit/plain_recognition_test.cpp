@@ -40,8 +40,8 @@ uint64_t bruteCount(const Foreign::Graph& g, const Foreign::Settings& set) {
     testsupport::PathQuery q;
     q.g.nVertices = g.n;
     q.g.arcs = g.arcs;
-    q.source = set.source;
-    q.target = set.target;
+    q.source = set.allPairs ? -1 : set.source;
+    q.target = set.allPairs ? -1 : set.target;
     q.maxLen = set.maxLen;
     uint64_t n = 0;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { n++; });
@@ -71,6 +71,7 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
         int maxLen;
         bool recognized;
         bool mapStatesTheBound = true;  // otherwise the formula alone sets it
+        bool allPairs = false;
     } cases[] = {
         {"ranks", Amo::Mixed, Acyclic::Ranks, -1, true},
         {"positions", Amo::Mixed, Acyclic::Positions, -1, true},
@@ -83,14 +84,20 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
         {"ranks, bound 7 by the counter alone", Amo::Pairwise, Acyclic::Ranks, 7, true, false},
         {"one-hot positions, sequential at-most-one", Amo::Sequential, Acyclic::OneHot, -1, true},
         {"positions, sequential at-most-one, bound 6", Amo::Sequential, Acyclic::Positions, 6, true},
+        {"all pairs, ranks", Amo::Mixed, Acyclic::Ranks, -1, true, true, true},
+        {"all pairs, positions, bound 4", Amo::Pairwise, Acyclic::Positions, 4, true, true, true},
+        {"all pairs, one-hot positions", Amo::Sequential, Acyclic::OneHot, -1, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Foreign::Settings set = cornerToCorner(4, c.acyclic, c.amo, c.maxLen, 7);
+        Foreign::Settings set = cornerToCorner(4, c.acyclic, c.amo, c.maxLen, 7);
+        set.allPairs = c.allPairs;
         Foreign::Formula f = Foreign::encode(g, set);
         if (!c.mapStatesTheBound) f.bound = g.n - 1;
         write(dir, g, f, set, "g");
-        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
+        std::vector<std::string> args{dir.file("g.cnf"), dir.file("g.map")};
+        if (c.allPairs) args.insert(args.begin(), "-allpairs");
+        auto r = testsupport::runProgram(QUODREL_BIN, args);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find(kRecognized) != std::string::npos, c.recognized) << r.out;
         EXPECT_EQ(countLine(r.out), "c complete path count " + std::to_string(bruteCount(g, set)));
@@ -247,17 +254,26 @@ TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
         const char* cnf;
         const char* map;
         const char* count;
+        bool allPairs = false;
     } cases[] = {
         {"back to the source", "p cnf 3 4\n-1 2 3 0\n-2 1 0\n1 0\n3 0\n", "p map 3 3\n1 1 2\n2 2 1\n3 2 3\nt 1 3\nl 4\n",
          "2"},
         {"into a vertex twice", "p cnf 4 4\n-1 -2 3 4 0\n-3 1 2 0\n1 2 0\n4 0\n",
          "p map 3 4\n1 1 2\n2 1 2\n3 2 1\n4 2 3\nt 1 3\nl 4\n", nullptr},
+        // Exactly one source, and an arc out of a vertex needs it to be the
+        // source or entered; nothing keeps an arc out of the source's way
+        // back. The search counts the 5 simple paths ([] from each vertex,
+        // 1-2, 2-1), but the formula is not the graph's plain encoding.
+        {"back to its source, all pairs", "p cnf 5 6\n3 4 5 0\n-3 -4 0\n-3 -5 0\n-4 -5 0\n-1 3 2 0\n-2 4 1 0\n",
+         "p map 3 2\n1 1 2\n2 2 1\nl 2\ns 3 1\ns 4 2\ns 5 3\n", "5", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string cnf = dir.write("w.cnf", c.cnf), map = dir.write("w.map", c.map);
-        auto r = testsupport::runProgram(QUODREL_BIN, {cnf, map});
-        auto ref = testsupport::runProgram(QUODREL_BIN, {"-key=visited", cnf, map});
+        std::vector<std::string> args{cnf, map}, refArgs{"-key=visited", cnf, map};
+        if (c.allPairs) args.insert(args.begin(), "-allpairs"), refArgs.insert(refArgs.begin(), "-allpairs");
+        auto r = testsupport::runProgram(QUODREL_BIN, args);
+        auto ref = testsupport::runProgram(QUODREL_BIN, refArgs);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out.find(kRecognized), std::string::npos) << r.out;
         EXPECT_EQ(countLine(r.out), countLine(ref.out));
@@ -268,11 +284,12 @@ TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
 }
 
 // Random graphs (parallel arcs, self-loops, both directions), every style,
-// bounds, side constraints (pairs, triples, at most k of a class), and
-// formulas edited by dropped clauses or an added one. A recognized formula's count (the graph's) against the brute
-// force of what the counting search counts on it, the simple paths from the
-// source whose arcs extend to a model; an unrecognized encoder's own formula
-// against the graph's paths. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the
+// bounds, all-pairs mode, side constraints (pairs, triples, at most k of a
+// class), and formulas edited by dropped clauses or an added one. A
+// recognized formula's count (the graph's) against the brute force of what
+// the counting search counts on it, the simple paths from the source whose
+// arcs extend to a model; an unrecognized encoder's own formula against the
+// graph's paths. QUODREL_DIFF_CASES and QUODREL_DIFF_SEED set the
 // number of cases and the first seed.
 TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
     const char* envCases = getenv("QUODREL_DIFF_CASES");
@@ -280,7 +297,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
     const int cases = envCases ? atoi(envCases) : 150;
     const uint64_t first = envSeed ? strtoull(envSeed, nullptr, 10) : 1;
     const testsupport::TempDir dir;
-    int recognized = 0, withTables = 0, wrong = 0;
+    int recognized = 0, withTables = 0, allPairs = 0, wrong = 0;
     for (uint64_t seed = first; seed < first + static_cast<uint64_t>(cases); seed++) {
         Foreign::Rng rng(seed * 104729 + 3);
         Foreign::Graph g;
@@ -303,6 +320,7 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         set.amo = static_cast<Amo>(rng.below(3));
         set.acyclic = static_cast<Acyclic>(rng.below(4));
         set.shuffleSeed = seed;
+        set.allPairs = rng.below(5) == 0;
         Foreign::SideConstraints side;
         if (rng.below(4) == 0 && g.n >= 2) side.pairs.push_back({0, 1 + static_cast<int>(rng.below(g.n - 1))});
         auto someVertices = [&](size_t k) {
@@ -341,29 +359,35 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         write(dir, g, f, set, "r");
         const std::string trace = "seed " + std::to_string(seed) + " (QUODREL_DIFF_CASES=1 QUODREL_DIFF_SEED=" +
                                   std::to_string(seed) + ")";
-        auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("r.cnf"), dir.file("r.map")});
+        std::vector<std::string> args{dir.file("r.cnf"), dir.file("r.map")};
+        if (set.allPairs) args.insert(args.begin(), "-allpairs");
+        auto r = testsupport::runProgram(QUODREL_BIN, args);
         const bool rec = r.out.find(kRecognized) != std::string::npos;
         recognized += rec;
         withTables += rec && r.out.find(" through auxiliaries (") != std::string::npos;
+        allPairs += rec && set.allPairs;
         std::string want;
         if (rec) {
             // What the counting search counts on a formula whose walks are
-            // simple: the simple paths from the source, ending anywhere
-            // within the map's bound, whose arcs (every other arc false)
-            // extend to a model.
+            // simple: the simple paths from the source (all pairs: from
+            // each vertex, that vertex's source variable alone true),
+            // ending anywhere within the map's bound, whose arcs (every
+            // other arc false) extend to a model.
             testsupport::PathQuery q;
             q.g.nVertices = g.n;
             q.g.arcs = g.arcs;
-            q.source = set.source;
+            q.source = set.allPairs ? -1 : set.source;
             q.target = -1;
             q.maxLen = f.bound;
             uint64_t models = 0;
             testsupport::Dpll dpll(f.nVars, f.clauses);
             testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& p) {
-                std::vector<int> arcs;
-                for (int x : f.arcVar) arcs.push_back(-x);
-                for (int a : p.arcs) arcs[static_cast<size_t>(a)] = f.arcVar[static_cast<size_t>(a)];
-                models += dpll.extends(arcs);
+                std::vector<int> lits;
+                for (int x : f.arcVar) lits.push_back(-x);
+                for (int a : p.arcs) lits[static_cast<size_t>(a)] = f.arcVar[static_cast<size_t>(a)];
+                for (size_t v = 0; set.allPairs && v < f.sourceVar.size(); v++)
+                    lits.push_back(static_cast<int>(v) == p.source() ? f.sourceVar[v] : -f.sourceVar[v]);
+                models += dpll.extends(lits);
             });
             want = "c complete path count " + std::to_string(models);
         } else if (edit <= 1 && side.empty()) {
@@ -375,8 +399,8 @@ TEST(PlainRecognition, RandomFormulasCountAsTheCountingSearch) {
         wrong += !ok;
         EXPECT_TRUE(ok) << trace << (rec ? " (recognized)" : "") << "\nwant '" << want << "'\n" << r.out << r.err;
     }
-    printf("recognition differential: %d cases, %d recognized (%d with tables), %d wrong\n", cases, recognized,
-           withTables, wrong);
+    printf("recognition differential: %d cases, %d recognized (%d with tables, %d in all-pairs mode), %d wrong\n",
+           cases, recognized, withTables, allPairs, wrong);
     // The test is about the recognized formulas: a good share must be.
     if (cases >= 50) {
         EXPECT_GT(recognized, cases / 5);
