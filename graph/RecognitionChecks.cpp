@@ -1,0 +1,346 @@
+// The clause checks: R, the meanings as its literals, one refutation per
+// clause, and the side constraints over vertices as clauses over arcs
+// (graph/Recognizer.h).
+#include "graph/Recognizer.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Quodrel {
+namespace recognition {
+
+// Builds R with the meanings and looks, clause by clause, for a path that
+// falsifies a clause; such paths go to `counterexamples`.
+bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
+    isSide.assign(clauses.size(), 0);
+    Solver s;
+    s.verbosity = 0;
+    const int xBase = 0, oBase = m, gBase = m + n;
+    const int nBase = gBase + n * L;
+    for (int i = 0; i < nBase; i++) s.newVar();
+    const Var falseVar = s.newVar();
+    std::vector<Lit> c;
+    auto add = [&](std::initializer_list<Lit> lits) {
+        c.assign(lits);
+        return addClause(s, c);
+    };
+    const Lit F = makeLit(falseVar, false);
+    add({~F});
+    auto X = [&](int a) { return makeLit(xBase + a, false); };
+    auto O = [&](int v) { return makeLit(oBase + v, false); };
+    // "v is on the path at position k or later"; position 0 or later is
+    // being on the path, past L nothing is.
+    auto G = [&](int v, int k) { return k <= 0 ? O(v) : k > L ? F : makeLit(gBase + v * L + k - 1, false); };
+    // All-pairs mode: "v is the source", exactly one, at position 0.
+    const int zBase = s.nVars();
+    for (int v = 0; ap && v < n; v++) s.newVar();
+    auto Z = [&](int v) { return makeLit(zBase + v, false); };
+    bool ok = true;
+    if (ap) {
+        c.clear();
+        for (int v = 0; v < n; v++) c.push_back(Z(v));
+        ok = addClause(s, c);
+        Lit prev = LitUndef;  // at most one, as a sequential counter
+        for (int v = 0; v < n && ok; v++) {
+            if (deadSource[static_cast<size_t>(v)]) ok = add({~Z(v)});
+            const Lit cur = makeLit(s.newVar(), false);
+            ok = ok && add({~Z(v), cur});
+            if (prev != LitUndef) ok = ok && add({~prev, cur}) && add({~prev, ~Z(v)});
+            prev = cur;
+            ok = ok && add({~Z(v), O(v)}) && add({~Z(v), ~G(v, 1)}) && add({~O(v), Z(v), G(v, 1)});
+        }
+    } else {
+        ok = add({O(src)}) && add({O(tgt)}) && add({~G(src, 1)});
+    }
+    for (int v = 0; v < n && ok; v++) {
+        ok = add({~G(v, 1), O(v)});
+        if (v != src && !ap) ok = ok && add({~O(v), G(v, 1)});
+        for (int k = 2; k <= L && ok; k++) ok = add({~G(v, k), G(v, k - 1)});
+        for (int side = 0; side < 2 && ok; side++) {
+            const std::vector<int>& arcs = side == 0 ? inArcs[static_cast<size_t>(v)] : outArcs[static_cast<size_t>(v)];
+            // Flow: a vertex on the path other than the source has an arc
+            // in, other than the target an arc out.
+            // (All pairs: the source needs none in, and a path ends anywhere.)
+            if (ap ? side == 0 : side == 0 ? v != src : v != tgt) {
+                c.assign(1, ~O(v));
+                if (ap) c.push_back(Z(v));
+                for (int a : arcs) c.push_back(X(a));
+                ok = addClause(s, c);
+            }
+            // At most one arc in and one out.
+            if (arcs.size() <= 8) {
+                for (size_t i = 0; i < arcs.size() && ok; i++)
+                    for (size_t j = i + 1; j < arcs.size() && ok; j++) ok = add({~X(arcs[i]), ~X(arcs[j])});
+            } else {
+                Lit prev = LitUndef;
+                for (size_t i = 0; i < arcs.size() && ok; i++) {
+                    Lit cur = makeLit(s.newVar(), false);
+                    ok = add({~X(arcs[i]), cur});
+                    if (prev != LitUndef) ok = ok && add({~prev, cur}) && add({~prev, ~X(arcs[i])});
+                    prev = cur;
+                }
+            }
+        }
+    }
+    for (int a = 0; a < m && ok; a++) {
+        const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
+        if (v == src || u == tgt || u == v || deadArc[static_cast<size_t>(a)]) {
+            ok = add({~X(a)});
+            continue;
+        }
+        ok = add({~X(a), O(u)}) && add({~X(a), O(v)}) && add({~X(a), ~G(u, L)});
+        if (ap) ok = ok && add({~X(a), ~Z(v)});
+        for (int k = 1; k <= L && ok; k++) ok = add({~X(a), ~G(u, k - 1), G(v, k)}) && add({~X(a), G(u, k - 1), ~G(v, k)});
+    }
+    if (!ok) return true;  // no path at all: nothing can falsify a clause
+    // The meanings as literals of R, with definitions where they take one.
+    std::unordered_map<long long, Lit> defined;
+    auto eq = [&](int v, int k) {
+        long long key = (static_cast<long long>(v) * (L + 2) + k) * 2;
+        auto it = defined.find(key);
+        if (it != defined.end()) return it->second;
+        Lit e = makeLit(s.newVar(), false);
+        add({~e, G(v, k)});
+        add({~e, ~G(v, k + 1)});
+        add({e, ~G(v, k), G(v, k + 1)});
+        defined.emplace(key, e);
+        return e;
+    };
+    std::vector<Lit> auxLit(auxVars.size(), LitUndef);
+    std::vector<char> building(auxVars.size(), 0);
+    bool circular = false;
+    std::function<Lit(size_t)> litOf = [&](size_t k) -> Lit {
+        if (auxLit[k] != LitUndef) return auxLit[k];
+        if (building[k]) {  // an "any" that follows from itself
+            circular = true;
+            return F;
+        }
+        building[k] = 1;
+        const Meaning& mn = meaning[k];
+        Lit l = F;
+        switch (mn.kind) {
+            case Kind::Any: {
+                std::vector<Lit> parts;
+                for (int y : sumsOf[k]) parts.push_back(litOf(static_cast<size_t>(y)));
+                l = makeLit(s.newVar(), false);
+                std::vector<Lit> some{~l};
+                for (Lit q : parts) {
+                    some.push_back(q);
+                    add({l, ~q});
+                }
+                addClause(s, some);
+                break;
+            }
+            case Kind::Const: l = F; break;
+            case Kind::Arc: l = X(mn.a); break;
+            case Kind::On: l = O(mn.a); break;
+            case Kind::Ge: l = G(mn.a, mn.b); break;
+            case Kind::Eq: l = eq(mn.a, mn.b); break;
+            case Kind::Le:
+                l = makeLit(s.newVar(), false);
+                add({~l, O(mn.a)});
+                add({~l, ~G(mn.a, mn.b + 1)});
+                add({l, ~O(mn.a), G(mn.a, mn.b + 1)});
+                break;
+            case Kind::ArcAt: {
+                const Lit e = eq(from[static_cast<size_t>(mn.a)], mn.b);
+                l = makeLit(s.newVar(), false);
+                add({~l, X(mn.a)});
+                add({~l, e});
+                add({l, ~X(mn.a), ~e});
+                break;
+            }
+            case Kind::OrSet: {
+                l = makeLit(s.newVar(), false);
+                std::vector<Lit> some{~l};
+                for (int a : orSet[k]) {
+                    some.push_back(X(a));
+                    add({l, ~X(a)});
+                }
+                addClause(s, some);
+                break;
+            }
+        }
+        return auxLit[k] = mn.negated ? ~l : l;
+    };
+    for (size_t k = 0; k < auxVars.size(); k++) litOf(k);
+    if (circular) return fail("an auxiliary's meaning follows from itself");
+    // Only the paths that keep the side constraints need to be models. Those
+    // through auxiliaries of their own enter R as they stand, with "v is on
+    // P" for a tied auxiliary and fresh variables for their own ones.
+    for (size_t i = 0; i < clauses.size(); i++)
+        if (counterClause[i]) isSide[i] = 3;  // the bound or a table, or true of every path
+    std::vector<Lit> ownLit(auxVars.size(), LitUndef);
+    for (size_t i = 0; i < clauses.size(); i++) {
+        if (!tableClause[i]) continue;
+        isSide[i] = 2;
+        c.clear();
+        for (Lit p : clauses[i]) {
+            const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))]);
+            Lit q = auxLit[k];
+            if (ownAux[k]) {
+                if (ownLit[k] == LitUndef) ownLit[k] = makeLit(s.newVar(), false);
+                q = ownLit[k];
+            }
+            c.push_back(sign(p) ? ~q : q);
+        }
+        addClause(s, c);
+    }
+    for (size_t i = 0; i < clauses.size(); i++) {
+        if (isSide[i] || !sideClause(clauses[i])) continue;
+        isSide[i] = 1;
+        c.clear();
+        bool satisfied = false;
+        for (Lit p : clauses[i]) {
+            const Meaning& mn = meaning[static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))])];
+            if (mn.kind == Kind::Const) satisfied = satisfied || !mn.negated;  // "not false" holds
+            else c.push_back(~O(mn.a));
+        }
+        if (!satisfied) addClause(s, c);
+    }
+    if (s.propagate() != CRefUndef || !s.okay()) return true;
+    std::vector<Lit> negation;
+    size_t undecided = 0;
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci]) continue;
+        const std::vector<Lit>& clause = clauses[ci];
+        negation.clear();
+        for (Lit p : clause) {
+            const int x = var(p);
+            const int a = arcOfVar[static_cast<size_t>(x)], sv = sourceOfVar[static_cast<size_t>(x)];
+            const Lit q = a >= 0 ? X(a) : sv >= 0 ? Z(sv) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
+            negation.push_back(sign(p) ? q : ~q);
+        }
+        bool sat = false;
+        unknown = false;
+        if (unsatUnder(s, negation, &sat)) continue;
+        if (overBudget(s)) {
+            spent += s.propagations;
+            return fail("the clause checks ran past their budget");
+        }
+        // Undecided within its budget: the clause counts as not shown, and
+        // other clauses' counterexamples may change the meanings.
+        if (unknown) undecided++;
+        if (undecided > kUndecidedPerRound) {
+            spent += s.propagations;
+            return fail("the clause checks ran past their budget");
+        }
+        if (!sat) continue;
+        // The model's arcs: a path from the source, checked to be simple,
+        // to end at the target (all pairs: where its arcs end) and to keep
+        // the bound (R allows nothing else).
+        std::vector<int> path;
+        std::vector<char> visited(static_cast<size_t>(n), 0);
+        int start = src, trueArcs = 0;
+        for (int v = 0; ap && v < n; v++)
+            if (s.model[zBase + v] == LTrue) start = v;
+        if (start < 0) {
+            spent += s.propagations;
+            return fail("a counterexample without a source");
+        }
+        int v = start;
+        for (int a = 0; a < m; a++) trueArcs += s.model[xBase + a] == LTrue;
+        visited[static_cast<size_t>(start)] = 1;
+        while (v != tgt && static_cast<int>(path.size()) <= L) {
+            int next = -1;
+            for (int a : outArcs[static_cast<size_t>(v)])
+                if (s.model[xBase + a] == LTrue) next = a;
+            if (next < 0 || visited[static_cast<size_t>(to[static_cast<size_t>(next)])]) break;
+            path.push_back(next);
+            v = to[static_cast<size_t>(next)];
+            visited[static_cast<size_t>(v)] = 1;
+        }
+        if ((!ap && v != tgt) || static_cast<int>(path.size()) > L || static_cast<int>(path.size()) != trueArcs) {
+            spent += s.propagations;
+            return fail("a counterexample is not a simple path");
+        }
+        counterexamples.push_back({start, std::move(path)});
+        if (counterexamples.size() >= kCounterexamplesPerRound) break;
+    }
+    spent += s.propagations;
+    if (undecided > 0 && counterexamples.empty()) return fail("a clause check ran past its budget");
+    return true;
+}
+
+// A clause of negated auxiliaries each meaning "v is on P", or fixed at
+// level 0 (a vertex every model visits, say), with at least one of the
+// first kind.
+bool Recognizer::sideClause(const std::vector<Lit>& c) const {
+    bool some = false;
+    for (Lit p : c) {
+        const int k = auxOfVar[static_cast<size_t>(var(p))];
+        if (!sign(p) || k < 0) return false;
+        const Meaning& mn = meaning[static_cast<size_t>(k)];
+        if (mn.kind == Kind::Const && fixedValue[static_cast<size_t>(k)] == (mn.negated ? 1 : 0)) continue;
+        // "At position 1 or later" is "on the path" for any vertex but the source.
+        const bool on = mn.kind == Kind::On || (mn.kind == Kind::Ge && mn.b == 1 && mn.a != src);
+        if (!on || mn.negated) return false;
+        some = true;
+    }
+    return some;
+}
+
+// The side constraints over arcs, for the graph engines: "v is on the path"
+// is "an arc into v is true" (the source is always on it), so "not all of
+// v1..vk" becomes a clause "not a1 or ... or not ak" for every choice of an
+// arc into each vertex. That reading is the formula's only where the
+// formula itself makes each such auxiliary true with an arc into its
+// vertex (with the source, always): checked here, so that no path that
+// breaks a side constraint has a model.
+bool Recognizer::translateSide() {
+    constexpr size_t kMaxSideClauses = 200000;
+    std::vector<char> checked(auxVars.size(), 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci] != 1) continue;
+        std::vector<int> vertices;
+        for (Lit p : clauses[ci]) {
+            const int k = auxOfVar[static_cast<size_t>(var(p))];
+            const Meaning& mn = meaning[static_cast<size_t>(k)];
+            if (mn.kind == Kind::Const) {  // fixed at level 0
+                if (mn.negated) continue;  // true: its literal is false
+                vertices.assign(1, -1);    // false: the clause always holds
+                break;
+            }
+            const int v = mn.a;
+            if (!checked[static_cast<size_t>(k)]) {
+                checked[static_cast<size_t>(k)] = 1;
+                const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
+                if (v == src && !refuted({~y}, "a vertex of a side constraint is not tied to its arcs")) return false;
+                for (int a : inArcs[static_cast<size_t>(v)])
+                    if (!refuted({arcLit(a, true), ~y}, "a vertex of a side constraint is not tied to its arcs"))
+                        return false;
+            }
+            if (v == src) continue;  // always on the path: its literal is false
+            if (inArcs[static_cast<size_t>(v)].empty()) {
+                vertices.clear();  // never on a path: the clause always holds
+                vertices.push_back(-1);
+                break;
+            }
+            vertices.push_back(v);
+        }
+        if (!vertices.empty() && vertices[0] < 0) continue;
+        // Every choice of one arc into each vertex (a vertex named twice
+        // takes the same arc: two arcs into one vertex are never both on).
+        std::sort(vertices.begin(), vertices.end());
+        vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+        std::vector<size_t> pick(vertices.size(), 0);
+        for (;;) {
+            std::vector<int> clause;
+            for (size_t i = 0; i < vertices.size(); i++)
+                clause.push_back(-(inArcs[static_cast<size_t>(vertices[i])][pick[i]] + 1));
+            result.sideClauses.push_back(std::move(clause));
+            if (result.sideClauses.size() > kMaxSideClauses) return fail("too many side clauses over arcs");
+            size_t i = 0;
+            while (i < vertices.size() && ++pick[i] == inArcs[static_cast<size_t>(vertices[i])].size()) pick[i++] = 0;
+            if (i == vertices.size()) break;
+        }
+    }
+    return true;
+}
+
+}  // namespace recognition
+}  // namespace Quodrel

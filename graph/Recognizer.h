@@ -1,0 +1,221 @@
+// The recognizer behind graph/PlainRecognition.h, shared by the files that
+// implement its steps: reading the form and taking samples
+// (graph/PlainRecognition.cpp), the auxiliaries' meanings
+// (graph/RecognitionMeanings.cpp), the clause checks against R
+// (graph/RecognitionChecks.cpp), and the side constraints and counters
+// (graph/RecognitionSideConstraints.cpp). Internal to those files.
+#ifndef Quodrel_Recognizer_h
+#define Quodrel_Recognizer_h
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/PlainRecognition.h"
+#include "solver/Solver.h"
+
+namespace Quodrel {
+namespace recognition {
+
+using namespace Sat;
+
+// Recognition has to cost little next to the count it may save; past these
+// limits the counting search counts the formula as before.
+constexpr uint64_t kPropagationBudget = 30000000;  // over every solver call
+constexpr uint64_t kConflictBudget = 10000;        // over every solver call
+constexpr int64_t kConflictsPerCall = 1000;
+constexpr int kInitialSamples = 128;
+constexpr int kMaxRounds = 16;
+constexpr size_t kCounterexamplesPerRound = 1024;
+// Clause checks per round that may run out of their conflicts: past these
+// the meanings are too far off (or the clauses too hard) to settle soon.
+constexpr size_t kUndecidedPerRound = 8;
+constexpr long long kMaxArcPairs = 400000;   // pairs of arcs into one vertex
+constexpr long long kMaxLevels = 1000000;    // (vertices + arcs) x levels
+constexpr long long kMaxSignatureWords = 8000000;
+
+// The meaning of an auxiliary variable in terms of a path P; `a` and `b` as
+// the kind says.
+enum class Kind : uint8_t {
+    Const,  // false
+    Arc,    // arc a is on P
+    On,     // vertex a is on P
+    Ge,     // vertex a is on P at position b or later (b >= 1)
+    Eq,     // vertex a is on P at position b (b >= 0)
+    ArcAt,  // arc a is on P and leaves P's vertex at position b
+    Le,     // vertex a is on P at position b or earlier (0 <= b < L), as the
+            // partial sums of an at-most-one over "v is P's k-th vertex"
+    OrSet,  // P takes one of the arcs whose truth propagates auxiliary a
+    Any,    // one of the auxiliaries y with a clause "y -> a" holds (a partial
+            // sum of an at-most-one over auxiliaries)
+};
+
+struct Meaning {
+    Kind kind = Kind::Const;
+    int a = 0, b = 0;
+    bool negated = false;
+};
+
+// Assumes the literals at a new decision level of an okay solver and
+// propagates; true on a conflict. The caller reads what propagation
+// assigned and cancels to level 0.
+inline bool assume(Solver& s, const std::vector<Lit>& lits) {
+    s.newDecisionLevel();
+    for (Lit l : lits) {
+        if (s.value(l) == LFalse) return true;
+        if (s.value(l) == LTrue) continue;
+        s.uncheckedEnqueue(l);
+        if (s.propagate() != CRefUndef) return true;
+    }
+    return false;
+}
+
+// Do the literals, assumed together, propagate to a conflict? The solver is
+// left at level 0.
+inline bool refutedByPropagation(Solver& s, const std::vector<Lit>& lits) {
+    if (!s.okay()) return true;
+    const bool conflict = assume(s, lits);
+    s.cancelUntil(0);
+    return conflict;
+}
+
+// One call of the solver core with assumptions, at most `conflicts`
+// conflicts (LUndef past them).
+inline lbool solveUnder(Solver& s, const std::vector<Lit>& lits, uint64_t conflicts) {
+    if (!s.okay()) return LFalse;
+    if (conflicts == 0) return LUndef;
+    s.assumptions.clear();
+    for (Lit l : lits) s.assumptions.push(l);
+    s.conflictLimit = static_cast<int64_t>(s.conflicts + conflicts);
+    lbool r = s.solve_();
+    s.conflictLimit = -1;
+    s.assumptions.clear();
+    return r;
+}
+
+inline bool addClause(Solver& s, const std::vector<Lit>& c) {
+    vec<Lit> v;
+    for (Lit l : c) v.push(l);
+    return s.addClause_(v);
+}
+
+class Recognizer {
+public:
+    explicit Recognizer(const Instance& in) : in(in) {}
+    PlainRecognition run();
+
+private:
+    const Instance& in;
+    PlainRecognition result;
+    int n = 0, m = 0, src = 0, tgt = 0, L = 0;
+    // All-pairs mode: no fixed source or target (src and tgt are -1); each
+    // vertex's source variable, and the vertices no model starts at.
+    bool ap = false;
+    std::vector<int> sourceVar, sourceOfVar;
+    std::vector<char> deadSource;
+    Lit sourceLit(int v, bool on) const { return makeLit(sourceVar[static_cast<size_t>(v)], !on); }
+    std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
+    std::vector<std::vector<int>> inArcs, outArcs;
+    std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
+    std::vector<std::vector<Lit>> clauses;
+    std::unique_ptr<Solver> sf;  // the formula
+    uint64_t spent = 0;          // propagations of solvers no longer alive
+    uint64_t conflictsUsed = 0;  // over every call
+    bool unknown = false;        // a call ran out of its budget
+
+    // Samples: each path's arcs from the source, and its model's auxiliaries.
+    std::vector<std::vector<int>> samplePaths;
+    std::vector<int> sampleSource;
+    std::vector<std::vector<char>> sampleAux;
+    std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
+    std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
+    std::vector<Meaning> meaning;         // per auxiliary
+    // Per auxiliary, for the rules that refine meanings: the arc it implies
+    // (-1: none), and the auxiliaries y of its clauses "y -> it".
+    std::vector<int> impliedArc;
+    std::vector<std::vector<int>> sumsOf;
+    // Per clause: a side constraint over vertices (every literal the
+    // negation of an auxiliary that means "v is on P"): "not all of these
+    // vertices on the path". The graph engines take it over arcs.
+    std::vector<char> isSide;
+    bool sideClause(const std::vector<Lit>& c) const;
+    void tieVertexAuxiliaries();
+    // Per auxiliary: the vertex v it was shown equal to "v is on P" for in
+    // every model (-1: none).
+    std::vector<int> tied;
+    bool tiedTo(int k, int v);
+    std::vector<int> coveredVertices(size_t k) const;
+    bool translateSide();
+    // Side constraints through auxiliaries of their own (graph/
+    // PlainRecognition.h, item 4): per auxiliary, the vertex whose "on P" it
+    // was shown to be for them (-1: none), whether it is one of their own,
+    // and its value at level 0 (-1: none); per clause, whether it is one.
+    std::vector<int> tableVertex;
+    std::vector<char> ownAux, tableClause;
+    std::vector<signed char> fixedValue;
+    bool findTableConstraints();
+    bool readTables();
+    // Sequential counters over arcs ("at most k of these arcs", with
+    // auxiliaries of their own), per auxiliary and per clause.
+    std::vector<char> counterAux, counterClause;
+    bool findArcCounters();
+    int matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const;
+    struct {
+        int implied = 0, tables = 0, bound = -1;
+    } counters;
+
+    bool fail(const std::string& why) {
+        result.why = why;
+        return false;
+    }
+    bool overBudget(const Solver& s) const { return spent + s.propagations > kPropagationBudget; }
+    // Is the conjunction of `lits` unsatisfiable in s? Sets `unknown` when
+    // the call ran out of its budget.
+    lbool solve(Solver& s, const std::vector<Lit>& lits) {
+        const uint64_t left = conflictsUsed < kConflictBudget ? kConflictBudget - conflictsUsed : 0;
+        const uint64_t before = s.conflicts;
+        lbool r = solveUnder(s, lits, std::min<uint64_t>(left, kConflictsPerCall));
+        conflictsUsed += s.conflicts - before;
+        return r;
+    }
+    bool unsatUnder(Solver& s, const std::vector<Lit>& lits, bool* sat = nullptr) {
+        if (refutedByPropagation(s, lits)) return true;
+        lbool r = solve(s, lits);
+        if (r == LUndef) unknown = true;
+        if (sat) *sat = r == LTrue;
+        return r == LFalse;
+    }
+    // unsatUnder on the formula, failing with `why` where it is not shown.
+    bool refuted(const std::vector<Lit>& lits, const char* why) {
+        if (unsatUnder(*sf, lits)) return true;
+        return fail(unknown ? "a check ran past its budget" : why);
+    }
+    Lit arcLit(int a, bool on) const { return makeLit(arcVar[static_cast<size_t>(a)], !on); }
+
+    bool readForm();
+    bool loadFormula();
+    bool walksAreSimplePathsToTheTarget();
+    bool walksAreSimplePathsFromOneSource();
+    bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
+    bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
+    bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
+    bool findMeanings();
+    // A path: its first vertex and its arcs in order.
+    using Path = std::pair<int, std::vector<int>>;
+    bool checkClauses(std::vector<Path>& counterexamples);
+};
+
+
+inline uint64_t nextRandom(uint64_t& s) {
+    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace recognition
+}  // namespace Quodrel
+
+#endif
