@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graph/Recognizer.h"
+#include "utils/SplitMix.h"
 
 namespace Quodrel {
 namespace recognition {
@@ -142,23 +143,9 @@ bool Recognizer::walksAreSimplePathsToTheTarget() {
             }
             continue;
         }
-        pairs += static_cast<long long>(ins.size()) * (static_cast<long long>(ins.size()) - 1) / 2;
-        if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
-        for (size_t i = 0; i < ins.size(); i++) {
-            // One propagation settles every pair with arc i that it makes false.
-            std::vector<char> settled(ins.size(), 0);
-            const bool conflict = assume(s, {arcLit(ins[i], true)});
-            if (!conflict)
-                for (size_t j = i + 1; j < ins.size(); j++) settled[j] = s.value(arcLit(ins[j], true)) == LFalse;
-            s.cancelUntil(0);
-            if (conflict) continue;
-            for (size_t j = i + 1; j < ins.size(); j++) {
-                if (settled[j]) continue;
-                lits = {arcLit(ins[i], true), arcLit(ins[j], true)};
-                if (!refuted(lits, "two arcs into a vertex can both be true")) return false;
-            }
-            if (overBudget(s)) return fail("the checks ran past their budget");
-        }
+        lits.clear();
+        for (int a : ins) lits.push_back(arcLit(a, true));
+        if (!atMostOneShown(lits, "two arcs into a vertex can both be true", pairs)) return false;
     }
     // A walk ends where its last vertex has every out-arc false.
     for (int v = 0; v < n; v++) {
@@ -183,38 +170,43 @@ bool Recognizer::walksAreSimplePathsToTheTarget() {
 // source then never comes back: the first vertex it entered twice would
 // have two arcs in, or be the source with one. Where it ends is free.
 bool Recognizer::walksAreSimplePathsFromOneSource() {
-    Solver& s = *sf;
     std::vector<Lit> lits;
     for (int v = 0; v < n; v++) lits.push_back(sourceLit(v, false));
     if (!refuted(lits, "a model without a source")) return false;
     long long pairs = 0;
-    auto atMostOne = [&](const std::vector<Lit>& xs, const char* why) {
-        pairs += static_cast<long long>(xs.size()) * (static_cast<long long>(xs.size()) - 1) / 2;
-        if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
-        for (size_t i = 0; i < xs.size(); i++) {
-            // One propagation settles every pair with literal i that it makes false.
-            std::vector<char> settled(xs.size(), 0);
-            const bool conflict = assume(s, {xs[i]});
-            if (!conflict)
-                for (size_t j = i + 1; j < xs.size(); j++) settled[j] = s.value(xs[j]) == LFalse;
-            s.cancelUntil(0);
-            if (conflict) continue;
-            for (size_t j = i + 1; j < xs.size(); j++)
-                if (!settled[j] && !refuted({xs[i], xs[j]}, why)) return false;
-            if (overBudget(s)) return fail("the checks ran past their budget");
-        }
-        return true;
-    };
     std::vector<Lit> sources;
     for (int v = 0; v < n; v++) sources.push_back(sourceLit(v, true));
-    if (!atMostOne(sources, "two sources can both be true")) return false;
+    if (!atMostOneShown(sources, "two sources can both be true", pairs)) return false;
     for (int v = 0; v < n; v++) {
         std::vector<Lit> ins;
         for (int a : inArcs[static_cast<size_t>(v)]) {
             ins.push_back(arcLit(a, true));
             if (!refuted({sourceLit(v, true), arcLit(a, true)}, "an arc into the source can be true")) return false;
         }
-        if (!atMostOne(ins, "two arcs into a vertex can both be true")) return false;
+        if (!atMostOneShown(ins, "two arcs into a vertex can both be true", pairs)) return false;
+    }
+    return true;
+}
+
+// Shows that no two of `xs` are true together in any model, failing with
+// `why` where a pair is not refuted; `pairs` counts the pairs over every
+// call, against kMaxArcPairs.
+bool Recognizer::atMostOneShown(const std::vector<Lit>& xs, const char* why, long long& pairs) {
+    Solver& s = *sf;
+    pairs += static_cast<long long>(xs.size()) * (static_cast<long long>(xs.size()) - 1) / 2;
+    if (pairs > kMaxArcPairs) return fail("too many pairs of arcs into a vertex");
+    std::vector<char> settled(xs.size());
+    for (size_t i = 0; i < xs.size(); i++) {
+        // One propagation settles every pair with literal i that it makes false.
+        std::fill(settled.begin(), settled.end(), 0);
+        const bool conflict = assume(s, {xs[i]});
+        if (!conflict)
+            for (size_t j = i + 1; j < xs.size(); j++) settled[j] = s.value(xs[j]) == LFalse;
+        s.cancelUntil(0);
+        if (conflict) continue;
+        for (size_t j = i + 1; j < xs.size(); j++)
+            if (!settled[j] && !refuted({xs[i], xs[j]}, why)) return false;
+        if (overBudget(s)) return fail("the checks ran past their budget");
     }
     return true;
 }
@@ -227,18 +219,18 @@ bool Recognizer::randomPathFromAnySource(uint64_t& rng, double stop, int& source
     for (int v = 0; v < n; v++)
         if (!deadSource[static_cast<size_t>(v)]) open.push_back(v);
     if (open.empty()) return false;
-    source = open[nextRandom(rng) % open.size()];
+    source = open[splitMix64(rng) % open.size()];
     path.clear();
     std::vector<char> visited(static_cast<size_t>(n), 0);
     visited[static_cast<size_t>(source)] = 1;
     const uint64_t threshold = static_cast<uint64_t>(stop * 1e6);
     for (int v = source; static_cast<int>(path.size()) < L;) {
-        if (nextRandom(rng) % 1000000 < threshold) break;
+        if (splitMix64(rng) % 1000000 < threshold) break;
         std::vector<int> next;
         for (int a : outArcs[static_cast<size_t>(v)])
             if (!deadArc[static_cast<size_t>(a)] && !visited[static_cast<size_t>(to[static_cast<size_t>(a)])]) next.push_back(a);
         if (next.empty()) break;
-        const int a = next[nextRandom(rng) % next.size()];
+        const int a = next[splitMix64(rng) % next.size()];
         path.push_back(a);
         v = to[static_cast<size_t>(a)];
         visited[static_cast<size_t>(v)] = 1;
@@ -272,7 +264,7 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
     auto enter = [&](int v) {
         visited[static_cast<size_t>(v)] = 1;
         std::vector<int> o = outArcs[static_cast<size_t>(v)];
-        for (size_t i = o.size(); i > 1; i--) std::swap(o[i - 1], o[nextRandom(rng) % i]);
+        for (size_t i = o.size(); i > 1; i--) std::swap(o[i - 1], o[splitMix64(rng) % i]);
         order.push_back(std::move(o));
         next.push_back(0);
     };
@@ -294,7 +286,7 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
         const int len = static_cast<int>(depth) + 1;
         if (visited[static_cast<size_t>(w)] || len > L) continue;
         if (w == tgt) {
-            if (nextRandom(rng) % 1000000 < threshold || next[depth] == order[depth].size()) {
+            if (splitMix64(rng) % 1000000 < threshold || next[depth] == order[depth].size()) {
                 path.push_back(a);
                 return true;
             }

@@ -306,7 +306,8 @@ bool Recognizer::translateSide() {
                 break;
             }
             const int v = mn.a;
-            if (!checked[static_cast<size_t>(k)]) {
+            // (An auxiliary tied to v was shown this, and more, already.)
+            if (!checked[static_cast<size_t>(k)] && tied[static_cast<size_t>(k)] != v) {
                 checked[static_cast<size_t>(k)] = 1;
                 const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
                 if (v == src && !refuted({~y}, "a vertex of a side constraint is not tied to its arcs")) return false;

@@ -294,7 +294,7 @@ bool Recognizer::findMeanings() {
         if (!tableClause[ci]) continue;
         for (Lit p : clauses[ci]) {
             const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))]);
-            if (tableVertex[k] >= 0) meaning[k] = Meaning{Kind::On, tableVertex[k], 0, false};
+            if (tied[k] >= 0) meaning[k] = Meaning{Kind::On, tied[k], 0, false};
             else if (fixedValue[k] >= 0) meaning[k] = Meaning{Kind::Const, 0, 0, fixedValue[k] == 1};
         }
     }
@@ -307,7 +307,6 @@ bool Recognizer::findMeanings() {
 // source, always true) means that, whatever the samples suggested: a sample
 // may enter v by one arc only, and then "arc a" reads the same.
 void Recognizer::tieVertexAuxiliaries() {
-    if (tied.size() != auxVars.size()) tied.assign(auxVars.size(), -1);
     std::vector<char> tried(auxVars.size(), 0);
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (counterClause[ci]) continue;
@@ -319,16 +318,12 @@ void Recognizer::tieVertexAuxiliaries() {
             const int k = auxOfVar[static_cast<size_t>(var(p))];
             if (tried[static_cast<size_t>(k)]) continue;
             tried[static_cast<size_t>(k)] = 1;
+            // Already shown (for the tables, or in an earlier round);
+            // otherwise the candidates are the vertices whose arcs in all
+            // propagate it (a check of any other vertex would ask the solver
+            // core for a model, for every auxiliary of an at-most-one over
+            // steps, say).
             if (tied[static_cast<size_t>(k)] >= 0) {
-                meaning[static_cast<size_t>(k)] = Meaning{Kind::On, tied[static_cast<size_t>(k)], 0, false};
-                continue;
-            }
-            // Already shown for the tables; otherwise the candidates are the
-            // vertices whose arcs in all propagate it (a check of any other
-            // vertex would ask the solver core for a model, for every
-            // auxiliary of an at-most-one over steps, say).
-            if (tableVertex[static_cast<size_t>(k)] >= 0) {
-                tied[static_cast<size_t>(k)] = tableVertex[static_cast<size_t>(k)];
                 meaning[static_cast<size_t>(k)] = Meaning{Kind::On, tied[static_cast<size_t>(k)], 0, false};
                 continue;
             }

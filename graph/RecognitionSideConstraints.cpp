@@ -24,7 +24,7 @@ namespace recognition {
 // not tie to v becomes a possible own auxiliary, and the search repeats.
 bool Recognizer::findTableConstraints() {
     const size_t A = auxVars.size();
-    tableVertex.assign(A, -1);
+    tied.assign(A, -1);
     ownAux.assign(A, 0);
     tableClause.assign(clauses.size(), 0);
     fixedValue.assign(A, -1);
@@ -81,12 +81,12 @@ bool Recognizer::findTableConstraints() {
             if (other) continue;
             for (Lit p : clauses[ci]) {
                 const int k = auxAt(p);
-                if (cand[static_cast<size_t>(k)] < 0 || tableVertex[static_cast<size_t>(k)] >= 0) continue;
+                if (cand[static_cast<size_t>(k)] < 0 || tied[static_cast<size_t>(k)] >= 0) continue;
                 if (overBudget(*sf)) return fail("the checks ran past their budget");
                 std::vector<int>& left = cands[static_cast<size_t>(k)];
                 while (!left.empty() && !tiedTo(k, left.back())) left.pop_back();
                 if (!left.empty()) {
-                    tableVertex[static_cast<size_t>(k)] = cand[static_cast<size_t>(k)] = left.back();
+                    tied[static_cast<size_t>(k)] = cand[static_cast<size_t>(k)] = left.back();
                 } else {
                     cand[static_cast<size_t>(k)] = -1;
                     dropped = true;
@@ -170,25 +170,19 @@ bool Recognizer::findArcCounters() {
         int sources = 0;
         for (int a : xs) sources += a >= m;
         if (sources > 0 && sources < static_cast<int>(xs.size())) continue;  // not a counter this reads
-        bool oneHead = true, oneTail = true, everyLiveArc = true;
-        if (sources > 0) {
-            counters.implied++;
-            for (size_t ci : byRoot[r]) {
-                counterClause[ci] = 1;
-                for (Lit p : simp[ci])
-                    if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
+        const bool overSources = sources > 0;
+        bool oneHead = !overSources, oneTail = !overSources, everyLiveArc = !overSources;
+        if (!overSources) {
+            std::vector<char> inS(static_cast<size_t>(m), 0);
+            for (int a : xs) {
+                inS[static_cast<size_t>(a)] = 1;
+                oneHead = oneHead && to[static_cast<size_t>(a)] == to[static_cast<size_t>(xs[0])];
+                oneTail = oneTail && from[static_cast<size_t>(a)] == from[static_cast<size_t>(xs[0])];
             }
-            continue;
+            for (int a = 0; a < m && everyLiveArc; a++) everyLiveArc = inS[static_cast<size_t>(a)] || deadArc[static_cast<size_t>(a)];
         }
-        std::vector<char> inS(static_cast<size_t>(m), 0);
-        for (int a : xs) {
-            inS[static_cast<size_t>(a)] = 1;
-            oneHead = oneHead && to[static_cast<size_t>(a)] == to[static_cast<size_t>(xs[0])];
-            oneTail = oneTail && from[static_cast<size_t>(a)] == from[static_cast<size_t>(xs[0])];
-        }
-        for (int a = 0; a < m; a++) everyLiveArc = everyLiveArc && (inS[static_cast<size_t>(a)] || deadArc[static_cast<size_t>(a)]);
-        if (oneHead || oneTail) {
-            counters.implied++;
+        if (overSources || oneHead || oneTail) {
+            // True of every path R offers: nothing to keep.
         } else if (everyLiveArc) {
             counters.bound = counters.bound < 0 ? k : std::min(counters.bound, k);
         } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
@@ -428,7 +422,7 @@ bool Recognizer::readTables() {
                 c.push_back(lit);
                 continue;
             }
-            const int v = tableVertex[k];
+            const int v = tied[k];
             if (v == src || fixedValue[k] >= 0) {
                 const bool value = v == src || fixedValue[k] == 1;
                 satisfied = satisfied || value != sign(p);
@@ -452,7 +446,7 @@ bool Recognizer::readTables() {
     if (withAux.empty()) return true;
     auto reserved = [&](int x) {
         const int k = x >= 0 && x < static_cast<int>(auxOfVar.size()) ? auxOfVar[static_cast<size_t>(x)] : -1;
-        return k < 0 || !(ownAux[static_cast<size_t>(k)] || tableVertex[static_cast<size_t>(k)] >= 0);
+        return k < 0 || !(ownAux[static_cast<size_t>(k)] || tied[static_cast<size_t>(k)] >= 0);
     };
     std::string why;
     std::vector<SideTable> tables;

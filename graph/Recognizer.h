@@ -143,16 +143,16 @@ private:
     bool sideClause(const std::vector<Lit>& c) const;
     void tieVertexAuxiliaries();
     // Per auxiliary: the vertex v it was shown equal to "v is on P" for in
-    // every model (-1: none).
+    // every model (-1: none), for the tables or for the side constraints
+    // over vertices.
     std::vector<int> tied;
     bool tiedTo(int k, int v);
     std::vector<int> coveredVertices(size_t k) const;
     bool translateSide();
     // Side constraints through auxiliaries of their own (graph/
-    // PlainRecognition.h, item 4): per auxiliary, the vertex whose "on P" it
-    // was shown to be for them (-1: none), whether it is one of their own,
-    // and its value at level 0 (-1: none); per clause, whether it is one.
-    std::vector<int> tableVertex;
+    // PlainRecognition.h, item 4): per auxiliary, whether it is one of their
+    // own, and its value at level 0 (-1: none); per clause, whether it is
+    // one. The vertex auxiliaries they use are in `tied`.
     std::vector<char> ownAux, tableClause;
     std::vector<signed char> fixedValue;
     bool findTableConstraints();
@@ -163,7 +163,7 @@ private:
     bool findArcCounters();
     int matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const;
     struct {
-        int implied = 0, tables = 0, bound = -1;
+        int tables = 0, bound = -1;  // tables read from counters; the least bound (-1: none)
     } counters;
 
     bool fail(const std::string& why) {
@@ -198,6 +198,7 @@ private:
     bool loadFormula();
     bool walksAreSimplePathsToTheTarget();
     bool walksAreSimplePathsFromOneSource();
+    bool atMostOneShown(const std::vector<Lit>& xs, const char* why, long long& pairs);
     bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
     bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
     bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
@@ -207,13 +208,6 @@ private:
     bool checkClauses(std::vector<Path>& counterexamples);
 };
 
-
-inline uint64_t nextRandom(uint64_t& s) {
-    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
 
 }  // namespace recognition
 }  // namespace Quodrel

@@ -4,20 +4,13 @@
 
 #include <algorithm>
 
+#include "utils/SplitMix.h"
+
 namespace Quodrel {
 
 using namespace Sat;
 
 namespace {
-
-// splitmix64: a fixed seed keeps runs reproducible; the words only have to
-// be independent of the formula.
-uint64_t nextWord(uint64_t& s) {
-    uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
 
 uint64_t finalize(uint64_t z) {
     z = (z ^ (z >> 32)) * 0xd6e8feb86659fd93ull;
@@ -35,11 +28,13 @@ Hash128 clauseWord(const Hash128& h) {
     return w;
 }
 
+// Per-literal words: splitmix64 from a fixed seed keeps runs reproducible;
+// the words only have to be independent of the formula.
 void fill(std::vector<Hash128>& v, size_t n, uint64_t& s) {
     v.resize(n);
     for (Hash128& x : v) {
-        x.lo = nextWord(s);
-        x.hi = nextWord(s);
+        x.lo = splitMix64(s);
+        x.hi = splitMix64(s);
     }
 }
 
