@@ -238,65 +238,70 @@ bool Recognizer::randomPathFromAnySource(uint64_t& rng, double stop, int& source
     return true;
 }
 
-// A random simple path from the source to the target of at most L arcs, by
-// a depth-first search in random arc order that passes over the target with
-// probability 1 - stopAtTarget. False when the search gives up.
+// A random simple path from the source to the target of at most L arcs: a
+// walk that, at each vertex, takes a random arc among those after which the
+// target can still be reached within the bound, and takes an arc into the
+// target with probability stopAtTarget (or when it is the only one). The
+// distances to the target are recomputed around the walk's vertices at
+// each step, so the walk never strands itself; past kWalkWork arc visits
+// over all samples it uses the distances in the whole graph and may get
+// stuck. False when it does.
 bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path) {
     static const int kInf = INT_MAX / 2;
-    std::vector<int>& dist = distToTarget;
-    if (dist.empty()) {  // arcs to the target, once for every sample
+    constexpr long long kWalkWork = 20000000;
+    auto distances = [&](const std::vector<char>* avoid, std::vector<int>& dist) {
         dist.assign(static_cast<size_t>(n), kInf);
-        std::vector<int> queue{tgt};
+        walkQueue.assign(1, tgt);
         dist[static_cast<size_t>(tgt)] = 0;
-        for (size_t h = 0; h < queue.size(); h++) {
-            int v = queue[h];
+        for (size_t h = 0; h < walkQueue.size(); h++) {
+            const int v = walkQueue[h];
             for (int a : inArcs[static_cast<size_t>(v)]) {
-                int u = from[static_cast<size_t>(a)];
-                if (dist[static_cast<size_t>(u)] != kInf) continue;
+                const int u = from[static_cast<size_t>(a)];
+                walkWork++;
+                if (dist[static_cast<size_t>(u)] != kInf || deadArc[static_cast<size_t>(a)] ||
+                    (avoid && (*avoid)[static_cast<size_t>(u)]))
+                    continue;
                 dist[static_cast<size_t>(u)] = dist[static_cast<size_t>(v)] + 1;
-                queue.push_back(u);
+                walkQueue.push_back(u);
             }
         }
-    }
-    std::vector<char> visited(static_cast<size_t>(n), 0);
-    std::vector<std::vector<int>> order;
-    std::vector<size_t> next;
-    auto enter = [&](int v) {
-        visited[static_cast<size_t>(v)] = 1;
-        std::vector<int> o = outArcs[static_cast<size_t>(v)];
-        for (size_t i = o.size(); i > 1; i--) std::swap(o[i - 1], o[splitMix64(rng) % i]);
-        order.push_back(std::move(o));
-        next.push_back(0);
     };
+    if (distToTarget.empty()) distances(nullptr, distToTarget);
+    std::vector<char>& visited = walkVisited;
+    visited.assign(static_cast<size_t>(n), 0);
     path.clear();
-    enter(src);
     const uint64_t threshold = static_cast<uint64_t>(stopAtTarget * 1e6);
-    for (int steps = 0; steps < 50000 && !order.empty(); steps++) {
-        const size_t depth = order.size() - 1;
-        if (next[depth] == order[depth].size()) {
-            int v = depth == 0 ? src : to[static_cast<size_t>(path.back())];
-            visited[static_cast<size_t>(v)] = 0;
-            order.pop_back();
-            next.pop_back();
-            if (!path.empty()) path.pop_back();
-            continue;
+    for (int v = src;;) {
+        visited[static_cast<size_t>(v)] = 1;
+        const int len = static_cast<int>(path.size()) + 1;  // after the next arc
+        const std::vector<int>* dist = &distToTarget;
+        if (walkWork < kWalkWork) {
+            distances(&visited, walkDist);
+            dist = &walkDist;
         }
-        const int a = order[depth][next[depth]++];
-        const int w = to[static_cast<size_t>(a)];
-        const int len = static_cast<int>(depth) + 1;
-        if (visited[static_cast<size_t>(w)] || len > L) continue;
-        if (w == tgt) {
-            if (splitMix64(rng) % 1000000 < threshold || next[depth] == order[depth].size()) {
-                path.push_back(a);
-                return true;
+        walkOrder.clear();
+        bool intoTarget = false;
+        int targetArc = -1;
+        for (int a : outArcs[static_cast<size_t>(v)]) {
+            const int w = to[static_cast<size_t>(a)];
+            if (deadArc[static_cast<size_t>(a)] || len > L) continue;
+            if (w == tgt) {
+                intoTarget = true;
+                targetArc = a;
+                continue;
             }
-            continue;
+            if (visited[static_cast<size_t>(w)] || len + (*dist)[static_cast<size_t>(w)] > L) continue;
+            walkOrder.push_back(a);
         }
-        if (dist[static_cast<size_t>(w)] == kInf || len + dist[static_cast<size_t>(w)] > L) continue;
+        if (intoTarget && (walkOrder.empty() || splitMix64(rng) % 1000000 < threshold)) {
+            path.push_back(targetArc);
+            return true;
+        }
+        if (walkOrder.empty()) return false;
+        const int a = walkOrder[splitMix64(rng) % walkOrder.size()];
         path.push_back(a);
-        enter(w);
+        v = to[static_cast<size_t>(a)];
     }
-    return false;
 }
 
 bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejected) {
@@ -320,15 +325,27 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
             if (rejected) *rejected = true;
             return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
         } else {
-            auto truth = [&](Lit l) { return sf->value(l) == LTrue || (sf->value(l) == LUndef && sign(l)); };
-            model = true;
-            for (const auto& c : clauses) {
-                bool sat = false;
-                for (Lit l : c) sat = sat || truth(l);
-                if (!sat) {
-                    model = false;
-                    break;
+            // Each literal's truth with the unassigned auxiliaries false,
+            // then every clause, over one flat copy of them.
+            if (flatStart.empty()) {
+                for (const auto& c : clauses) {
+                    flatStart.push_back(static_cast<int>(flatLits.size()));
+                    for (Lit l : c) flatLits.push_back(toInt(l));
                 }
+                flatStart.push_back(static_cast<int>(flatLits.size()));
+            }
+            litTrue.resize(2 * static_cast<size_t>(in.nVars));
+            for (int x = 0; x < in.nVars; x++) {
+                const lbool v = sf->value(x);
+                litTrue[2 * static_cast<size_t>(x)] = v == LTrue;  // x
+                litTrue[2 * static_cast<size_t>(x) + 1] = v != LTrue;  // not x
+            }
+            model = true;
+            for (size_t ci = 0; ci + 1 < flatStart.size() && model; ci++) {
+                char sat = 0;
+                for (int i = flatStart[ci]; i < flatStart[ci + 1]; i++)
+                    sat |= litTrue[static_cast<size_t>(flatLits[static_cast<size_t>(i)])];
+                model = sat != 0;
             }
             if (model)
                 for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->value(auxVars[k]) == LTrue;
@@ -355,8 +372,7 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
 
 PlainRecognition Recognizer::run() {
     if (!readForm() || !loadFormula() ||
-        !(ap ? walksAreSimplePathsFromOneSource() : walksAreSimplePathsToTheTarget()) || !findArcCounters() ||
-        !findTableConstraints())
+        !(ap ? walksAreSimplePathsFromOneSource() : walksAreSimplePathsToTheTarget()) || !findArcCounters())
         return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
     std::vector<int> path;
@@ -375,6 +391,8 @@ PlainRecognition Recognizer::run() {
         bool rejected = false;
         if (!addSample(source, path, &rejected) && !rejected) return result;
     }
+    // (After the samples: their models refute most ties that do not hold.)
+    if (!findTableConstraints()) return result;
     for (int round = 1; round <= kMaxRounds; round++) {
         result.rounds = round;
         if (!findMeanings()) return result;

@@ -203,18 +203,23 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         if (!satisfied) addClause(s, c);
     }
     if (s.propagate() != CRefUndef || !s.okay()) return true;
-    std::vector<Lit> negation;
-    size_t undecided = 0;
-    for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (isSide[ci]) continue;
-        const std::vector<Lit>& clause = clauses[ci];
+    // Each clause's negation in R's literals.
+    auto negationOf = [&](size_t ci, std::vector<Lit>& negation) {
         negation.clear();
-        for (Lit p : clause) {
+        for (Lit p : clauses[ci]) {
             const int x = var(p);
             const int a = arcOfVar[static_cast<size_t>(x)], sv = sourceOfVar[static_cast<size_t>(x)];
             const Lit q = a >= 0 ? X(a) : sv >= 0 ? Z(sv) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
             negation.push_back(sign(p) ? q : ~q);
         }
+    };
+    std::vector<char> shown;
+    if (!refuteByPropagation(s, negationOf, shown)) return false;
+    std::vector<Lit> negation;
+    size_t undecided = 0;
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci] || shown[ci]) continue;
+        negationOf(ci, negation);
         bool sat = false;
         unknown = false;
         if (unsatUnder(s, negation, &sat)) continue;
@@ -263,6 +268,68 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     }
     spent += s.propagations;
     if (undecided > 0 && counterexamples.empty()) return fail("a clause check ran past its budget");
+    return true;
+}
+
+// Marks in `shown` the clauses to check (not side constraints) whose
+// negation propagates to a conflict in R. The clauses are grouped by one
+// literal of their negation, the one most of them share: it is propagated
+// once per group, and each clause's other literals on top of it. (Unit
+// propagation reaches a conflict in every order or in none, so this is
+// each clause's own refutation by propagation, with the shared part done
+// once.) False when the checks run past their budget.
+bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
+                                     std::vector<char>& shown) {
+    shown.assign(clauses.size(), 0);
+    std::vector<int> uses(2 * static_cast<size_t>(s.nVars()), 0);
+    std::vector<Lit> negation;
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci]) continue;
+        negationOf(ci, negation);
+        for (Lit q : negation) uses[static_cast<size_t>(toInt(q))]++;
+    }
+    std::vector<std::pair<int, size_t>> byPivot;  // (pivot literal, clause)
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci]) continue;
+        negationOf(ci, negation);
+        if (negation.empty()) continue;
+        Lit pivot = negation[0];
+        for (Lit q : negation)
+            if (uses[static_cast<size_t>(toInt(q))] > uses[static_cast<size_t>(toInt(pivot))]) pivot = q;
+        byPivot.push_back({toInt(pivot), ci});
+    }
+    std::sort(byPivot.begin(), byPivot.end());
+    std::vector<Lit> rest;
+    for (size_t i = 0; i < byPivot.size();) {
+        size_t j = i;
+        while (j < byPivot.size() && byPivot[j].first == byPivot[i].first) j++;
+        const Lit pivot = toLit(byPivot[i].first);
+        if (assume(s, {pivot})) {
+            for (size_t g = i; g < j; g++) shown[byPivot[g].second] = 1;
+        } else {
+            for (size_t g = i; g < j; g++) {
+                const size_t ci = byPivot[g].second;
+                negationOf(ci, negation);
+                rest.clear();
+                bool refuted = false;
+                for (Lit q : negation) {
+                    if (s.value(q) == LFalse) refuted = true;
+                    if (s.value(q) == LUndef) rest.push_back(q);
+                }
+                if (!refuted && !rest.empty()) {
+                    refuted = assume(s, rest);
+                    s.cancelUntil(1);
+                }
+                shown[ci] = refuted;
+            }
+        }
+        s.cancelUntil(0);
+        if (overBudget(s)) {
+            spent += s.propagations;
+            return fail("the clause checks ran past their budget");
+        }
+        i = j;
+    }
     return true;
 }
 

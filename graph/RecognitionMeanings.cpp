@@ -343,6 +343,13 @@ void Recognizer::tieVertexAuxiliaries() {
 // true with each arc into v and false with none (for the source, always
 // true)? Calls that run past their budget count as no.
 bool Recognizer::tiedTo(int k, int v) {
+    // A sample model whose value of k differs from "v is on its path"
+    // refutes the tie without a call (such a call would search for a model).
+    for (size_t j = 0; j < samplePaths.size(); j++) {
+        bool on = sampleSource[j] == v;
+        for (int a : samplePaths[j]) on = on || to[static_cast<size_t>(a)] == v;
+        if ((sampleAux[j][static_cast<size_t>(k)] != 0) != on) return false;
+    }
     const Lit y = makeLit(auxVars[static_cast<size_t>(k)], false);
     unknown = false;
     bool equal = true;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -160,10 +161,8 @@ bool Recognizer::findArcCounters() {
     }
     for (size_t r = 0; r < A; r++) {
         if (byRoot[r].size() < 2 || positiveArc[r]) continue;
-        std::vector<std::vector<Lit>> cls;
-        for (size_t ci : byRoot[r]) cls.push_back(simp[ci]);
         std::vector<int> xs;
-        const int k = matchCounter(cls, xs);
+        const int k = matchCounter(simp, byRoot[r], xs);
         if (k <= 0) continue;
         // Over source variables alone (all pairs: at most k of them), it
         // holds wherever exactly one is true, which the walk checks showed.
@@ -188,7 +187,8 @@ bool Recognizer::findArcCounters() {
         } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
             std::vector<std::vector<int>> dimacs;
             std::vector<char> mine(static_cast<size_t>(in.nVars), 0);
-            for (const auto& c : cls) {
+            for (size_t ci : byRoot[r]) {
+                const std::vector<Lit>& c = simp[ci];
                 std::vector<int> d;
                 for (Lit p : c) {
                     d.push_back(sign(p) ? -(var(p) + 1) : var(p) + 1);
@@ -249,9 +249,9 @@ bool Recognizer::findArcCounters() {
     return true;
 }
 
-// Is `cls` (clauses with the level-0 values put in) exactly the sequential
-// counter "at most k of x_0..x_{n-1}" (1 <= k < n) over arcs and
-// auxiliaries s(i,j) (0 <= i < n-1, 0 <= j < k) of its own,
+// Are the clauses `which` of `simp` (clauses with the level-0 values put in)
+// exactly the sequential counter "at most k of x_0..x_{n-1}" (1 <= k < n)
+// over arcs and auxiliaries s(i,j) (0 <= i < n-1, 0 <= j < k) of its own,
 //   -x_0 | s(0,0);  -s(0,j) for 0 < j < k;
 //   for 0 < i < n-1:  -x_i | s(i,0);  -s(i-1,0) | s(i,0);  -x_i | -s(i-1,k-1);
 //                     -x_i | -s(i-1,j-1) | s(i,j),  -s(i-1,j) | s(i,j)  (0 < j < k);
@@ -261,13 +261,20 @@ bool Recognizer::findArcCounters() {
 // remaining arcs, or 0. The auxiliaries are named from the clauses: the
 // chains -s | s' are the counter's columns, column 0 the one that the arcs
 // enter, row i of column j the s' of -x_i | -s(i-1,j-1) | s'.
-int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const {
+int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& simp, const std::vector<size_t>& which,
+                             std::vector<int>& xs) const {
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
     auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };
-    std::map<int, int> arcIn, succ, pred, finalArc;  // by auxiliary
-    std::map<std::pair<int, int>, int> ternary;      // (arc, s) -> s'
+    std::unordered_map<int, int> arcIn, succ, pred, finalArc;  // by auxiliary
+    std::unordered_map<uint64_t, int> ternary;                 // (arc, s) -> s'
+    auto pairKey = [](int arc, int s) { return static_cast<uint64_t>(static_cast<uint32_t>(arc)) << 32 | static_cast<uint32_t>(s); };
+    arcIn.reserve(which.size());
+    succ.reserve(which.size());
+    pred.reserve(which.size());
+    ternary.reserve(which.size());
     std::vector<int> own;
-    for (const auto& c : cls) {
+    for (size_t ci : which) {
+        const std::vector<Lit>& c = simp[ci];
         int nArc = 0, nNeg = 0, pos = -1, neg = -1, arc = -1;
         for (Lit p : c) {
             if (auxAt(p) < 0) {  // an arc, or (all pairs) m + v for v's source variable
@@ -283,7 +290,7 @@ int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vect
         if (n == 2 && nArc == 1 && pos >= 0) fresh = arcIn.emplace(pos, arc).second;
         else if (n == 2 && nNeg == 1 && pos >= 0) fresh = succ.emplace(neg, pos).second && pred.emplace(pos, neg).second;
         else if (n == 2 && nArc == 1 && nNeg == 1) fresh = finalArc.emplace(neg, arc).second;
-        else if (n == 3 && nArc == 1 && nNeg == 1 && pos >= 0) fresh = ternary.emplace(std::make_pair(arc, neg), pos).second;
+        else if (n == 3 && nArc == 1 && nNeg == 1 && pos >= 0) fresh = ternary.emplace(pairKey(arc, neg), pos).second;
         else return 0;
         if (!fresh) return 0;
     }
@@ -326,7 +333,7 @@ int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vect
         for (int i = 1; i < rows && found < 0; i++) {
             if (x[static_cast<size_t>(i)] < 0 || (j > 1 && i < 2)) continue;
             const int prev = sv[j - 1][static_cast<size_t>(j == 1 ? i - 1 : i - 2)];
-            auto it = ternary.find({x[static_cast<size_t>(i)], prev});
+            auto it = ternary.find(pairKey(x[static_cast<size_t>(i)], prev));
             if (it != ternary.end()) found = it->second, at = i;
         }
         if (found < 0) break;
@@ -383,7 +390,8 @@ int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& cls, std::vect
         add({{i - 1, k - 1}}, i, none);
     }
     add({{rows - 1, k - 1}}, n - 1, none);
-    std::vector<std::vector<Lit>> have(cls);
+    std::vector<std::vector<Lit>> have;
+    for (size_t ci : which) have.push_back(simp[ci]);
     auto normalize = [](std::vector<std::vector<Lit>>& cs) {
         for (auto& c : cs) {
             std::sort(c.begin(), c.end());

@@ -8,6 +8,7 @@
 #define Quodrel_Recognizer_h
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -119,7 +120,17 @@ private:
     std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
     std::vector<std::vector<int>> inArcs, outArcs;
     std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
+    // randomPath's buffers: the candidate arcs, the distances to the target
+    // avoiding the walk, the search queue, the walk's vertices, and the arc
+    // visits of its searches so far.
+    std::vector<int> walkOrder, walkDist, walkQueue;
+    std::vector<char> walkVisited;
+    long long walkWork = 0;
     std::vector<std::vector<Lit>> clauses;
+    // For addSample: the clauses as literal codes in one array (clause i
+    // from flatStart[i]), and each literal code's truth in a sample.
+    std::vector<int> flatLits, flatStart;
+    std::vector<char> litTrue;
     std::unique_ptr<Solver> sf;  // the formula
     uint64_t spent = 0;          // propagations of solvers no longer alive
     uint64_t conflictsUsed = 0;  // over every call
@@ -161,7 +172,8 @@ private:
     // auxiliaries of their own), per auxiliary and per clause.
     std::vector<char> counterAux, counterClause;
     bool findArcCounters();
-    int matchCounter(const std::vector<std::vector<Lit>>& cls, std::vector<int>& xs) const;
+    int matchCounter(const std::vector<std::vector<Lit>>& simp, const std::vector<size_t>& which,
+                     std::vector<int>& xs) const;
     struct {
         int tables = 0, bound = -1;  // tables read from counters; the least bound (-1: none)
     } counters;
@@ -206,6 +218,8 @@ private:
     // A path: its first vertex and its arcs in order.
     using Path = std::pair<int, std::vector<int>>;
     bool checkClauses(std::vector<Path>& counterexamples);
+    bool refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
+                             std::vector<char>& shown);
 };
 
 

@@ -16,16 +16,17 @@ inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 // Appends the tokens of `line` to `tokens`: the runs of characters that are
 // neither blanks nor one of `separators`.
 inline void splitTokens(const std::string& line, std::vector<std::string>& tokens, const char* separators = "") {
-    std::string cur;
-    for (char c : line) {
-        if (isBlank(c) || (c != '\0' && std::strchr(separators, c) != nullptr)) {
-            if (!cur.empty()) tokens.push_back(cur);
-            cur.clear();
-        } else {
-            cur.push_back(c);
-        }
+    const bool others = separators[0] != '\0';
+    // (strchr finds the terminator for '\0': a NUL byte is no separator.)
+    auto separates = [&](char c) { return isBlank(c) || (others && c != '\0' && std::strchr(separators, c) != nullptr); };
+    const size_t n = line.size();
+    for (size_t i = 0; i < n;) {
+        while (i < n && separates(line[i])) i++;
+        size_t j = i;
+        while (j < n && !separates(line[j])) j++;
+        if (j > i) tokens.emplace_back(line, i, j - i);
+        i = j;
     }
-    if (!cur.empty()) tokens.push_back(cur);
 }
 
 inline std::vector<std::string> splitTokens(const std::string& line, const char* separators = "") {
