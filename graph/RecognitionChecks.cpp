@@ -24,9 +24,16 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     for (int i = 0; i < nBase; i++) s.newVar();
     const Var falseVar = s.newVar();
     std::vector<Lit> c;
+    // R's clauses of up to three literals, for the checks: a clause of the
+    // formula that holds one of them holds on every path.
+    SmallClauses small;
+    auto addR = [&](const std::vector<Lit>& lits) {
+        if (lits.size() <= 3) small.insert(smallClause(lits));
+        return addClause(s, lits);
+    };
     auto add = [&](std::initializer_list<Lit> lits) {
         c.assign(lits);
-        return addClause(s, c);
+        return addR(c);
     };
     const Lit F = makeLit(falseVar, false);
     add({~F});
@@ -43,7 +50,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     if (ap) {
         c.clear();
         for (int v = 0; v < n; v++) c.push_back(Z(v));
-        ok = addClause(s, c);
+        ok = addR(c);
         Lit prev = LitUndef;  // at most one, as a sequential counter
         for (int v = 0; v < n && ok; v++) {
             if (deadSource[static_cast<size_t>(v)]) ok = add({~Z(v)});
@@ -69,7 +76,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
                 c.assign(1, ~O(v));
                 if (ap) c.push_back(Z(v));
                 for (int a : arcs) c.push_back(X(a));
-                ok = addClause(s, c);
+                ok = addR(c);
             }
             // At most one arc in and one out.
             if (arcs.size() <= 8) {
@@ -132,7 +139,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
                     some.push_back(q);
                     add({l, ~q});
                 }
-                addClause(s, some);
+                addR(some);
                 break;
             }
             case Kind::Const: l = F; break;
@@ -161,7 +168,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
                     some.push_back(X(a));
                     add({l, ~X(a)});
                 }
-                addClause(s, some);
+                addR(some);
                 break;
             }
         }
@@ -188,7 +195,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             }
             c.push_back(sign(p) ? ~q : q);
         }
-        addClause(s, c);
+        addR(c);
     }
     for (size_t i = 0; i < clauses.size(); i++) {
         if (isSide[i] || !sideClause(clauses[i])) continue;
@@ -200,7 +207,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             if (mn.kind == Kind::Const) satisfied = satisfied || !mn.negated;  // "not false" holds
             else c.push_back(~O(mn.a));
         }
-        if (!satisfied) addClause(s, c);
+        if (!satisfied) addR(c);
     }
     if (s.propagate() != CRefUndef || !s.okay()) return true;
     // Each clause's negation in R's literals.
@@ -213,8 +220,20 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             negation.push_back(sign(p) ? q : ~q);
         }
     };
-    std::vector<char> shown;
-    if (!refuteByPropagation(s, negationOf, shown)) return false;
+    std::vector<char> shown(clauses.size(), 0);
+    carryOverShown(shown);
+    if (!refuteByPropagation(s, negationOf, small, shown)) return false;
+    // What this round showed, for the next one (clauses left unchecked
+    // stay unshown).
+    struct Remember {
+        Recognizer& r;
+        std::vector<char>& shown;
+        ~Remember() {
+            r.previous.meaning = r.meaning;
+            r.previous.isSide = r.isSide;
+            r.previous.shown = shown;
+        }
+    } remember{*this, shown};
     std::vector<Lit> negation;
     size_t undecided = 0;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
@@ -222,7 +241,10 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         negationOf(ci, negation);
         bool sat = false;
         unknown = false;
-        if (unsatUnder(s, negation, &sat)) continue;
+        if (unsatUnder(s, negation, &sat)) {
+            shown[ci] = 1;
+            continue;
+        }
         if (overBudget(s)) {
             spent += s.propagations;
             return fail("the clause checks ran past their budget");
@@ -271,26 +293,83 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     return true;
 }
 
-// Marks in `shown` the clauses to check (not side constraints) whose
-// negation propagates to a conflict in R. The clauses are grouped by one
+// Marks in `shown` the clauses that the previous round showed to hold on
+// every path R offered and whose check would be the same now: R is the
+// same (the same side constraints, over auxiliaries with the same
+// meanings) and so are the meanings of the clause's auxiliaries (an "any"
+// changes with the auxiliaries it sums).
+void Recognizer::carryOverShown(std::vector<char>& shown) const {
+    if (previous.shown.size() != clauses.size() || previous.isSide != isSide) return;
+    const size_t A = auxVars.size();
+    std::vector<char> changed(A, 0);
+    for (size_t k = 0; k < A; k++) {
+        const Meaning &now = meaning[k], &then = previous.meaning[k];
+        changed[k] = now.kind != then.kind || now.a != then.a || now.b != then.b || now.negated != then.negated;
+    }
+    for (bool more = true; more;) {
+        more = false;
+        for (size_t k = 0; k < A; k++) {
+            if (changed[k] || meaning[k].kind != Kind::Any) continue;
+            for (int y : sumsOf[k]) changed[k] = changed[k] || changed[static_cast<size_t>(y)];
+            more = more || changed[k];
+        }
+    }
+    auto touched = [&](size_t ci) {
+        for (Lit p : clauses[ci]) {
+            const int k = auxOfVar[static_cast<size_t>(var(p))];
+            if (k >= 0 && changed[static_cast<size_t>(k)]) return true;
+        }
+        return false;
+    };
+    for (size_t ci = 0; ci < clauses.size(); ci++)
+        if (isSide[ci] && isSide[ci] != 3 && touched(ci)) return;  // R's paths may differ
+    for (size_t ci = 0; ci < clauses.size(); ci++)
+        if (previous.shown[ci] && !isSide[ci] && !touched(ci)) shown[ci] = 1;
+}
+
+// Marks in `shown` the clauses to check (not side constraints) that hold on
+// every path R offers because they contain one of R's short clauses
+// (`small`), or whose negation propagates to a conflict in R. The others
+// are grouped by one
 // literal of their negation, the one most of them share: it is propagated
 // once per group, and each clause's other literals on top of it. (Unit
 // propagation reaches a conflict in every order or in none, so this is
 // each clause's own refutation by propagation, with the shared part done
 // once.) False when the checks run past their budget.
 bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
-                                     std::vector<char>& shown) {
-    shown.assign(clauses.size(), 0);
-    std::vector<int> uses(2 * static_cast<size_t>(s.nVars()), 0);
-    std::vector<Lit> negation;
+                                     const SmallClauses& small, std::vector<char>& shown) {
+    // First the clauses that hold one of R's short clauses (in R's
+    // literals), or a literal and its negation.
+    std::vector<Lit> negation, clause, part;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (isSide[ci]) continue;
+        if (isSide[ci] || shown[ci]) continue;
+        negationOf(ci, negation);
+        if (negation.size() > 4) continue;
+        clause.clear();
+        for (Lit q : negation) clause.push_back(~q);
+        std::sort(clause.begin(), clause.end());
+        clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
+        const size_t k = clause.size();
+        bool holds = false;
+        for (size_t i = 0; i + 1 < k; i++) holds = holds || clause[i] == ~clause[i + 1];
+        for (unsigned subset = 1; subset < (1u << k) && !holds; subset++) {
+            if (__builtin_popcount(subset) > 3) continue;
+            part.clear();
+            for (size_t i = 0; i < k; i++)
+                if (subset >> i & 1) part.push_back(clause[i]);
+            holds = small.count(smallClause(part)) > 0;
+        }
+        shown[ci] = holds;
+    }
+    std::vector<int> uses(2 * static_cast<size_t>(s.nVars()), 0);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci] || shown[ci]) continue;
         negationOf(ci, negation);
         for (Lit q : negation) uses[static_cast<size_t>(toInt(q))]++;
     }
     std::vector<std::pair<int, size_t>> byPivot;  // (pivot literal, clause)
     for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (isSide[ci]) continue;
+        if (isSide[ci] || shown[ci]) continue;
         negationOf(ci, negation);
         if (negation.empty()) continue;
         Lit pivot = negation[0];

@@ -7,10 +7,12 @@
 #ifndef Quodrel_Recognizer_h
 #define Quodrel_Recognizer_h
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -100,6 +102,27 @@ inline bool addClause(Solver& s, const std::vector<Lit>& c) {
     vec<Lit> v;
     for (Lit l : c) v.push(l);
     return s.addClause_(v);
+}
+
+// A clause of up to three literals, sorted, as a key (unused places -1):
+// compared exactly, so a set of them answers membership exactly.
+struct SmallClause {
+    int lit[3] = {-1, -1, -1};
+    bool operator==(const SmallClause& o) const { return lit[0] == o.lit[0] && lit[1] == o.lit[1] && lit[2] == o.lit[2]; }
+};
+struct SmallClauseHash {
+    size_t operator()(const SmallClause& c) const {
+        uint64_t h = 0x9e3779b97f4a7c15ull;
+        for (int l : c.lit) h = (h ^ static_cast<uint32_t>(l)) * 0xbf58476d1ce4e5b9ull;
+        return static_cast<size_t>(h ^ (h >> 31));
+    }
+};
+using SmallClauses = std::unordered_set<SmallClause, SmallClauseHash>;
+inline SmallClause smallClause(const std::vector<Lit>& lits) {  // lits.size() <= 3
+    SmallClause c;
+    for (size_t i = 0; i < lits.size(); i++) c.lit[i] = toInt(lits[i]);
+    std::sort(c.lit, c.lit + lits.size());
+    return c;
 }
 
 class Recognizer {
@@ -218,8 +241,15 @@ private:
     // A path: its first vertex and its arcs in order.
     using Path = std::pair<int, std::vector<int>>;
     bool checkClauses(std::vector<Path>& counterexamples);
+    // The last round's meanings, side constraints, and the clauses its
+    // checks showed.
+    struct {
+        std::vector<Meaning> meaning;
+        std::vector<char> isSide, shown;
+    } previous;
+    void carryOverShown(std::vector<char>& shown) const;
     bool refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
-                             std::vector<char>& shown);
+                             const SmallClauses& small, std::vector<char>& shown);
 };
 
 
