@@ -23,9 +23,8 @@
 //     models include every such path with its vertices' positions (at most
 //     one arc in and out of each vertex, flow, positions that grow by one
 //     along each arc) is shown to have no model that falsifies the clause
-//     (most clauses contain one of R's own short clauses, most others fall
-//     to propagation, and a later round rechecks only the clauses whose
-//     auxiliaries changed meaning while R stayed the same).
+//     (most clauses contain one of R's own short clauses, and most others
+//     fall to propagation).
 //     The meanings are guessed from models of sample paths; a clause that a
 //     meaning fails gives a path that falsifies it, which becomes a sample
 //     (and where no model has that path, the formula says more than the

@@ -221,19 +221,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         }
     };
     std::vector<char> shown(clauses.size(), 0);
-    carryOverShown(shown);
     if (!refuteByPropagation(s, negationOf, small, shown)) return false;
-    // What this round showed, for the next one (clauses left unchecked
-    // stay unshown).
-    struct Remember {
-        Recognizer& r;
-        std::vector<char>& shown;
-        ~Remember() {
-            r.previous.meaning = r.meaning;
-            r.previous.isSide = r.isSide;
-            r.previous.shown = shown;
-        }
-    } remember{*this, shown};
     std::vector<Lit> negation;
     size_t undecided = 0;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
@@ -241,10 +229,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         negationOf(ci, negation);
         bool sat = false;
         unknown = false;
-        if (unsatUnder(s, negation, &sat)) {
-            shown[ci] = 1;
-            continue;
-        }
+        if (unsatUnder(s, negation, &sat)) continue;
         if (overBudget(s)) {
             spent += s.propagations;
             return fail("the clause checks ran past their budget");
@@ -293,49 +278,15 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     return true;
 }
 
-// Marks in `shown` the clauses that the previous round showed to hold on
-// every path R offered and whose check would be the same now: R is the
-// same (the same side constraints, over auxiliaries with the same
-// meanings) and so are the meanings of the clause's auxiliaries (an "any"
-// changes with the auxiliaries it sums).
-void Recognizer::carryOverShown(std::vector<char>& shown) const {
-    if (previous.shown.size() != clauses.size() || previous.isSide != isSide) return;
-    const size_t A = auxVars.size();
-    std::vector<char> changed(A, 0);
-    for (size_t k = 0; k < A; k++) {
-        const Meaning &now = meaning[k], &then = previous.meaning[k];
-        changed[k] = now.kind != then.kind || now.a != then.a || now.b != then.b || now.negated != then.negated;
-    }
-    for (bool more = true; more;) {
-        more = false;
-        for (size_t k = 0; k < A; k++) {
-            if (changed[k] || meaning[k].kind != Kind::Any) continue;
-            for (int y : sumsOf[k]) changed[k] = changed[k] || changed[static_cast<size_t>(y)];
-            more = more || changed[k];
-        }
-    }
-    auto touched = [&](size_t ci) {
-        for (Lit p : clauses[ci]) {
-            const int k = auxOfVar[static_cast<size_t>(var(p))];
-            if (k >= 0 && changed[static_cast<size_t>(k)]) return true;
-        }
-        return false;
-    };
-    for (size_t ci = 0; ci < clauses.size(); ci++)
-        if (isSide[ci] && isSide[ci] != 3 && touched(ci)) return;  // R's paths may differ
-    for (size_t ci = 0; ci < clauses.size(); ci++)
-        if (previous.shown[ci] && !isSide[ci] && !touched(ci)) shown[ci] = 1;
-}
-
 // Marks in `shown` the clauses to check (not side constraints) that hold on
 // every path R offers because they contain one of R's short clauses
-// (`small`), or whose negation propagates to a conflict in R. The others
-// are grouped by one
-// literal of their negation, the one most of them share: it is propagated
-// once per group, and each clause's other literals on top of it. (Unit
-// propagation reaches a conflict in every order or in none, so this is
-// each clause's own refutation by propagation, with the shared part done
-// once.) False when the checks run past their budget.
+// (`small`), or whose negation propagates to a conflict in R. For the
+// second, the clauses are grouped by one literal of their negation, the one
+// most of them share: it is propagated once per group, and each clause's
+// other literals on top of it. (Unit propagation reaches a conflict in every
+// order or in none, so this is each clause's own refutation by propagation,
+// with the shared part done once.) False when the checks run past their
+// budget.
 bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
                                      const SmallClauses& small, std::vector<char>& shown) {
     // First the clauses that hold one of R's short clauses (in R's
@@ -352,7 +303,8 @@ bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t,
         const size_t k = clause.size();
         bool holds = false;
         for (size_t i = 0; i + 1 < k; i++) holds = holds || clause[i] == ~clause[i + 1];
-        for (unsigned subset = 1; subset < (1u << k) && !holds; subset++) {
+        // (The whole clause first: most are one of R's clauses as they stand.)
+        for (unsigned subset = (1u << k) - 1; subset > 0 && !holds; subset--) {
             if (__builtin_popcount(subset) > 3) continue;
             part.clear();
             for (size_t i = 0; i < k; i++)

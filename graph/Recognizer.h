@@ -241,13 +241,6 @@ private:
     // A path: its first vertex and its arcs in order.
     using Path = std::pair<int, std::vector<int>>;
     bool checkClauses(std::vector<Path>& counterexamples);
-    // The last round's meanings, side constraints, and the clauses its
-    // checks showed.
-    struct {
-        std::vector<Meaning> meaning;
-        std::vector<char> isSide, shown;
-    } previous;
-    void carryOverShown(std::vector<char>& shown) const;
     bool refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
                              const SmallClauses& small, std::vector<char>& shown);
 };
