@@ -326,12 +326,32 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
             return fail("a simple path of the graph is not a model's (the formula says more than the graph)");
         } else {
             // Each literal's truth with the unassigned auxiliaries false,
-            // then every clause, over one flat copy of them.
+            // then the clauses, over one flat copy of them. A clause with a
+            // literal "not a" holds on every sample without arc a: it is
+            // filed under its first such arc, and a sample scans the clauses
+            // filed under no arc and those filed under its own arcs.
             if (flatStart.empty()) {
-                for (const auto& c : clauses) {
-                    flatStart.push_back(static_cast<int>(flatLits.size()));
-                    for (Lit l : c) flatLits.push_back(toInt(l));
+                std::vector<std::vector<int>> filed(static_cast<size_t>(m) + 1);  // [m]: under no arc
+                for (size_t ci = 0; ci < clauses.size(); ci++) {
+                    int guard = m;
+                    for (Lit l : clauses[ci])
+                        if (sign(l) && arcOfVar[static_cast<size_t>(var(l))] >= 0) {
+                            guard = arcOfVar[static_cast<size_t>(var(l))];
+                            break;
+                        }
+                    filed[static_cast<size_t>(guard)].push_back(static_cast<int>(ci));
                 }
+                filedFrom.assign(static_cast<size_t>(m) + 2, 0);
+                for (int g = 0; g <= m; g++) {
+                    // Clause positions: those under no arc first, then by arc.
+                    const size_t group = static_cast<size_t>(g == 0 ? m : g - 1);
+                    filedFrom[static_cast<size_t>(g)] = static_cast<int>(flatStart.size());
+                    for (int ci : filed[group]) {
+                        flatStart.push_back(static_cast<int>(flatLits.size()));
+                        for (Lit l : clauses[static_cast<size_t>(ci)]) flatLits.push_back(toInt(l));
+                    }
+                }
+                filedFrom[static_cast<size_t>(m) + 1] = static_cast<int>(flatStart.size());
                 flatStart.push_back(static_cast<int>(flatLits.size()));
             }
             litTrue.resize(2 * static_cast<size_t>(in.nVars));
@@ -340,12 +360,19 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
                 litTrue[2 * static_cast<size_t>(x)] = v == LTrue;  // x
                 litTrue[2 * static_cast<size_t>(x) + 1] = v != LTrue;  // not x
             }
-            model = true;
-            for (size_t ci = 0; ci + 1 < flatStart.size() && model; ci++) {
-                char sat = 0;
-                for (int i = flatStart[ci]; i < flatStart[ci + 1]; i++)
-                    sat |= litTrue[static_cast<size_t>(flatLits[static_cast<size_t>(i)])];
-                model = sat != 0;
+            auto holds = [&](int from, int to) {
+                for (int ci = from; ci < to; ci++) {
+                    char sat = 0;
+                    for (int i = flatStart[static_cast<size_t>(ci)]; i < flatStart[static_cast<size_t>(ci) + 1]; i++)
+                        sat |= litTrue[static_cast<size_t>(flatLits[static_cast<size_t>(i)])];
+                    if (!sat) return false;
+                }
+                return true;
+            };
+            model = holds(filedFrom[0], filedFrom[1]);
+            for (size_t i = 0; i < path.size() && model; i++) {
+                const size_t g = static_cast<size_t>(path[i]) + 1;
+                model = holds(filedFrom[g], filedFrom[g + 1]);
             }
             if (model)
                 for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->value(auxVars[k]) == LTrue;

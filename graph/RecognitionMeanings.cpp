@@ -179,12 +179,28 @@ bool Recognizer::findMeanings() {
         const int x = var(l);
         return arcOfVar[static_cast<size_t>(x)] >= 0 ? -1 : auxOfVar[static_cast<size_t>(x)];
     };
+    // The rules read a clause's auxiliaries alone, so a clause none of whose
+    // auxiliaries a rule settled since its last visit gives nothing new:
+    // the passes skip it (the same meanings, in the same order, as visiting
+    // every clause every pass).
+    std::vector<std::vector<int>> clausesOf(auxVars.size());
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (tableClause[ci] || counterClause[ci] || (clauses[ci].size() != 2 && clauses[ci].size() != 3)) continue;
+        for (Lit p : clauses[ci]) {
+            const int k = auxOfVar[static_cast<size_t>(var(p))];
+            if (k >= 0) clausesOf[static_cast<size_t>(k)].push_back(static_cast<int>(ci));
+        }
+    }
+    long long tick = 1;
+    std::vector<long long> lastChange(clauses.size(), 1), lastVisit(clauses.size(), 0);
     auto settle = [&](int k, Kind kd, int a, int b) {
         if (k < 0 || derived[static_cast<size_t>(k)]) return false;
         long long id = idOf(kd, a, b);
         if (id < 0 || !agrees(id, k)) return false;
         meaning[static_cast<size_t>(k)] = Meaning{kd, a, b, false};
         derived[static_cast<size_t>(k)] = 1;
+        tick++;
+        for (int ci : clausesOf[static_cast<size_t>(k)]) lastChange[static_cast<size_t>(ci)] = tick;
         return true;
     };
     // "y -> a": the arc an auxiliary implies (for the step rule).
@@ -207,7 +223,8 @@ bool Recognizer::findMeanings() {
     for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
         changed = 0;
         for (size_t ci = 0; ci < clauses.size(); ci++) {
-            if (tableClause[ci] || counterClause[ci]) continue;
+            if (tableClause[ci] || counterClause[ci] || lastChange[ci] <= lastVisit[ci]) continue;
+            lastVisit[ci] = tick;
             const std::vector<Lit>& cl = clauses[ci];
             if (cl.size() == 2) {
                 for (int i = 0; i < 2; i++) {

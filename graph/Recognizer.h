@@ -150,9 +150,12 @@ private:
     std::vector<char> walkVisited;
     long long walkWork = 0;
     std::vector<std::vector<Lit>> clauses;
-    // For addSample: the clauses as literal codes in one array (clause i
-    // from flatStart[i]), and each literal code's truth in a sample.
-    std::vector<int> flatLits, flatStart;
+    // For addSample: the clauses as literal codes in one array (the clause
+    // at position i from flatStart[i]); the positions of the clauses filed
+    // under no arc, [filedFrom[0], filedFrom[1]), and under arc a,
+    // [filedFrom[a + 1], filedFrom[a + 2]); each literal code's truth in a
+    // sample.
+    std::vector<int> flatLits, flatStart, filedFrom;
     std::vector<char> litTrue;
     std::unique_ptr<Solver> sf;  // the formula
     uint64_t spent = 0;          // propagations of solvers no longer alive
