@@ -279,7 +279,7 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
             distances(&visited, walkDist);
             dist = &walkDist;
         }
-        walkOrder.clear();
+        walkChoices.clear();
         bool intoTarget = false;
         int targetArc = -1;
         for (int a : outArcs[static_cast<size_t>(v)]) {
@@ -291,14 +291,14 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
                 continue;
             }
             if (visited[static_cast<size_t>(w)] || len + (*dist)[static_cast<size_t>(w)] > L) continue;
-            walkOrder.push_back(a);
+            walkChoices.push_back(a);
         }
-        if (intoTarget && (walkOrder.empty() || splitMix64(rng) % 1000000 < threshold)) {
+        if (intoTarget && (walkChoices.empty() || splitMix64(rng) % 1000000 < threshold)) {
             path.push_back(targetArc);
             return true;
         }
-        if (walkOrder.empty()) return false;
-        const int a = walkOrder[splitMix64(rng) % walkOrder.size()];
+        if (walkChoices.empty()) return false;
+        const int a = walkChoices[splitMix64(rng) % walkChoices.size()];
         path.push_back(a);
         v = to[static_cast<size_t>(a)];
     }

@@ -210,26 +210,32 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         if (!satisfied) addR(c);
     }
     if (s.propagate() != CRefUndef || !s.okay()) return true;
-    // Each clause's negation in R's literals.
-    auto negationOf = [&](size_t ci, std::vector<Lit>& negation) {
-        negation.clear();
+    // Each clause's negation in R's literals, once for every check below.
+    Negations neg;
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        neg.start.push_back(neg.lits.size());
+        if (isSide[ci]) continue;
         for (Lit p : clauses[ci]) {
             const int x = var(p);
             const int a = arcOfVar[static_cast<size_t>(x)], sv = sourceOfVar[static_cast<size_t>(x)];
             const Lit q = a >= 0 ? X(a) : sv >= 0 ? Z(sv) : auxLit[static_cast<size_t>(auxOfVar[static_cast<size_t>(x)])];
-            negation.push_back(sign(p) ? q : ~q);
+            neg.lits.push_back(sign(p) ? q : ~q);
         }
-    };
+    }
+    neg.start.push_back(neg.lits.size());
     std::vector<char> shown(clauses.size(), 0);
-    if (!refuteByPropagation(s, negationOf, small, shown)) return false;
+    if (!refuteByPropagation(s, neg, small, shown)) return false;
     std::vector<Lit> negation;
     size_t undecided = 0;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (isSide[ci] || shown[ci]) continue;
-        negationOf(ci, negation);
-        bool sat = false;
-        unknown = false;
-        if (unsatUnder(s, negation, &sat)) continue;
+        negation.assign(neg.begin(ci), neg.end(ci));
+        // Not refuted by propagation (refuteByPropagation tried): the
+        // solver core decides.
+        const lbool r = solve(s, negation);
+        if (r == LFalse) continue;
+        const bool sat = r == LTrue;
+        unknown = r == LUndef;
         if (overBudget(s)) {
             spent += s.propagations;
             return fail("the clause checks ran past their budget");
@@ -287,17 +293,15 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
 // order or in none, so this is each clause's own refutation by propagation,
 // with the shared part done once.) False when the checks run past their
 // budget.
-bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
-                                     const SmallClauses& small, std::vector<char>& shown) {
+bool Recognizer::refuteByPropagation(Solver& s, const Negations& neg, const SmallClauses& small,
+                                     std::vector<char>& shown) {
     // First the clauses that hold one of R's short clauses (in R's
     // literals), or a literal and its negation.
-    std::vector<Lit> negation, clause, part;
+    std::vector<Lit> clause, part;
     for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (isSide[ci] || shown[ci]) continue;
-        negationOf(ci, negation);
-        if (negation.size() > 4) continue;
+        if (isSide[ci] || shown[ci] || neg.size(ci) > 4) continue;
         clause.clear();
-        for (Lit q : negation) clause.push_back(~q);
+        for (const Lit* q = neg.begin(ci); q != neg.end(ci); q++) clause.push_back(~*q);
         std::sort(clause.begin(), clause.end());
         clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
         const size_t k = clause.size();
@@ -316,17 +320,14 @@ bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t,
     std::vector<int> uses(2 * static_cast<size_t>(s.nVars()), 0);
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (isSide[ci] || shown[ci]) continue;
-        negationOf(ci, negation);
-        for (Lit q : negation) uses[static_cast<size_t>(toInt(q))]++;
+        for (const Lit* q = neg.begin(ci); q != neg.end(ci); q++) uses[static_cast<size_t>(toInt(*q))]++;
     }
     std::vector<std::pair<int, size_t>> byPivot;  // (pivot literal, clause)
     for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (isSide[ci] || shown[ci]) continue;
-        negationOf(ci, negation);
-        if (negation.empty()) continue;
-        Lit pivot = negation[0];
-        for (Lit q : negation)
-            if (uses[static_cast<size_t>(toInt(q))] > uses[static_cast<size_t>(toInt(pivot))]) pivot = q;
+        if (isSide[ci] || shown[ci] || neg.size(ci) == 0) continue;
+        Lit pivot = *neg.begin(ci);
+        for (const Lit* q = neg.begin(ci); q != neg.end(ci); q++)
+            if (uses[static_cast<size_t>(toInt(*q))] > uses[static_cast<size_t>(toInt(pivot))]) pivot = *q;
         byPivot.push_back({toInt(pivot), ci});
     }
     std::sort(byPivot.begin(), byPivot.end());
@@ -340,12 +341,11 @@ bool Recognizer::refuteByPropagation(Solver& s, const std::function<void(size_t,
         } else {
             for (size_t g = i; g < j; g++) {
                 const size_t ci = byPivot[g].second;
-                negationOf(ci, negation);
                 rest.clear();
                 bool refuted = false;
-                for (Lit q : negation) {
-                    if (s.value(q) == LFalse) refuted = true;
-                    if (s.value(q) == LUndef) rest.push_back(q);
+                for (const Lit* q = neg.begin(ci); q != neg.end(ci); q++) {
+                    if (s.value(*q) == LFalse) refuted = true;
+                    if (s.value(*q) == LUndef) rest.push_back(*q);
                 }
                 if (!refuted && !rest.empty()) {
                     refuted = assume(s, rest);

@@ -204,7 +204,7 @@ bool Recognizer::findMeanings() {
         return true;
     };
     // "y -> a": the arc an auxiliary implies (for the step rule).
-    impliedArc.assign(auxVars.size(), -1);
+    std::vector<int> impliedArc(auxVars.size(), -1);
 
     for (const auto& cl : clauses)
         if (cl.size() == 2)

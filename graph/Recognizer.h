@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -143,10 +142,10 @@ private:
     std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
     std::vector<std::vector<int>> inArcs, outArcs;
     std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
-    // randomPath's buffers: the candidate arcs, the distances to the target
-    // avoiding the walk, the search queue, the walk's vertices, and the arc
-    // visits of its searches so far.
-    std::vector<int> walkOrder, walkDist, walkQueue;
+    // randomPath's buffers: the arcs the walk may take next, the distances
+    // to the target avoiding the walk, the search queue, the walk's
+    // vertices, and the arc visits of its searches so far.
+    std::vector<int> walkChoices, walkDist, walkQueue;
     std::vector<char> walkVisited;
     long long walkWork = 0;
     std::vector<std::vector<Lit>> clauses;
@@ -169,9 +168,8 @@ private:
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
     std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
     std::vector<Meaning> meaning;         // per auxiliary
-    // Per auxiliary, for the rules that refine meanings: the arc it implies
-    // (-1: none), and the auxiliaries y of its clauses "y -> it".
-    std::vector<int> impliedArc;
+    // Per auxiliary: the auxiliaries y of its clauses "y -> it" (the sums'
+    // meanings and rules).
     std::vector<std::vector<int>> sumsOf;
     // Per clause: a side constraint over vertices (every literal the
     // negation of an auxiliary that means "v is on P"): "not all of these
@@ -244,8 +242,15 @@ private:
     // A path: its first vertex and its arcs in order.
     using Path = std::pair<int, std::vector<int>>;
     bool checkClauses(std::vector<Path>& counterexamples);
-    bool refuteByPropagation(Solver& s, const std::function<void(size_t, std::vector<Lit>&)>& negationOf,
-                             const SmallClauses& small, std::vector<char>& shown);
+    // Per clause, its negation in R's literals (empty for side constraints).
+    struct Negations {
+        std::vector<Lit> lits;
+        std::vector<size_t> start;  // clause i's from start[i] to start[i + 1]
+        const Lit* begin(size_t i) const { return lits.data() + start[i]; }
+        const Lit* end(size_t i) const { return lits.data() + start[i + 1]; }
+        size_t size(size_t i) const { return start[i + 1] - start[i]; }
+    };
+    bool refuteByPropagation(Solver& s, const Negations& neg, const SmallClauses& small, std::vector<char>& shown);
 };
 
 

@@ -49,6 +49,7 @@
 #include "solver/Solver.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
+#include "utils/SplitMix.h"
 
 using namespace Quodrel;
 
@@ -71,12 +72,7 @@ namespace {
 struct SplitMix64 {
     uint64_t s;
     explicit SplitMix64(uint64_t seed) : s(seed) {}
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return splitMix64(s); }
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };
 

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "utils/ParseInt.h"
+#include "utils/SplitMix.h"
 #include "utils/Tokens.h"
 
 namespace Encode {
@@ -227,12 +228,7 @@ class SplitMix64 {
 
 public:
     explicit SplitMix64(uint64_t seed) : state(seed) {}
-    uint64_t next() {
-        uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
+    uint64_t next() { return Quodrel::splitMix64(state); }
     // Uniform in [0, bound), bound > 0, without modulo bias.
     uint64_t below(uint64_t bound) {
         uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
