@@ -62,16 +62,18 @@ struct Meaning {
 
 // Assumes the literals at a new decision level of an okay solver and
 // propagates; true on a conflict. The caller reads what propagation
-// assigned and cancels to level 0.
+// assigned and cancels to level 0. All literals are enqueued before one
+// propagation: unit propagation reaches the same fixpoint, or a conflict,
+// in whatever order it takes them, and with every assumption already set
+// it finds more clauses satisfied by a watcher's blocker (a sample assumes
+// every arc at once).
 inline bool assume(Solver& s, const std::vector<Lit>& lits) {
     s.newDecisionLevel();
     for (Lit l : lits) {
         if (s.value(l) == LFalse) return true;
-        if (s.value(l) == LTrue) continue;
-        s.uncheckedEnqueue(l);
-        if (s.propagate() != CRefUndef) return true;
+        if (s.value(l) == LUndef) s.uncheckedEnqueue(l);
     }
-    return false;
+    return s.propagate() != CRefUndef;
 }
 
 // Do the literals, assumed together, propagate to a conflict? The solver is
