@@ -45,8 +45,6 @@ Counter::~Counter() {
 
 void Counter::load(std::istream& cnf, std::istream& map, const std::string& cnfFile, const std::string& mapFile) {
     instance.load(cnf, map, config.allPairs, cnfFile, mapFile);
-    // Decided on the formula as read, before simplification blurs its shape.
-    arcKeyNeeded = needsArcKey() ? 1 : 0;
     instance.printGraphStats("original");
     state = 1;
 }

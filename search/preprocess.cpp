@@ -34,6 +34,10 @@ void writeOutput(const std::string& name, const char* what, Writer write) {
 }  // namespace
 
 bool Counter::preprocess() {
+    // Decided on the formula as read (with a cube's units), before
+    // simplification blurs its shape; only the counting search asks, so a
+    // run on the graph engines never pays for it.
+    if (arcKeyNeeded < 0) arcKeyNeeded = needsArcKey() ? 1 : 0;
     satisfiable = preprocessor.Simplify(&instance) && !instance.unsat;
     if (instance.unsat) {
         count = 0;
