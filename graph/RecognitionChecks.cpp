@@ -19,29 +19,101 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     isSide.assign(clauses.size(), 0);
     Solver s;
     s.verbosity = 0;
-    const int xBase = 0, oBase = m, gBase = m + n;
-    const int nBase = gBase + n * L;
-    for (int i = 0; i < nBase; i++) s.newVar();
+    const int xBase = 0, oBase = m;
+    for (int i = 0; i < m + n; i++) s.newVar();
     const Var falseVar = s.newVar();
-    std::vector<Lit> c;
+    const Lit F = makeLit(falseVar, false);
+    std::vector<Lit> c, norm;
     // R's clauses of up to three literals, for the checks: a clause of the
-    // formula that holds one of them holds on every path.
+    // formula that holds one of them holds on every path. Kept without F
+    // and repeated literals, and without the clauses that always hold, so
+    // that the set answers for the clause's real content.
     SmallClauses small;
     auto addR = [&](const std::vector<Lit>& lits) {
-        if (lits.size() <= 3) small.insert(smallClause(lits));
-        return addClause(s, lits);
+        norm.clear();
+        for (Lit l : lits)
+            if (l != F) norm.push_back(l);
+        std::sort(norm.begin(), norm.end());
+        norm.erase(std::unique(norm.begin(), norm.end()), norm.end());
+        for (size_t i = 0; i < norm.size(); i++)
+            if (norm[i] == ~F || (i + 1 < norm.size() && norm[i + 1] == ~norm[i])) return true;
+        if (norm.size() <= 3) small.insert(smallClause(norm));
+        return addClause(s, norm);
     };
     auto add = [&](std::initializer_list<Lit> lits) {
         c.assign(lits);
         return addR(c);
     };
-    const Lit F = makeLit(falseVar, false);
-    add({~F});
+    addClause(s, {~F});
     auto X = [&](int a) { return makeLit(xBase + a, false); };
     auto O = [&](int v) { return makeLit(oBase + v, false); };
-    // "v is on the path at position k or later"; position 0 or later is
-    // being on the path, past L nothing is.
-    auto G = [&](int v, int k) { return k <= 0 ? O(v) : k > L ? F : makeLit(gBase + v * L + k - 1, false); };
+    // "v is on the path at position k or later" (G(v, k)); position 0 or
+    // later is being on the path, past L nothing is. Every path R offers
+    // has v, if at all, at a position from v's distance from the source to
+    // L less its distance to the target, and where the arcs R allows make a
+    // bipartite graph, at the parity of the first: the positions outside
+    // are no variables of R (G(v, k) is "on the path" below the range,
+    // false above it, and G(v, k + 1) at the other parity). These are facts
+    // of every path, so R's paths and every meaning's value on them stay
+    // the same; R only has fewer variables and clauses.
+    std::vector<Lit> gLit;
+    {
+        auto allowed = [&](int a) {
+            const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
+            return !(v == src || u == tgt || u == v || deadArc[static_cast<size_t>(a)]);
+        };
+        const int far = L + 1;  // past every path's length
+        std::vector<int> ds(static_cast<size_t>(n), far), dt(static_cast<size_t>(n), far), queue;
+        auto bfs = [&](int start, std::vector<int>& d, bool forward) {
+            d[static_cast<size_t>(start)] = 0;
+            queue.assign(1, start);
+            for (size_t h = 0; h < queue.size(); h++) {
+                const int u = queue[h];
+                for (int a : forward ? outArcs[static_cast<size_t>(u)] : inArcs[static_cast<size_t>(u)]) {
+                    const int w = forward ? to[static_cast<size_t>(a)] : from[static_cast<size_t>(a)];
+                    if (!allowed(a) || d[static_cast<size_t>(w)] <= d[static_cast<size_t>(u)] + 1) continue;
+                    d[static_cast<size_t>(w)] = d[static_cast<size_t>(u)] + 1;
+                    queue.push_back(w);
+                }
+            }
+        };
+        std::vector<int> lo(static_cast<size_t>(n), 0), hi(static_cast<size_t>(n), L);
+        bool parity = false;
+        if (!ap) {
+            bfs(src, ds, true);
+            bfs(tgt, dt, false);
+            parity = true;
+            for (int a = 0; a < m && parity; a++) {
+                const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
+                if (allowed(a) && ds[static_cast<size_t>(u)] < far && ds[static_cast<size_t>(v)] < far)
+                    parity = (ds[static_cast<size_t>(u)] + ds[static_cast<size_t>(v)]) % 2 == 1;
+            }
+            for (int v = 0; v < n; v++) {
+                lo[static_cast<size_t>(v)] = ds[static_cast<size_t>(v)];
+                hi[static_cast<size_t>(v)] = v == src ? 0 : L - dt[static_cast<size_t>(v)];
+            }
+        }
+        gLit.assign(static_cast<size_t>(n) * static_cast<size_t>(L + 2), F);
+        for (int v = 0; v < n; v++) {
+            Lit* g = &gLit[static_cast<size_t>(v) * static_cast<size_t>(L + 2)];
+            const int vlo = lo[static_cast<size_t>(v)], vhi = hi[static_cast<size_t>(v)];
+            // The variables in the order of their positions (the solver
+            // core breaks ties between variables by that order); then from
+            // the top down, G(v, k) past the range is F and at the wrong
+            // parity G(v, k + 1).
+            auto own = [&](int k) { return k > vlo && k <= vhi && !(parity && (k - vlo) % 2 == 1); };
+            for (int k = 1; k <= L; k++)
+                if (own(k)) g[k] = makeLit(s.newVar(), false);
+            for (int k = L; k >= 1; k--) {
+                if (own(k)) continue;
+                g[k] = k > vhi ? F : k <= vlo ? O(v) : g[k + 1];
+            }
+            g[0] = O(v);
+        }
+    }
+    auto G = [&](int v, int k) {
+        return k <= 0 ? O(v) : k > L ? F : gLit[static_cast<size_t>(v) * static_cast<size_t>(L + 2) + static_cast<size_t>(k)];
+    };
     // All-pairs mode: "v is the source", exactly one, at position 0.
     const int zBase = s.nVars();
     for (int v = 0; ap && v < n; v++) s.newVar();
