@@ -59,19 +59,36 @@ bool Recognizer::findMeanings() {
         for (size_t i = 0; i < W; i++) h = (h ^ w[i]) * 0x100000001b3ull + (h >> 29);
         return h;
     };
-    // The meanings by signature: (hash, id) sorted, ids in the order of
-    // preference within a hash.
-    std::vector<std::pair<uint64_t, long long>> byHash(static_cast<size_t>(nIds));
-    for (long long id = 0; id < nIds; id++) byHash[static_cast<size_t>(id)] = {hashOf(sig.data() + static_cast<size_t>(id) * W), id};
-    std::sort(byHash.begin(), byHash.end());
-    auto find = [&](const std::vector<uint64_t>& w) -> long long {
-        const uint64_t h = hashOf(w.data());
-        auto it = std::lower_bound(byHash.begin(), byHash.end(), std::make_pair(h, -1LL));
-        for (; it != byHash.end() && it->first == h; ++it)
-            if (std::equal(w.begin(), w.end(), sig.begin() + static_cast<long>(static_cast<size_t>(it->second) * W)))
-                return it->second;
-        return -1;
+    // The preferred meaning of each signature: an open-addressing table of
+    // ids, filled in the order of preference, so that the first id with a
+    // signature keeps its slot. (Many ids share one: "on P" is also "at
+    // position 1 or later" for a vertex one arc from the source, and every
+    // position that no sample reaches has the signature of "false", id 0.)
+    auto zero = [&](long long id) {
+        const uint64_t* w = sig.data() + static_cast<size_t>(id) * W;
+        return std::all_of(w, w + W, [](uint64_t x) { return x == 0; });
     };
+    size_t nonzero = 1;
+    for (long long id = 1; id < nIds; id++) nonzero += !zero(id);
+    size_t slots = 16;
+    while (slots < 2 * nonzero) slots *= 2;
+    std::vector<int> table(slots, -1);
+    auto sameSig = [&](const uint64_t* w, long long id) {
+        return std::equal(w, w + W, sig.begin() + static_cast<long>(static_cast<size_t>(id) * W));
+    };
+    // The slot of signature w: the one that holds it, or the empty one
+    // where it would go.
+    auto slotOf = [&](const uint64_t* w) {
+        size_t i = static_cast<size_t>(hashOf(w)) & (slots - 1);
+        while (table[i] >= 0 && !sameSig(w, table[i])) i = (i + 1) & (slots - 1);
+        return i;
+    };
+    for (long long id = 0; id < nIds; id++) {
+        if (id > 0 && zero(id)) continue;  // id 0's
+        const size_t i = slotOf(sig.data() + static_cast<size_t>(id) * W);
+        if (table[i] < 0) table[i] = static_cast<int>(id);
+    }
+    auto find = [&](const std::vector<uint64_t>& w) -> long long { return table[slotOf(w.data())]; };
     // "y -> z" between auxiliaries, by z (for the sums' meanings and rules).
     sumsOf.assign(auxVars.size(), {});
     for (size_t ci = 0; ci < clauses.size(); ci++) {
