@@ -121,15 +121,26 @@ bool Recognizer::findArcCounters() {
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
     auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };
     // The clauses with the level-0 values put in; satisfied ones empty.
-    std::vector<std::vector<Lit>> simp(clauses.size());
+    LevelZeroClauses simp;
+    simp.clauses = &clauses;
+    simp.reducedAt.assign(clauses.size(), -1);
+    simp.reduced.emplace_back();  // the satisfied clauses' place
     std::vector<char> satisfied(clauses.size(), 0);
     for (size_t ci = 0; ci < clauses.size(); ci++) {
+        bool assigned = false;
         for (Lit p : clauses[ci]) {
             const lbool v = sf->value(p);
             if (v == LTrue) satisfied[ci] = 1;
-            if (v == LUndef) simp[ci].push_back(p);
+            if (v != LUndef) assigned = true;
         }
-        if (satisfied[ci]) simp[ci].clear();
+        if (satisfied[ci]) {
+            simp.reducedAt[ci] = 0;
+        } else if (assigned) {
+            simp.reducedAt[ci] = static_cast<int>(simp.reduced.size());
+            simp.reduced.emplace_back();
+            for (Lit p : clauses[ci])
+                if (sf->value(p) == LUndef) simp.reduced.back().push_back(p);
+        }
     }
     std::vector<int> parent(A);
     for (size_t k = 0; k < A; k++) parent[k] = static_cast<int>(k);
@@ -138,7 +149,8 @@ bool Recognizer::findArcCounters() {
             k = parent[static_cast<size_t>(k)] = parent[static_cast<size_t>(parent[static_cast<size_t>(k)])];
         return k;
     };
-    for (const auto& c : simp) {
+    for (size_t ci = 0; ci < simp.size(); ci++) {
+        const std::vector<Lit>& c = simp[ci];
         int first = -1;
         for (Lit p : c) {
             const int k = auxAt(p);
@@ -261,7 +273,7 @@ bool Recognizer::findArcCounters() {
 // remaining arcs, or 0. The auxiliaries are named from the clauses: the
 // chains -s | s' are the counter's columns, column 0 the one that the arcs
 // enter, row i of column j the s' of -x_i | -s(i-1,j-1) | s'.
-int Recognizer::matchCounter(const std::vector<std::vector<Lit>>& simp, const std::vector<size_t>& which,
+int Recognizer::matchCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
                              std::vector<int>& xs) const {
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
     auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };

@@ -105,6 +105,20 @@ inline bool addClause(Solver& s, const std::vector<Lit>& c) {
     return s.addClause_(v);
 }
 
+// The formula's clauses with the level-0 values put in, without a copy of
+// those that have none: a clause with no assigned literal is read as it
+// stands, a satisfied one is empty.
+struct LevelZeroClauses {
+    const std::vector<std::vector<Lit>>* clauses = nullptr;
+    std::vector<int> reducedAt;  // per clause: -1 as it stands, else its place in `reduced`
+    std::vector<std::vector<Lit>> reduced;
+    const std::vector<Lit>& operator[](size_t ci) const {
+        const int k = reducedAt[ci];
+        return k < 0 ? (*clauses)[ci] : reduced[static_cast<size_t>(k)];
+    }
+    size_t size() const { return reducedAt.size(); }
+};
+
 // A clause of up to three literals, sorted, as a key (unused places -1):
 // compared exactly, so a set of them answers membership exactly.
 struct SmallClause {
@@ -198,7 +212,7 @@ private:
     // auxiliaries of their own), per auxiliary and per clause.
     std::vector<char> counterAux, counterClause;
     bool findArcCounters();
-    int matchCounter(const std::vector<std::vector<Lit>>& simp, const std::vector<size_t>& which,
+    int matchCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
                      std::vector<int>& xs) const;
     struct {
         int tables = 0, bound = -1;  // tables read from counters; the least bound (-1: none)
