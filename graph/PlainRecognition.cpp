@@ -403,7 +403,7 @@ PlainRecognition Recognizer::run() {
         return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
     std::vector<int> path;
-    for (int i = 0; i < kInitialSamples; i++) {
+    for (int i = 0; i < kInitialSamples && samplePaths.size() < kInitialSamplesKept; i++) {
         // From paths that stop at the first chance to paths that wander.
         const double stop = i % 4 == 0 ? 1.0 : 1.0 / (1 + i % 7);
         int source = src;
