@@ -57,6 +57,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     // of every path, so R's paths and every meaning's value on them stay
     // the same; R only has fewer variables and clauses.
     std::vector<Lit> gLit;
+    int gFirst = 0;
     {
         auto allowed = [&](int a) {
             const int u = from[static_cast<size_t>(a)], v = to[static_cast<size_t>(a)];
@@ -94,6 +95,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             }
         }
         gLit.assign(static_cast<size_t>(n) * static_cast<size_t>(L + 2), F);
+        gFirst = s.nVars();
         for (int v = 0; v < n; v++) {
             Lit* g = &gLit[static_cast<size_t>(v) * static_cast<size_t>(L + 2)];
             const int vlo = lo[static_cast<size_t>(v)], vhi = hi[static_cast<size_t>(v)];
@@ -111,6 +113,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             g[0] = O(v);
         }
     }
+    const int gEnd = s.nVars();  // R's own position variables: [gFirst, gEnd)
     auto G = [&](int v, int k) {
         return k <= 0 ? O(v) : k > L ? F : gLit[static_cast<size_t>(v) * static_cast<size_t>(L + 2) + static_cast<size_t>(k)];
     };
@@ -299,11 +302,49 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     if (!refuteByPropagation(s, neg, small, shown)) return false;
     std::vector<Lit> negation;
     size_t undecided = 0;
+    // The solver core's search starts from a sample path: the one that
+    // takes most of the negation's arc literals (and source, in all-pairs
+    // mode). A counterexample is mostly a path near one, which the search
+    // then finds with few conflicts; a refutation does not depend on it.
+    std::vector<int> onSample(static_cast<size_t>(m), -1), samplePos(static_cast<size_t>(n));
+    auto startFrom = [&](const std::vector<Lit>& lits) {
+        size_t best = 0;
+        int bestScore = -1;
+        for (size_t j = 0; j < samplePaths.size(); j++) {
+            for (int a : samplePaths[j]) onSample[static_cast<size_t>(a)] = static_cast<int>(j);
+            int score = 0;
+            for (Lit l : lits) {
+                const int x = var(l);
+                if (x < m) score += (onSample[static_cast<size_t>(x)] == static_cast<int>(j)) != sign(l);
+                else if (ap && x >= zBase && x < zBase + n) score += (sampleSource[j] == x - zBase) != sign(l);
+            }
+            if (score > bestScore) best = j, bestScore = score;
+        }
+        if (bestScore < 0) return;
+        const std::vector<int>& path = samplePaths[best];
+        std::fill(samplePos.begin(), samplePos.end(), -1);
+        samplePos[static_cast<size_t>(sampleSource[best])] = 0;
+        for (int a = 0; a < m; a++) s.savedPhase[xBase + a] = 1;  // 1: false first
+        for (size_t i = 0; i < path.size(); i++) {
+            s.savedPhase[xBase + path[i]] = 0;
+            samplePos[static_cast<size_t>(to[static_cast<size_t>(path[i])])] = static_cast<int>(i) + 1;
+        }
+        for (int v = 0; v < n; v++) {
+            const int p = samplePos[static_cast<size_t>(v)];
+            s.savedPhase[var(O(v))] = p < 0;
+            if (ap) s.savedPhase[zBase + v] = p != 0;
+            for (int k = 1; k <= L; k++) {
+                const Var g = var(G(v, k));
+                if (g >= gFirst && g < gEnd) s.savedPhase[g] = p < k;
+            }
+        }
+    };
     for (size_t ci = 0; ci < clauses.size(); ci++) {
         if (isSide[ci] || shown[ci]) continue;
         negation.assign(neg.begin(ci), neg.end(ci));
         // Not refuted by propagation (refuteByPropagation tried): the
         // solver core decides.
+        startFrom(negation);
         const lbool r = solve(s, negation);
         if (r == LFalse) continue;
         const bool sat = r == LTrue;
