@@ -103,13 +103,19 @@ bool Recognizer::findMeanings() {
     }
     const uint64_t lastMask = S % 64 == 0 ? ~0ull : (1ull << (S % 64)) - 1;
     meaning.assign(auxVars.size(), Meaning());
-    std::vector<uint64_t> auxSig(auxVars.size() * W, 0);
+    // Every auxiliary's values over the samples, read sample by sample;
+    // auxSig keeps those of the auxiliaries that take a meaning.
+    std::vector<uint64_t> valueSig(auxVars.size() * W, 0), auxSig(auxVars.size() * W, 0);
+    for (size_t j = 0; j < S; j++) {
+        const std::vector<char>& values = sampleAux[j];
+        const uint64_t bit = 1ull << (j % 64);
+        for (size_t k = 0; k < auxVars.size(); k++)
+            if (values[k]) valueSig[k * W + j / 64] |= bit;
+    }
     std::vector<uint64_t> w(W), c(W), o(W);
     for (size_t k = 0; k < auxVars.size(); k++) {
         if (ownAux[k] || counterAux[k]) continue;  // quantified away: no meaning needed
-        std::fill(w.begin(), w.end(), 0);
-        for (size_t j = 0; j < S; j++)
-            if (sampleAux[j][k]) w[j / 64] |= 1ull << (j % 64);
+        std::copy(valueSig.begin() + static_cast<long>(k * W), valueSig.begin() + static_cast<long>((k + 1) * W), w.begin());
         std::copy(w.begin(), w.end(), auxSig.begin() + static_cast<long>(k * W));
         for (size_t i = 0; i < W; i++) c[i] = ~w[i] & (i + 1 == W ? lastMask : ~0ull);
         long long id = find(w);
@@ -135,9 +141,8 @@ bool Recognizer::findMeanings() {
         }
         if (!sumsOf[k].empty()) {
             std::fill(o.begin(), o.end(), 0);
-            for (size_t j = 0; j < S; j++)
-                for (int y : sumsOf[k])
-                    if (sampleAux[j][static_cast<size_t>(y)]) o[j / 64] |= 1ull << (j % 64);
+            for (int y : sumsOf[k])
+                for (size_t i = 0; i < W; i++) o[i] |= valueSig[static_cast<size_t>(y) * W + i];
             if (o == w) {
                 meaning[k].kind = Kind::Any;
                 meaning[k].a = static_cast<int>(k);
@@ -200,13 +205,28 @@ bool Recognizer::findMeanings() {
     // auxiliaries a rule settled since its last visit gives nothing new:
     // the passes skip it (the same meanings, in the same order, as visiting
     // every clause every pass).
-    std::vector<std::vector<int>> clausesOf(auxVars.size());
-    for (size_t ci = 0; ci < clauses.size(); ci++) {
-        if (tableClause[ci] || counterClause[ci] || (clauses[ci].size() != 2 && clauses[ci].size() != 3)) continue;
-        for (Lit p : clauses[ci]) {
-            const int k = auxOfVar[static_cast<size_t>(var(p))];
-            if (k >= 0) clausesOf[static_cast<size_t>(k)].push_back(static_cast<int>(ci));
-        }
+    // (Per auxiliary, its clauses of two or three literals, in one array:
+    // auxiliary k's from clausesFrom[k] to clausesFrom[k + 1].)
+    std::vector<int> clausesFrom(auxVars.size() + 1, 0), clausesOf;
+    auto ruleClause = [&](size_t ci) {
+        return !tableClause[ci] && !counterClause[ci] && (clauses[ci].size() == 2 || clauses[ci].size() == 3);
+    };
+    for (size_t ci = 0; ci < clauses.size(); ci++)
+        if (ruleClause(ci))
+            for (Lit p : clauses[ci]) {
+                const int k = auxOfVar[static_cast<size_t>(var(p))];
+                if (k >= 0) clausesFrom[static_cast<size_t>(k) + 1]++;
+            }
+    for (size_t k = 0; k < auxVars.size(); k++) clausesFrom[k + 1] += clausesFrom[k];
+    clausesOf.resize(static_cast<size_t>(clausesFrom.back()));
+    {
+        std::vector<int> fill(clausesFrom.begin(), clausesFrom.end() - 1);
+        for (size_t ci = 0; ci < clauses.size(); ci++)
+            if (ruleClause(ci))
+                for (Lit p : clauses[ci]) {
+                    const int k = auxOfVar[static_cast<size_t>(var(p))];
+                    if (k >= 0) clausesOf[static_cast<size_t>(fill[static_cast<size_t>(k)]++)] = static_cast<int>(ci);
+                }
     }
     long long tick = 1;
     std::vector<long long> lastChange(clauses.size(), 1), lastVisit(clauses.size(), 0);
@@ -217,7 +237,8 @@ bool Recognizer::findMeanings() {
         meaning[static_cast<size_t>(k)] = Meaning{kd, a, b, false};
         derived[static_cast<size_t>(k)] = 1;
         tick++;
-        for (int ci : clausesOf[static_cast<size_t>(k)]) lastChange[static_cast<size_t>(ci)] = tick;
+        for (int i = clausesFrom[static_cast<size_t>(k)]; i < clausesFrom[static_cast<size_t>(k) + 1]; i++)
+            lastChange[static_cast<size_t>(clausesOf[static_cast<size_t>(i)])] = tick;
         return true;
     };
     // "y -> a": the arc an auxiliary implies (for the step rule).
@@ -237,6 +258,21 @@ bool Recognizer::findMeanings() {
     //   y -> z                      z = Eq(u, k) and y -> a = (u, w): y = ArcAt(a, k);
     //                               y = Ge(v, j), j >= 2: z = Ge(v, j - 1);
     //                               y = ArcAt(a, k): z = Eq(head of a, k + 1).
+    // The sums the rule below reads: z with "q -> z" for an auxiliary q
+    // that nothing implies, and at most one more "p -> z" from a sum p.
+    struct SumStep {
+        size_t z;
+        int q, p;
+    };
+    std::vector<SumStep> sumSteps;
+    for (size_t z = 0; z < auxVars.size(); z++) {
+        const std::vector<int>& ys = sumsOf[z];
+        if (ys.empty() || ys.size() > 2) continue;
+        int q = -1, p = -1;
+        for (int y : ys) (sumsOf[static_cast<size_t>(y)].empty() ? q : p) = y;
+        if (q < 0 || (ys.size() == 2 && p < 0)) continue;
+        sumSteps.push_back({z, q, p});
+    }
     for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
         changed = 0;
         for (size_t ci = 0; ci < clauses.size(); ci++) {
@@ -296,12 +332,9 @@ bool Recognizer::findMeanings() {
         // where the samples leave them "never" (positions before the
         // vertex's distance, or of the wrong parity): reading those as the
         // positions they stand for keeps "exactly one position" local.
-        for (size_t z = 0; z < auxVars.size(); z++) {
-            const std::vector<int>& ys = sumsOf[z];
-            if (ys.empty() || ys.size() > 2) continue;
-            int q = -1, p = -1;
-            for (int y : ys) (sumsOf[static_cast<size_t>(y)].empty() ? q : p) = y;
-            if (q < 0 || (ys.size() == 2 && p < 0)) continue;
+        for (const SumStep& step : sumSteps) {
+            const size_t z = step.z;
+            const int q = step.q, p = step.p;
             auto look = [&](int y) { return known(makeLit(auxVars[static_cast<size_t>(y)], false)); };
             auto never = [&](int y) {
                 const Meaning& g = meaning[static_cast<size_t>(y)];
