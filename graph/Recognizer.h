@@ -30,7 +30,7 @@ constexpr uint64_t kConflictBudget = 10000;        // over every solver call
 constexpr int64_t kConflictsPerCall = 1000;
 // Random paths tried before the first round, and the most of them kept.
 constexpr int kInitialSamples = 128;
-constexpr size_t kInitialSamplesKept = 96;
+constexpr size_t kInitialSamplesKept = 64;
 constexpr int kMaxRounds = 16;
 constexpr size_t kCounterexamplesPerRound = 1024;
 // Clause checks per round that may run out of their conflicts: past these
