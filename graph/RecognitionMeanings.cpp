@@ -107,10 +107,11 @@ bool Recognizer::findMeanings() {
     // auxSig keeps those of the auxiliaries that take a meaning.
     std::vector<uint64_t> valueSig(auxVars.size() * W, 0), auxSig(auxVars.size() * W, 0);
     for (size_t j = 0; j < S; j++) {
-        const std::vector<char>& values = sampleAux[j];
-        const uint64_t bit = 1ull << (j % 64);
-        for (size_t k = 0; k < auxVars.size(); k++)
-            if (values[k]) valueSig[k * W + j / 64] |= bit;
+        const char* values = sampleAux[j].data();
+        uint64_t* word = valueSig.data() + j / 64;
+        const unsigned shift = static_cast<unsigned>(j % 64);
+        for (size_t k = 0; k < auxVars.size(); k++)  // (values are 0 or 1: no branch)
+            word[k * W] |= static_cast<uint64_t>(values[k] != 0) << shift;
     }
     std::vector<uint64_t> w(W), c(W), o(W);
     for (size_t k = 0; k < auxVars.size(); k++) {
