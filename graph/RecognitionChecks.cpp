@@ -176,7 +176,15 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         }
         ok = add({~X(a), O(u)}) && add({~X(a), O(v)}) && add({~X(a), ~G(u, L)});
         if (ap) ok = ok && add({~X(a), ~Z(v)});
-        for (int k = 1; k <= L && ok; k++) ok = add({~X(a), ~G(u, k - 1), G(v, k)}) && add({~X(a), G(u, k - 1), ~G(v, k)});
+        // The step: position(v) = position(u) + 1. Where a level's clause
+        // holds already (a position past the range is F) or follows from
+        // "a -> u and v on P" (a position before the range is "on P"), R
+        // does without it.
+        for (int k = 1; k <= L && ok; k++) {
+            const Lit gu = G(u, k - 1), gv = G(v, k);
+            if (gu != F && gv != O(v)) ok = add({~X(a), ~gu, gv});
+            if (ok && gv != F && gu != O(u)) ok = add({~X(a), gu, ~gv});
+        }
     }
     if (!ok) return true;  // no path at all: nothing can falsify a clause
     // The meanings as literals of R, with definitions where they take one.

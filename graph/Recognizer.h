@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -134,7 +133,39 @@ struct SmallClauseHash {
         return static_cast<size_t>(h ^ (h >> 31));
     }
 };
-using SmallClauses = std::unordered_set<SmallClause, SmallClauseHash>;
+// A set of them, open addressing in one array (an R holds thousands, and
+// each check looks up every subset of a short clause).
+class SmallClauses {
+public:
+    void insert(const SmallClause& c) {
+        if (2 * (used + 1) > slots.size()) grow();
+        SmallClause& at = slots[slotOf(c)];
+        if (at.lit[0] == kEmpty) at = c, used++;
+    }
+    size_t count(const SmallClause& c) const { return slots.empty() ? 0 : slots[slotOf(c)].lit[0] != kEmpty; }
+    size_t size() const { return used; }
+
+private:
+    static constexpr int kEmpty = -2;  // no clause's first place (a literal, or -1)
+    std::vector<SmallClause> slots;
+    size_t used = 0;
+    size_t slotOf(const SmallClause& c) const {
+        const size_t mask = slots.size() - 1;
+        size_t i = SmallClauseHash()(c) & mask;
+        while (slots[i].lit[0] != kEmpty && !(slots[i] == c)) i = (i + 1) & mask;
+        return i;
+    }
+    void grow() {
+        std::vector<SmallClause> old;
+        old.swap(slots);
+        SmallClause empty;
+        empty.lit[0] = kEmpty;
+        slots.assign(old.empty() ? 1024 : 2 * old.size(), empty);
+        used = 0;
+        for (const SmallClause& c : old)
+            if (c.lit[0] != kEmpty) insert(c);
+    }
+};
 inline SmallClause smallClause(const std::vector<Lit>& lits) {  // lits.size() <= 3
     SmallClause c;
     for (size_t i = 0; i < lits.size(); i++) c.lit[i] = toInt(lits[i]);
