@@ -81,6 +81,7 @@ bool Recognizer::readForm() {
         clauses.push_back(std::move(k));
         return true;
     };
+    clauses.reserve(in.clauses.size() + in.units.size());
     for (const LitList& c : in.clauses)
         if (!take(c)) return fail("a literal outside the formula");
     for (Lit u : in.units)
