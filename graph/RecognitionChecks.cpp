@@ -57,6 +57,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     // of every path, so R's paths and every meaning's value on them stay
     // the same; R only has fewer variables and clauses.
     std::vector<Lit> gLit;
+    std::vector<int> lo, hi;  // per vertex, the positions a path can have it at
     int gFirst = 0;
     {
         auto allowed = [&](int a) {
@@ -78,7 +79,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
                 }
             }
         };
-        std::vector<int> lo(static_cast<size_t>(n), 0), hi(static_cast<size_t>(n), L);
+        lo.assign(static_cast<size_t>(n), 0), hi.assign(static_cast<size_t>(n), L);
         bool parity = false;
         if (!ap) {
             bfs(src, ds, true);
@@ -193,6 +194,10 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
         long long key = (static_cast<long long>(v) * (L + 2) + k) * 2;
         auto it = defined.find(key);
         if (it != defined.end()) return it->second;
+        // No path has v at a position outside its range or at the other
+        // parity: there G(v, k) is G(v, k + 1), and "exactly k" is F
+        // (which propagation would not see through a definition).
+        if (G(v, k) == G(v, k + 1)) return F;
         Lit e = makeLit(s.newVar(), false);
         add({~e, G(v, k)});
         add({~e, ~G(v, k + 1)});
@@ -259,6 +264,24 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     };
     for (size_t k = 0; k < auxVars.size(); k++) litOf(k);
     if (circular) return fail("an auxiliary's meaning follows from itself");
+    // "Arc a is step k" (the tail at position k) makes "at most one step
+    // k" a clause of the formula, which holds on every path because no two
+    // vertices share a position; R has that as a fact, one at-most-one over
+    // the vertices per position, so that such a clause's check is a
+    // propagation instead of a proof about every path.
+    bool steps = false;
+    for (const Meaning& mn : meaning) steps = steps || mn.kind == Kind::ArcAt;
+    for (int k = 0; steps && k <= L; k++) {
+        Lit prev = LitUndef;
+        for (int v = 0; v < n; v++) {
+            if (k < lo[static_cast<size_t>(v)] || k > hi[static_cast<size_t>(v)] || G(v, k) == G(v, k + 1)) continue;
+            const Lit e = eq(v, k);
+            const Lit cur = makeLit(s.newVar(), false);
+            add({~e, cur});
+            if (prev != LitUndef) add({~prev, cur}), add({~prev, ~e});
+            prev = cur;
+        }
+    }
     // Only the paths that keep the side constraints need to be models. Those
     // through auxiliaries of their own enter R as they stand, with "v is on
     // P" for a tied auxiliary and fresh variables for their own ones.
