@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -242,6 +243,21 @@ bool Recognizer::findMeanings() {
             lastChange[static_cast<size_t>(clausesOf[static_cast<size_t>(i)])] = tick;
         return true;
     };
+    // Settles an auxiliary as "one of the auxiliaries that imply it" where
+    // the samples agree.
+    auto settleAny = [&](int k) {
+        if (k < 0 || derived[static_cast<size_t>(k)]) return false;
+        std::fill(o.begin(), o.end(), 0);
+        for (int y : sumsOf[static_cast<size_t>(k)])
+            for (size_t i = 0; i < W; i++) o[i] |= valueSig[static_cast<size_t>(y) * W + i];
+        if (!std::equal(o.begin(), o.end(), auxSig.begin() + static_cast<long>(static_cast<size_t>(k) * W))) return false;
+        meaning[static_cast<size_t>(k)] = Meaning{Kind::Any, k, 0, false};
+        derived[static_cast<size_t>(k)] = 1;
+        tick++;
+        for (int i = clausesFrom[static_cast<size_t>(k)]; i < clausesFrom[static_cast<size_t>(k) + 1]; i++)
+            lastChange[static_cast<size_t>(clausesOf[static_cast<size_t>(i)])] = tick;
+        return true;
+    };
     // "y -> a": the arc an auxiliary implies (for the step rule).
     std::vector<int> impliedArc(auxVars.size(), -1);
 
@@ -265,16 +281,84 @@ bool Recognizer::findMeanings() {
         size_t z;
         int q, p;
     };
+    // "Not both": the binary clauses of two negated auxiliaries (the links
+    // of a sequential at-most-one: the sum so far and the next literal).
+    std::unordered_set<uint64_t> notBoth;
+    std::vector<char> excludes(auxVars.size(), 0);
+    auto pairKey = [](int a, int b) {
+        return static_cast<uint64_t>(static_cast<uint32_t>(std::min(a, b))) << 32 | static_cast<uint32_t>(std::max(a, b));
+    };
+    for (const std::vector<Lit>& cl : clauses)
+        if (cl.size() == 2 && sign(cl[0]) && sign(cl[1]) && auxAt(cl[0]) >= 0 && auxAt(cl[1]) >= 0) {
+            notBoth.insert(pairKey(auxAt(cl[0]), auxAt(cl[1])));
+            excludes[static_cast<size_t>(auxAt(cl[0]))] = excludes[static_cast<size_t>(auxAt(cl[1]))] = 1;
+        }
     std::vector<SumStep> sumSteps;
     for (size_t z = 0; z < auxVars.size(); z++) {
         const std::vector<int>& ys = sumsOf[z];
         if (ys.empty() || ys.size() > 2) continue;
         int q = -1, p = -1;
         for (int y : ys) (sumsOf[static_cast<size_t>(y)].empty() ? q : p) = y;
+        if (ys.size() == 2 && p < 0 && notBoth.count(pairKey(ys[0], ys[1]))) {
+            // Two literals implied by nothing: the first link of an
+            // at-most-one whose first sum lost its clause to a unit; the
+            // step (it implies its arc) is the literal.
+            const int y0 = ys[0], y1 = ys[1];
+            const bool step0 = impliedArc[static_cast<size_t>(y0)] >= 0, step1 = impliedArc[static_cast<size_t>(y1)] >= 0;
+            if (step0 != step1) sumSteps.push_back({z, step0 ? y0 : y1, step0 ? y1 : y0});
+            continue;
+        }
+        if (q < 0 && excludes[z]) {
+            // The sums over positions that steps imply (each step implies
+            // its head's position and its tail's): the position is implied
+            // by more than two, the sum before it by at most two, and the
+            // two are a link (not both true).
+            int many = -1, few = -1;
+            for (int y : ys) (sumsOf[static_cast<size_t>(y)].size() > 2 ? many : few) = y;
+            if (many >= 0 && ys.size() == 1) {
+                sumSteps.push_back({z, many, -1});
+                continue;
+            }
+            if (many >= 0 && few >= 0 && notBoth.count(pairKey(many, few))) {
+                sumSteps.push_back({z, many, few});
+                continue;
+            }
+        }
+        if (q < 0 && p >= 0 && ys.size() == 1 && sumsOf[static_cast<size_t>(p)].size() <= 2) {
+            // A sum implied by the sum before it alone: its own literal's
+            // clause fell to a unit (a step no path takes).
+            sumSteps.push_back({z, -1, p});
+            continue;
+        }
         if (q < 0 || (ys.size() == 2 && p < 0)) continue;
         sumSteps.push_back({z, q, p});
     }
-    for (int pass = 0, changed = 1; changed && pass < 2 * L + 8; pass++) {
+    // The partial sums of a sequential at-most-one: a sum with a sum before
+    // it (implied by at most two) that is not true together with the
+    // sum's own literal, and the sums joined to those by links whose
+    // literal fell to a unit. Over "arc a is step k" the first sum is
+    // implied by one step alone, as the step's head position is: the step
+    // rule must not read it as that position.
+    std::vector<char> chainSum(auxVars.size(), 0);
+    {
+        for (const SumStep& step : sumSteps)
+            if (step.q >= 0 && step.p >= 0 && sumsOf[static_cast<size_t>(step.p)].size() <= 2 &&
+                notBoth.count(pairKey(step.q, step.p)))
+                chainSum[step.z] = chainSum[static_cast<size_t>(step.p)] = 1;
+        // Across the links whose literal fell to a unit, both ways.
+        for (bool more = true; more;) {
+            more = false;
+            for (const SumStep& step : sumSteps) {
+                if (step.q >= 0) continue;
+                const size_t pz = static_cast<size_t>(step.p);
+                if (chainSum[step.z] != chainSum[pz]) chainSum[step.z] = chainSum[pz] = 1, more = true;
+            }
+        }
+    }
+    // (A pass that changes something settles one more auxiliary for good:
+    // the passes end. A chain of sums settles a link per pass where the
+    // variables' order runs against it.)
+    for (size_t pass = 0, changed = 1; changed && pass <= auxVars.size(); pass++) {
         changed = 0;
         for (size_t ci = 0; ci < clauses.size(); ci++) {
             if (tableClause[ci] || counterClause[ci] || lastChange[ci] <= lastVisit[ci]) continue;
@@ -288,8 +372,13 @@ bool Recognizer::findMeanings() {
                     const int y = auxAt(yl), z = auxAt(zl);
                     if (ya >= 0) {
                         const int v = to[static_cast<size_t>(ya)];
+                        // (An auxiliary that an arc out of the source
+                        // implies and that implies the arc is that arc as
+                        // step 0, the start of the step rule's chain.)
                         changed |= settle(z, Kind::Ge, v, 1) ||
-                                   (from[static_cast<size_t>(ya)] == src && settle(z, Kind::Eq, v, 1));
+                                   (from[static_cast<size_t>(ya)] == src &&
+                                    ((z >= 0 && impliedArc[static_cast<size_t>(z)] == ya && settle(z, Kind::ArcAt, ya, 0)) ||
+                                     settle(z, Kind::Eq, v, 1)));
                         continue;
                     }
                     if (y < 0 || z < 0) continue;
@@ -301,7 +390,7 @@ bool Recognizer::findMeanings() {
                         }
                     }
                     if (const Meaning* ym = known(yl)) {
-                        if (ym->kind == Kind::ArcAt)
+                        if (ym->kind == Kind::ArcAt && !chainSum[static_cast<size_t>(z)])
                             changed |= settle(z, Kind::Eq, to[static_cast<size_t>(ym->a)], ym->b + 1);
                         // An order chain "Ge(v, j) -> z": z = Ge(v, j - 1).
                         if (ym->kind == Kind::Ge && ym->b >= 2) changed |= settle(z, Kind::Ge, ym->a, ym->b - 1);
@@ -341,8 +430,12 @@ bool Recognizer::findMeanings() {
                 const Meaning& g = meaning[static_cast<size_t>(y)];
                 return !look(y) && g.kind == Kind::Const && !g.negated;
             };
-            const Meaning* qm = look(q);
             const Meaning* pm = p >= 0 ? look(p) : nullptr;
+            if (q < 0) {
+                if (chainSum[z] && pm && pm->kind == Kind::Any) changed |= settleAny(static_cast<int>(z));
+                continue;
+            }
+            const Meaning* qm = look(q);
             if (derived[z]) {  // (an undecided z may read as the source's anchor)
                 const Meaning* zm = &meaning[z];
                 if (zm->kind != Kind::Le) continue;
@@ -352,6 +445,13 @@ bool Recognizer::findMeanings() {
                 changed |= settle(static_cast<int>(z), Kind::Le, qm->a, qm->b);
             } else if (pm && pm->kind == Kind::Le && never(q)) {
                 changed |= settle(static_cast<int>(z), Kind::Le, pm->a, pm->b + 1);
+            } else if (chainSum[z] && (impliedArc[static_cast<size_t>(q)] >= 0 || fixedValue[static_cast<size_t>(q)] == 0) &&
+                       ((qm && qm->kind == Kind::ArcAt) || never(q)) &&
+                       (p < 0 || (pm && pm->kind == Kind::Any) || never(p))) {
+                // The partial sums of an at-most-one over steps (each
+                // implies its arc, or is false at level 0): "one of the
+                // steps so far" (a step no path can take is "never").
+                changed |= settleAny(static_cast<int>(z));
             }
         }
     }

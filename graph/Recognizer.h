@@ -25,7 +25,7 @@ using namespace Sat;
 // Recognition has to cost little next to the count it may save; past these
 // limits the counting search counts the formula as before.
 constexpr uint64_t kPropagationBudget = 30000000;  // over every solver call
-constexpr uint64_t kConflictBudget = 10000;        // over every solver call
+constexpr uint64_t kConflictBudget = 20000;        // over every solver call
 constexpr int64_t kConflictsPerCall = 1000;
 // Random paths tried before the first round, and the most of them kept.
 constexpr int kInitialSamples = 128;
