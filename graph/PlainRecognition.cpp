@@ -443,7 +443,15 @@ PlainRecognition Recognizer::run() {
             }
             result.plain = true;
             // No model has a dead arc, and R had none: the graph loses them.
+            // Arcs into the source and out of the target stay: no simple
+            // path from the source to the target takes them anyway, and
+            // without them a symmetric graph (every arc with its reverse)
+            // would no longer count as undirected, which the graph engine
+            // counts faster.
             result.arcRemoved.assign(deadArc.begin(), deadArc.end());
+            for (int a = 0; a < m && !ap; a++)
+                if (to[static_cast<size_t>(a)] == src || from[static_cast<size_t>(a)] == tgt)
+                    result.arcRemoved[static_cast<size_t>(a)] = 0;
             result.samples = static_cast<int>(samplePaths.size());
             auto count = [](size_t k, const char* what) {
                 return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
