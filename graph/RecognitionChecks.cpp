@@ -57,7 +57,6 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     // of every path, so R's paths and every meaning's value on them stay
     // the same; R only has fewer variables and clauses.
     std::vector<Lit> gLit;
-    std::vector<int> lo, hi;  // per vertex, the positions a path can have it at
     int gFirst = 0;
     {
         auto allowed = [&](int a) {
@@ -79,7 +78,7 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
                 }
             }
         };
-        lo.assign(static_cast<size_t>(n), 0), hi.assign(static_cast<size_t>(n), L);
+        std::vector<int> lo(static_cast<size_t>(n), 0), hi(static_cast<size_t>(n), L);
         bool parity = false;
         if (!ap) {
             bfs(src, ds, true);
@@ -274,8 +273,8 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     for (int k = 0; steps && k <= L; k++) {
         Lit prev = LitUndef;
         for (int v = 0; v < n; v++) {
-            if (k < lo[static_cast<size_t>(v)] || k > hi[static_cast<size_t>(v)] || G(v, k) == G(v, k + 1)) continue;
             const Lit e = eq(v, k);
+            if (e == F) continue;  // no path has v at k
             const Lit cur = makeLit(s.newVar(), false);
             add({~e, cur});
             if (prev != LitUndef) add({~prev, cur}), add({~prev, ~e});
@@ -346,7 +345,8 @@ bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
             int score = 0;
             for (Lit l : lits) {
                 const int x = var(l);
-                if (x < m) score += (onSample[static_cast<size_t>(x)] == static_cast<int>(j)) != sign(l);
+                if (x >= xBase && x < xBase + m)
+                    score += (onSample[static_cast<size_t>(x - xBase)] == static_cast<int>(j)) != sign(l);
                 else if (ap && x >= zBase && x < zBase + n) score += (sampleSource[j] == x - zBase) != sign(l);
             }
             if (score > bestScore) best = j, bestScore = score;

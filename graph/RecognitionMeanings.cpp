@@ -115,6 +115,12 @@ bool Recognizer::findMeanings() {
             word[k * W] |= static_cast<uint64_t>(values[k] != 0) << shift;
     }
     std::vector<uint64_t> w(W), c(W), o(W);
+    // Into o: where some auxiliary "y -> k" holds, over the samples.
+    auto impliersSig = [&](size_t k) {
+        std::fill(o.begin(), o.end(), 0);
+        for (int y : sumsOf[k])
+            for (size_t i = 0; i < W; i++) o[i] |= valueSig[static_cast<size_t>(y) * W + i];
+    };
     for (size_t k = 0; k < auxVars.size(); k++) {
         if (ownAux[k] || counterAux[k]) continue;  // quantified away: no meaning needed
         std::copy(valueSig.begin() + static_cast<long>(k * W), valueSig.begin() + static_cast<long>((k + 1) * W), w.begin());
@@ -142,9 +148,7 @@ bool Recognizer::findMeanings() {
             }
         }
         if (!sumsOf[k].empty()) {
-            std::fill(o.begin(), o.end(), 0);
-            for (int y : sumsOf[k])
-                for (size_t i = 0; i < W; i++) o[i] |= valueSig[static_cast<size_t>(y) * W + i];
+            impliersSig(k);
             if (o == w) {
                 meaning[k].kind = Kind::Any;
                 meaning[k].a = static_cast<int>(k);
@@ -232,31 +236,29 @@ bool Recognizer::findMeanings() {
     }
     long long tick = 1;
     std::vector<long long> lastChange(clauses.size(), 1), lastVisit(clauses.size(), 0);
-    auto settle = [&](int k, Kind kd, int a, int b) {
-        if (k < 0 || derived[static_cast<size_t>(k)]) return false;
-        long long id = idOf(kd, a, b);
-        if (id < 0 || !agrees(id, k)) return false;
-        meaning[static_cast<size_t>(k)] = Meaning{kd, a, b, false};
+    // A meaning a rule gave: kept for good, and the clauses of the
+    // auxiliary are visited again.
+    auto derive = [&](int k, const Meaning& mn) {
+        meaning[static_cast<size_t>(k)] = mn;
         derived[static_cast<size_t>(k)] = 1;
         tick++;
         for (int i = clausesFrom[static_cast<size_t>(k)]; i < clausesFrom[static_cast<size_t>(k) + 1]; i++)
             lastChange[static_cast<size_t>(clausesOf[static_cast<size_t>(i)])] = tick;
         return true;
     };
+    auto settle = [&](int k, Kind kd, int a, int b) {
+        if (k < 0 || derived[static_cast<size_t>(k)]) return false;
+        long long id = idOf(kd, a, b);
+        if (id < 0 || !agrees(id, k)) return false;
+        return derive(k, Meaning{kd, a, b, false});
+    };
     // Settles an auxiliary as "one of the auxiliaries that imply it" where
     // the samples agree.
     auto settleAny = [&](int k) {
         if (k < 0 || derived[static_cast<size_t>(k)]) return false;
-        std::fill(o.begin(), o.end(), 0);
-        for (int y : sumsOf[static_cast<size_t>(k)])
-            for (size_t i = 0; i < W; i++) o[i] |= valueSig[static_cast<size_t>(y) * W + i];
+        impliersSig(static_cast<size_t>(k));
         if (!std::equal(o.begin(), o.end(), auxSig.begin() + static_cast<long>(static_cast<size_t>(k) * W))) return false;
-        meaning[static_cast<size_t>(k)] = Meaning{Kind::Any, k, 0, false};
-        derived[static_cast<size_t>(k)] = 1;
-        tick++;
-        for (int i = clausesFrom[static_cast<size_t>(k)]; i < clausesFrom[static_cast<size_t>(k) + 1]; i++)
-            lastChange[static_cast<size_t>(clausesOf[static_cast<size_t>(i)])] = tick;
-        return true;
+        return derive(k, Meaning{Kind::Any, k, 0, false});
     };
     // "y -> a": the arc an auxiliary implies (for the step rule).
     std::vector<int> impliedArc(auxVars.size(), -1);
@@ -340,19 +342,17 @@ bool Recognizer::findMeanings() {
     // implied by one step alone, as the step's head position is: the step
     // rule must not read it as that position.
     std::vector<char> chainSum(auxVars.size(), 0);
-    {
-        for (const SumStep& step : sumSteps)
-            if (step.q >= 0 && step.p >= 0 && sumsOf[static_cast<size_t>(step.p)].size() <= 2 &&
-                notBoth.count(pairKey(step.q, step.p)))
-                chainSum[step.z] = chainSum[static_cast<size_t>(step.p)] = 1;
-        // Across the links whose literal fell to a unit, both ways.
-        for (bool more = true; more;) {
-            more = false;
-            for (const SumStep& step : sumSteps) {
-                if (step.q >= 0) continue;
-                const size_t pz = static_cast<size_t>(step.p);
-                if (chainSum[step.z] != chainSum[pz]) chainSum[step.z] = chainSum[pz] = 1, more = true;
-            }
+    for (const SumStep& step : sumSteps)
+        if (step.q >= 0 && step.p >= 0 && sumsOf[static_cast<size_t>(step.p)].size() <= 2 &&
+            notBoth.count(pairKey(step.q, step.p)))
+            chainSum[step.z] = chainSum[static_cast<size_t>(step.p)] = 1;
+    // Across the links whose literal fell to a unit, both ways.
+    for (bool more = true; more;) {
+        more = false;
+        for (const SumStep& step : sumSteps) {
+            if (step.q >= 0) continue;
+            const size_t pz = static_cast<size_t>(step.p);
+            if (chainSum[step.z] != chainSum[pz]) chainSum[step.z] = chainSum[pz] = 1, more = true;
         }
     }
     // (A pass that changes something settles one more auxiliary for good:

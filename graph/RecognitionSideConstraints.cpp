@@ -280,24 +280,8 @@ int Recognizer::matchCounter(const LevelZeroClauses& simp, const std::vector<siz
     std::unordered_map<int, int> arcIn, succ, pred, finalArc;  // by auxiliary
     std::unordered_map<uint64_t, int> ternary;                 // (arc, s) -> s'
     auto pairKey = [](int arc, int s) { return static_cast<uint64_t>(static_cast<uint32_t>(arc)) << 32 | static_cast<uint32_t>(s); };
-    // First the clauses' shapes alone: most components (a position
-    // encoding's, say) have a clause of another shape, and need no tables.
-    for (size_t ci : which) {
-        const std::vector<Lit>& c = simp[ci];
-        int nArc = 0, nNeg = 0, nPos = 0;
-        for (Lit p : c) {
-            if (auxAt(p) < 0) nArc++;
-            else if (sign(p)) nNeg++;
-            else nPos++;
-        }
-        const bool fits = c.size() == 2 ? (nArc == 1 && nPos == 1) || (nNeg == 1 && nPos == 1) || (nArc == 1 && nNeg == 1)
-                                        : c.size() == 3 && nArc == 1 && nNeg == 1 && nPos == 1;
-        if (!fits) return 0;
-    }
-    arcIn.reserve(which.size());
-    succ.reserve(which.size());
-    pred.reserve(which.size());
-    ternary.reserve(which.size());
+    // (The tables grow as the clauses fit: most components, a position
+    // encoding's say, soon have a clause of another shape.)
     std::vector<int> own;
     for (size_t ci : which) {
         const std::vector<Lit>& c = simp[ci];
