@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graph/PlainProblem.h"
-#include "graph/PlainRecognition.h"
+#include "recognize/PlainProblem.h"
+#include "recognize/PlainRecognition.h"
 
 namespace Quodrel {
 
@@ -18,7 +18,7 @@ std::string clauses(long long n) { return std::to_string(n) + " clause" + (n == 
 
 namespace {
 
-// Calibrated on the bench rows (graph/FrontierOrder.h's estimate against
+// Calibrated on the bench rows (frontier/FrontierOrder.h's estimate against
 // the CPU time of both engines): below the first figure the frontier engine
 // takes well under a second; up to the second it still beats the graph
 // engine unless a length bound shorter than half the vertices keeps the

@@ -15,7 +15,7 @@
 //
 // A map without a declaration may still come with a plain path encoding
 // from another encoder: with "auto" the formula is checked with the solver
-// core (graph/PlainRecognition.h), and where its models are shown to be
+// core (recognize/PlainRecognition.h), and where its models are shown to be
 // exactly the graph's simple paths, a graph engine counts it as if declared.
 //
 // Where a graph engine may run, option "engine" chooses between the
@@ -39,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierOrder.h"
 #include "graph/PathProblem.h"
 #include "io/Instance.h"
 

@@ -20,7 +20,7 @@
 
 #include "app/Config.h"
 #include "app/EngineChoice.h"
-#include "graph/FrontierEngine.h"
+#include "frontier/FrontierEngine.h"
 #include "graph/GraphEngine.h"
 #include "io/OutputFile.h"
 #include "io/cube.h"

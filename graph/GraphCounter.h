@@ -231,7 +231,7 @@ private:
     AdaptiveSwitch blockCut{kBlockCutWindow, kBlockCutRatio, kBlockCutPause};
     void sideFrom(int w, int b, size_t Y, uint32_t rem, size_t live, int nLive, int depth, PathCount& result);
 
-    // Side tables (graph/SideTables.h), in the live list after the clauses
+    // Side tables (recognize/SideTables.h), in the live list after the clauses
     // (number nClauses + t for table t): per table its signals (a range of
     // tableSignals, each signal's arcs in signalArcs), what it allows by
     // the set of true signals, whether that depends on their number alone

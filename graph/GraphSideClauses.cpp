@@ -29,7 +29,7 @@
 //    share an entry only when these lists are equal (the cache compares them
 //    in full): the key is exact, not a hash.
 //
-// Side tables (graph/SideTables.h: constraints through auxiliaries, and the
+// Side tables (graph/PathProblem.h: constraints through auxiliaries, and the
 // forbidden vertex sets that the clauses spell out choice by choice, read by
 // tablesFromProducts) sit in the same live list after the clauses. Each
 // keeps the signals the path has made true (T); the open signals (U) are
@@ -51,7 +51,6 @@
 #include <map>
 
 #include "graph/GraphCounter.h"
-#include "graph/SideTables.h"
 
 namespace Quodrel {
 

@@ -1,6 +1,6 @@
 // PathProblem: what a graph engine counts. A graph as the map file states
 // it, with what a plain cube and side clauses over arcs leave of the count
-// (graph/PlainProblem.cpp builds it from an instance).
+// (recognize/PlainProblem.cpp builds it from an instance).
 #ifndef Quodrel_PathProblem_h
 #define Quodrel_PathProblem_h
 
@@ -8,8 +8,12 @@
 
 namespace Quodrel {
 
+// Signal variables per side table, at most: the table has 2^kMaxSignals
+// rows and the engine keeps a signal set in a 32-bit word with room to spare.
+constexpr int kMaxSignals = 14;
+
 // A side constraint through auxiliary variables (at most k of a vertex
-// class written with a counter, say), as graph/SideTables.cpp reads it from
+// class written with a counter, say), as recognize/SideTables.cpp reads it from
 // the clauses: signal i is true when the path uses one of `signals[i]`'s
 // arcs, and the path is admitted when allow[the set of true signals, bit i
 // for signal i] is 1.
@@ -19,7 +23,7 @@ struct SideTable {
 };
 
 // A graph as the map file states it (0-based), with what a plain cube of
-// graph literals (graph/PlainProblem.cpp) leaves of the count: arcs made false,
+// graph literals (recognize/PlainProblem.cpp) leaves of the count: arcs made false,
 // a path prefix from the source made true, sources allowed in all-pairs mode.
 struct PathProblem {
     int nVertices = 0;

@@ -21,8 +21,8 @@
 
 #include "bench/count/MapGraph.h"
 #include "graph/GraphCounter.h"
-#include "graph/FrontierCounter.h"
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierCounter.h"
+#include "frontier/FrontierOrder.h"
 
 namespace {
 

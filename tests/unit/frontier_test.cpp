@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "graph/GraphCounter.h"
-#include "graph/FrontierCounter.h"
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierCounter.h"
+#include "frontier/FrontierOrder.h"
 
 using Quodrel::FrontierCounter;
 using Quodrel::GraphCounter;

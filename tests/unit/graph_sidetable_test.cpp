@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "graph/GraphCounter.h"
-#include "graph/SideTables.h"
+#include "recognize/SideTables.h"
 #include "support/BruteForcePaths.h"
 #include "support/GraphEngineRuns.h"
 #include "support/Run.h"

@@ -1,7 +1,7 @@
 // The clause checks: R, the meanings as its literals, one refutation per
 // clause, and the side constraints over vertices as clauses over arcs
-// (graph/Recognizer.h).
-#include "graph/Recognizer.h"
+// (recognize/Recognizer.h).
+#include "recognize/Recognizer.h"
 
 #include <algorithm>
 #include <cstdint>

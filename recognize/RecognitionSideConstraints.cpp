@@ -1,6 +1,6 @@
 // Side constraints through auxiliaries of their own (tables over arc
-// signals) and sequential counters over arcs (graph/Recognizer.h).
-#include "graph/Recognizer.h"
+// signals) and sequential counters over arcs (recognize/Recognizer.h).
+#include "recognize/Recognizer.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph/SideTables.h"
+#include "recognize/SideTables.h"
 
 namespace Quodrel {
 namespace recognition {
@@ -420,7 +420,7 @@ int Recognizer::matchCounter(const LevelZeroClauses& simp, const std::vector<siz
 }
 
 // The side constraints through auxiliaries of their own, as tables over arc
-// signals (graph/SideTables.h): a tied auxiliary is defined there as "an arc
+// signals (recognize/SideTables.h): a tied auxiliary is defined there as "an arc
 // into v" (which the formula makes it), the source's and a fixed one's
 // literals are their values.
 bool Recognizer::readTables() {

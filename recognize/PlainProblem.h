@@ -40,7 +40,7 @@ bool applyPlainCube(const Instance& in, const std::vector<int>& edgeVar, const s
 
 // The clauses after the declared ones: those over arcs alone as clauses
 // over arcs (+-(arc + 1)) in `side`, those with auxiliaries of their own as
-// tables over arc signals (graph/SideTables.h, single source only). False,
+// tables over arc signals (recognize/SideTables.h, single source only). False,
 // with `why`, when a clause fits neither, or when they were not kept as read.
 bool readSideConstraints(const Instance& in, const std::vector<int>& edgeVar, long long extra,
                          std::vector<std::vector<int>>& side, std::vector<SideTable>& tables, std::string& why);

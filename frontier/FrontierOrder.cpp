@@ -26,7 +26,7 @@
 //
 // Cost: one evaluation is O(items log degree); the local search (swaps of
 // neighbouring vertices) is capped at a few million item visits in all.
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierOrder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-// The recognizer behind graph/PlainRecognition.h, shared by the files that
+// The recognizer behind recognize/PlainRecognition.h, shared by the files that
 // implement its steps: reading the form and taking samples
-// (graph/PlainRecognition.cpp), the auxiliaries' meanings
-// (graph/RecognitionMeanings.cpp), the clause checks against R
-// (graph/RecognitionChecks.cpp), and the side constraints and counters
-// (graph/RecognitionSideConstraints.cpp). Internal to those files.
+// (recognize/PlainRecognition.cpp), the auxiliaries' meanings
+// (recognize/RecognitionMeanings.cpp), the clause checks against R
+// (recognize/RecognitionChecks.cpp), and the side constraints and counters
+// (recognize/RecognitionSideConstraints.cpp). Internal to those files.
 #ifndef Quodrel_Recognizer_h
 #define Quodrel_Recognizer_h
 
@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph/PlainRecognition.h"
+#include "recognize/PlainRecognition.h"
 #include "solver/Solver.h"
 
 namespace Quodrel {

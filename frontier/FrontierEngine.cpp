@@ -1,5 +1,5 @@
-// See graph/FrontierEngine.h.
-#include "graph/FrontierEngine.h"
+// See frontier/FrontierEngine.h.
+#include "frontier/FrontierEngine.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // The auxiliaries' meanings in terms of a path: read off the samples,
 // refined by rules from the source outwards, and tied to vertices where the
-// formula makes an auxiliary exactly "v is on P" (graph/Recognizer.h).
-#include "graph/Recognizer.h"
+// formula makes an auxiliary exactly "v is on P" (recognize/Recognizer.h).
+#include "recognize/Recognizer.h"
 
 #include <algorithm>
 #include <cstdint>

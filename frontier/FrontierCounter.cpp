@@ -47,7 +47,7 @@
 // under its lock, trying the free locks first. No table is written by two
 // threads at once, and the sums are exact, so the count does not depend on
 // the number of threads nor on the order of the additions.
-#include "graph/FrontierCounter.h"
+#include "frontier/FrontierCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -59,7 +59,7 @@
 #include <thread>
 #include <type_traits>
 
-#include "graph/FrontierTable.h"
+#include "frontier/FrontierTable.h"
 
 namespace Quodrel {
 
@@ -144,17 +144,17 @@ inline void limbsToMpz(const uint64_t* x, size_t limbs, mpz_class& out) {
     mpz_import(out.get_mpz_t(), limbs, -1, sizeof(uint64_t), 0, 0, x);
 }
 
-class EngineBase {
+class SweepBase {
 public:
-    virtual ~EngineBase() = default;
+    virtual ~SweepBase() = default;
     virtual FrontierCounter::Status run(std::vector<mpz_class>& lengths) = 0;
     virtual uint64_t transitions() const = 0;
 };
 
 template <int KW>
-class Engine : public EngineBase {
+class Sweep : public SweepBase {
 public:
-    Engine(const FrontierPlan& plan, const Layout& lay, std::vector<Step> steps, std::vector<int> litSlot,
+    Sweep(const FrontierPlan& plan, const Layout& lay, std::vector<Step> steps, std::vector<int> litSlot,
            std::vector<char> litPositive, std::vector<int> closeSlot, const std::vector<std::vector<int>>& clauseSlots,
            size_t lengths, FrontierCounter& owner, volatile bool* interrupt, uint64_t budgetBytes, int threads)
         : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
@@ -673,7 +673,7 @@ private:
     // the helpers at work, never for one the scheduler has not run yet.
     class Crew {
     public:
-        explicit Crew(Engine& e) : eng(e) {
+        explicit Crew(Sweep& e) : eng(e) {
             for (int t = 1; t < e.nThreads; t++) helpers.emplace_back([this, t] { loop(t); });
         }
         ~Crew() {
@@ -737,7 +737,7 @@ private:
             return false;
         }
 
-        Engine& eng;
+        Sweep& eng;
         std::mutex lock;
         std::condition_variable wake, idle;
         std::atomic<uint64_t> gate{0};
@@ -909,7 +909,7 @@ bool FrontierCounter::count(mpz_class& result) {
             return false;
         }
         const int nThreads = std::max(1, std::min(threads, kMaxThreads));
-        std::unique_ptr<EngineBase> engine;
+        std::unique_ptr<SweepBase> sweep;
         auto build = [&](auto* tag) {
             using E = std::remove_pointer_t<decltype(tag)>;
             auto* e = new E(pl, lay, steps, litSlot, litPositive, closeSlot, clauseSlot, lengths, *this,
@@ -918,16 +918,16 @@ bool FrontierCounter::count(mpz_class& result) {
             e->clauseLast = cLast;
             e->itemPos = itemPos;
             e->openAfter = openAfter;
-            engine.reset(e);
+            sweep.reset(e);
         };
         switch (keyWords) {
-            case 1: build(static_cast<Engine<1>*>(nullptr)); break;
-            case 2: build(static_cast<Engine<2>*>(nullptr)); break;
-            case 3: build(static_cast<Engine<3>*>(nullptr)); break;
-            default: build(static_cast<Engine<4>*>(nullptr)); break;
+            case 1: build(static_cast<Sweep<1>*>(nullptr)); break;
+            case 2: build(static_cast<Sweep<2>*>(nullptr)); break;
+            case 3: build(static_cast<Sweep<3>*>(nullptr)); break;
+            default: build(static_cast<Sweep<4>*>(nullptr)); break;
         }
-        status = engine->run(counted);
-        transitions = engine->transitions();
+        status = sweep->run(counted);
+        transitions = sweep->transitions();
         if (progress) progress->finish();
     }
 

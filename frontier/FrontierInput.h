@@ -1,5 +1,5 @@
 // FrontierInput: a PathProblem brought into the shape the frontier counter
-// works on (graph/FrontierInput.cpp). A forced prefix is folded in (its
+// works on (frontier/FrontierInput.cpp). A forced prefix is folded in (its
 // vertices but the last are gone, its end becomes the start, the bound
 // shrinks by its length), every arc that no counted path can use is dropped,
 // side clauses are simplified against the arcs whose value is known, and the

@@ -1,5 +1,5 @@
-// See graph/SideTables.h.
-#include "graph/SideTables.h"
+// See recognize/SideTables.h.
+#include "recognize/SideTables.h"
 
 #include <algorithm>
 #include <cstdlib>

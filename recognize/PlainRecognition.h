@@ -37,7 +37,7 @@
 //     mean "v is on P" (a counter for "at most k of these vertices", say)
 //     are side constraints too: their own auxiliaries appear in no other
 //     clause, so what they say about P is a function of the vertices they
-//     name, which graph/SideTables.cpp tabulates exactly, one SAT call per
+//     name, which recognize/SideTables.cpp tabulates exactly, one SAT call per
 //     assignment. R keeps them as they stand (their auxiliaries free), so
 //     every path R offers to a clause check keeps them as well. (The vertex
 //     auxiliaries they use must be exactly "v is on P" in every model: a

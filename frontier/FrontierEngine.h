@@ -1,4 +1,4 @@
-// FrontierEngine: the frontier counter (graph/FrontierCounter.h) behind the
+// FrontierEngine: the frontier counter (frontier/FrontierCounter.h) behind the
 // engine contract (utils/Engine.h). It needs what the graph engine needs (a
 // PathProblem that says everything the formula says) and the plan of
 // estimateFrontierCost. Its state tables are bounded by a budget: when they
@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "graph/FrontierCounter.h"
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierCounter.h"
+#include "frontier/FrontierOrder.h"
 #include "graph/PathProblem.h"
 #include "utils/Engine.h"
 #include "utils/Progress.h"

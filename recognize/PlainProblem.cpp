@@ -1,9 +1,9 @@
-// See graph/PlainProblem.h.
-#include "graph/PlainProblem.h"
+// See recognize/PlainProblem.h.
+#include "recognize/PlainProblem.h"
 
 #include <map>
 
-#include "graph/SideTables.h"
+#include "recognize/SideTables.h"
 
 namespace Quodrel {
 

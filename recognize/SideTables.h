@@ -42,10 +42,6 @@
 
 namespace Quodrel {
 
-// Signal variables per component, at most: the table has 2^kMaxSignals rows
-// and the engine keeps a signal set in a 32-bit word with room to spare.
-constexpr int kMaxSignals = 14;
-
 // Reads `clauses` (DIMACS literals, each clause with at least one variable
 // that is not an arc) into `tables`. `arcOf` maps a 0-based variable to its
 // arc; `reserved(x)` says that variable x may not serve as an auxiliary.

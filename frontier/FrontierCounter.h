@@ -1,5 +1,5 @@
 // FrontierCounter: counts simple paths of a PathProblem by frontier-based
-// search (the method is described in graph/FrontierCounter.cpp).
+// search (the method is described in frontier/FrontierCounter.cpp).
 //
 // Contract.
 // - Needs: a PathProblem (graph/PathProblem.h) that says nothing but "a
@@ -19,7 +19,7 @@
 //   should count with another engine. Never a crash or a wrong count.
 // - `byLength[k]` (filled when `wantByLength`, else only the total is
 //   kept): the paths of exactly k arcs; its sum is the result.
-// - estimateFrontierCost (graph/FrontierOrder.h) gives the order and the
+// - estimateFrontierCost (frontier/FrontierOrder.h) gives the order and the
 //   cost estimate without counting; pass its plan in `plan` to reuse it.
 #ifndef Quodrel_FrontierCounter_h
 #define Quodrel_FrontierCounter_h
@@ -31,7 +31,7 @@
 
 #include "graph/PathProblem.h"
 #include "utils/Progress.h"
-#include "graph/FrontierOrder.h"
+#include "frontier/FrontierOrder.h"
 
 namespace Quodrel {
 

@@ -16,7 +16,7 @@
 // the start (or only the end) need no symmetry: their other direction is
 // already false. Side clauses name single arcs, so they keep the directed
 // form.
-#include "graph/FrontierInput.h"
+#include "frontier/FrontierInput.h"
 
 #include <algorithm>
 #include <map>

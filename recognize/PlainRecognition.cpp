@@ -1,7 +1,7 @@
-// See graph/PlainRecognition.h: what is checked and why it suffices. This
+// See recognize/PlainRecognition.h: what is checked and why it suffices. This
 // file reads the formula's form, runs the walk checks, takes the sample
-// paths and drives the rounds (graph/Recognizer.h lists the other steps).
-#include "graph/PlainRecognition.h"
+// paths and drives the rounds (recognize/Recognizer.h lists the other steps).
+#include "recognize/PlainRecognition.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph/Recognizer.h"
+#include "recognize/Recognizer.h"
 #include "utils/SplitMix.h"
 
 namespace Quodrel {

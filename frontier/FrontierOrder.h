@@ -1,5 +1,5 @@
 // FrontierOrder: the order in which the frontier counter processes its items,
-// and what that order is expected to cost (graph/FrontierOrder.cpp).
+// and what that order is expected to cost (frontier/FrontierOrder.cpp).
 //
 // An order of the vertices gives the item order: vertex by vertex, the items
 // joining it to vertices placed before it. The frontier at an item is the set
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "graph/PathProblem.h"
-#include "graph/FrontierInput.h"
+#include "frontier/FrontierInput.h"
 
 namespace Quodrel {
 
