@@ -55,7 +55,7 @@ static void SIGINT_interrupt(int signum) {
     printInterruptLines(signum);
     Counter* c = counter;
     if (c == nullptr) _exit(1);
-    c->interruptFlag = true;
+    c->interrupt();
 }
 
 // The CPU-time limit: during counting it ends the count like an interrupt,
@@ -63,10 +63,10 @@ static void SIGINT_interrupt(int signum) {
 // kernel repeats the signal every second, which changes nothing then.
 static void SIGXCPU_interrupt(int signum) {
     Counter* c = counter;
-    if (c != nullptr && c->interruptFlag) return;
+    if (c != nullptr && c->interrupted()) return;
     printInterruptLines(signum);
     if (c == nullptr) _exit(1);
-    c->interruptFlag = true;
+    c->interrupt();
 }
 
 static void SIGINT_exit(int signum) {
@@ -195,7 +195,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
         fs.byLength = config.byLength;
         fs.threads = config.threads;
         fs.progress = config.progress;
-        FrontierEngine* fe = new FrontierEngine(choice.problem, choice.plan, fs, &cnt.interruptFlag);
+        FrontierEngine* fe = new FrontierEngine(choice.problem, choice.plan, fs, cnt.interruptFlag);
         engine.reset(fe);
         complete = fe->count(count);
         if (fe->outOfBudget()) {
@@ -217,7 +217,7 @@ static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPa
         gs.cacheBytes = static_cast<uint64_t>(config.cacheSize) << 20;
         gs.byLength = config.byLength;
         gs.progress = config.progress;
-        GraphEngine* ge = new GraphEngine(choice.problem, gs, &cnt.interruptFlag);
+        GraphEngine* ge = new GraphEngine(choice.problem, gs, cnt.interruptFlag);
         engine.reset(ge);
         complete = ge->count(count);
         if (!ge->started()) {

@@ -49,8 +49,8 @@ bool Counter::countPaths() {
     count = root.branchCount[0] + root.branchCount[1];
     if (instance.nFreeVars > 0) count <<= static_cast<mp_bitcnt_t>(instance.nFreeVars);
     cancelUntil(0);
-    state = interruptFlag ? 5 : 4;
-    return !interruptFlag;
+    state = interrupted() ? 5 : 4;
+    return !interrupted();
 }
 
 void Counter::printStats() {

@@ -321,7 +321,7 @@ void Counter::searchLoop(bool allPairs) {
     bool cont = true;
     bool blocked = false;
     const bool useCache = config.useCache;
-    if (interruptFlag) goto interrupted;
+    if (interrupted()) goto interrupted;
 
     for (;;) {
         if (progress) progress->maybeReport([this] { return countSoFar(); }, decisions, [this] { return cacheEntries(); });
@@ -345,7 +345,7 @@ void Counter::searchLoop(bool allPairs) {
             blockRestartOnLongTrail(blocked);
             cont = conflictStep(confl);
             if (!cont) break;
-            if (interruptFlag) goto interrupted;
+            if (interrupted()) goto interrupted;
             continue;
         }
 
@@ -357,7 +357,7 @@ void Counter::searchLoop(bool allPairs) {
             lbdQueue.fastClear();
             jumpTo(simpLevel < decisionLevel() ? simpLevel : decisionLevel());
             jumpFloor = simpLevel;
-            if (interruptFlag) goto interrupted;
+            if (interrupted()) goto interrupted;
             continue;
         }
 
@@ -382,7 +382,7 @@ void Counter::searchLoop(bool allPairs) {
         if (allPairs && !sourceActive) {
             selectSource(cont);
             if (!cont) break;
-            if (interruptFlag) goto interrupted;
+            if (interrupted()) goto interrupted;
             continue;
         }
         int x = findNextEdge();
@@ -393,13 +393,13 @@ void Counter::searchLoop(bool allPairs) {
                 closeBranch(false);
                 cont = backtrack();
                 if (!cont) break;
-                if (interruptFlag) goto interrupted;
+                if (interrupted()) goto interrupted;
                 continue;
             }
             closeBranch(true);
             cont = backtrack();
             if (!cont) break;
-            if (interruptFlag) goto interrupted;
+            if (interrupted()) goto interrupted;
             continue;
         }
         if (targetCut && !targetReachable()) {
@@ -407,7 +407,7 @@ void Counter::searchLoop(bool allPairs) {
             closeBranch(false);
             cont = backtrack();
             if (!cont) break;
-            if (interruptFlag) goto interrupted;
+            if (interrupted()) goto interrupted;
             continue;
         }
         if (residualKey && decisionLevel() > 0) {
@@ -418,7 +418,7 @@ void Counter::searchLoop(bool allPairs) {
                 closeBranch(false);
                 cont = backtrack();
                 if (!cont) break;
-                if (interruptFlag) goto interrupted;
+                if (interrupted()) goto interrupted;
                 continue;
             }
         }
@@ -443,7 +443,7 @@ void Counter::searchLoop(bool allPairs) {
                     closeBranch(*visitedHit);
                     cont = backtrack();
                     if (!cont) break;
-                    if (interruptFlag) goto interrupted;
+                    if (interrupted()) goto interrupted;
                     continue;
                 }
             }
@@ -467,7 +467,7 @@ void Counter::searchLoop(bool allPairs) {
                 if (racing) tallyKeyRace(true, false);
                 cont = backtrack();
                 if (!cont) break;
-                if (interruptFlag) goto interrupted;
+                if (interrupted()) goto interrupted;
                 continue;
             }
             if (keyed) {
@@ -482,7 +482,7 @@ void Counter::searchLoop(bool allPairs) {
                     if (racing) tallyKeyRace(visitedHit != nullptr, true);
                     cont = backtrack();
                     if (!cont) break;
-                    if (interruptFlag) goto interrupted;
+                    if (interrupted()) goto interrupted;
                     continue;
                 }
             }
@@ -494,7 +494,7 @@ void Counter::searchLoop(bool allPairs) {
                 closeBranch(*hit);
                 cont = backtrack();
                 if (!cont) break;
-                if (interruptFlag) goto interrupted;
+                if (interrupted()) goto interrupted;
                 continue;
             }
         }
@@ -510,7 +510,7 @@ void Counter::searchLoop(bool allPairs) {
             rec.workAtEntry = searchWork();
         }
         uncheckedEnqueue(makeLit(x, false));
-        if (interruptFlag) goto interrupted;
+        if (interrupted()) goto interrupted;
     }
     goto end;
 
@@ -526,7 +526,7 @@ interrupted:
     return;
 
 end:
-    if (allPairs && config.progress && !interruptFlag) {
+    if (allPairs && config.progress && !interrupted()) {
         printf("\x1b[1F\x1b[G\x1b[2K");
         printf("c o 100%% [========================>] (%d/%d)\n", instance.nVertices, instance.nVertices);
         fflush(stdout);

@@ -270,7 +270,13 @@ public:
     unsigned int lbdStamp;
     int64_t conflictLimit;
     int64_t propagationLimit;
-    volatile bool interruptFlag;
+    // The flag that stops a search once set (by a signal handler, say): the
+    // solver's own unless setInterruptFlag names the caller's.
+    volatile bool ownInterrupt;
+    volatile bool* interruptFlag;
+    bool interrupted() const { return *interruptFlag; }
+    void setInterruptFlag(volatile bool* flag) { interruptFlag = flag != nullptr ? flag : &ownInterrupt; }
+    void interrupt() { *interruptFlag = true; }
     int incremental;
     int nbInitialVars;
     double totalTimeSat, totalTimeUnsat;

@@ -232,7 +232,7 @@ lbool Solver::solve_() {
     lbool status = LUndef;
     for (;;) {
         status = search(0);
-        if (interruptFlag) break;
+        if (interrupted()) break;
         if (conflictLimit >= 0 && conflicts >= static_cast<uint64_t>(conflictLimit)) break;
         if (propagationLimit >= 0 && propagations >= static_cast<uint64_t>(propagationLimit)) break;
         if (status != LUndef) break;

@@ -35,7 +35,7 @@ Sat::IntOption opt_sat_verbosity("SAT TOOL", "verb", "Verbosity of the search (0
 Sat::Solver* activeSolver = nullptr;
 
 extern "C" void onInterrupt(int) {
-    if (activeSolver != nullptr) activeSolver->interruptFlag = true;
+    if (activeSolver != nullptr) activeSolver->interrupt();
 }
 
 struct ParseError {
