@@ -1,9 +1,10 @@
 // The program's option table and the Configuration record built from it.
 //
 // The table's lines are listed in the help in this order within each
-// section and type (utils/Options.h sorts by section, then type). An option
-// whose value no step reads has no line: the listing names only options that
-// change a run.
+// section and type (utils/Options.h sorts by section, then type). Three
+// options change nothing ("vs", "dve_reps", "dve_timelim"): callers of the
+// command line may pass them, so they are parsed, range-checked and listed,
+// marked as kept for compatibility.
 #include "app/Config.h"
 
 #include <cfloat>
@@ -47,6 +48,12 @@ public:
         store = [o, field](Configuration& c) { c.*field = *o; };
         reset = [o, def] { *o = def; };
     }
+    // Integer that no field receives: parsed and range-checked only.
+    ProgramOption(const char* cat, const char* name, int def, IntRange range, const char* desc) {
+        auto* o = new Sat::IntOption(cat, name, desc, def, range);
+        store = [](Configuration&) {};
+        reset = [o, def] { *o = def; };
+    }
     // Text, owned by the record.
     template <class C>
     ProgramOption(const char* cat, const char* name, std::string C::*field, const char* def, const char* desc) {
@@ -85,6 +92,7 @@ const std::vector<ProgramOption>& table() {
         {kDriver, "cpu-lim",     &C::cpuLimit,           INT32_MAX, kNonNegative, "Limit on CPU time allowed in seconds.\n"},
         {kDriver, "mem-lim",     &C::memLimit,           INT32_MAX, kNonNegative, "Limit on memory usage in megabytes.\n"},
 
+        {kMain, "vs",                                    1,       IntRange(0, 1), "Variable Selection Heuristics" " (kept for compatibility; no effect)"},
         {kMain, "cc",            &C::useCache,           true,                    "Use cache"},
         {kMain, "cs",            &C::cacheSize,          4000,    kPositive,      "Maximum component cache size (MB) (not strict)"},
         {kMain, "bj",            &C::backjump,           false,                   "Backjumping"},
@@ -93,6 +101,7 @@ const std::vector<ProgramOption>& table() {
         {kMain, "rmvsatclthd",   &C::removeSatisfiedThd, 2,       kNonNegative,   "Threshold of removing satisfied clauses"},
         {kMain, "restart",       &C::restart,            false,                   "Restarting"},
         {kMain, "mapout",        &C::mapOut,             "NULL",  "Outfile for map between the original input and the preprocessed one."},
+        {kMain, "gout",          &C::graphOut,           "NULL",  "Outfile for graph."},
         {kMain, "allpairs",      &C::allPairs,           false,                   "Count paths of all pairs"},
         {kMain, "progress",      &C::progress,           false,                   "Progress bar for allpairs counting"},
         {kMain, "key",           &C::keyMode,            "auto",  "Cache key: auto (graph key when the map declares a plain path encoding of the CNF, "
@@ -115,7 +124,9 @@ const std::vector<ProgramOption>& table() {
         {kPre, "ee-varlim",      &C::equivVarLimit,      150000,  kNonNegative,   "limit on #Vars in equivalent literal elimination."},
         {kPre, "pp_ve",          &C::doElim,             true,                    "Use variable elimination."},
         {kPre, "ve_reps",        &C::veReps,             400,     kNonNegative,   "VE: the number of repetitions"},
+        {kPre, "dve_reps",       &C::dveReps,            10,      kNonNegative,   "DefVE: the number of repetitions" " (kept for compatibility; no effect)"},
         {kPre, "ve_more",        &C::veMore,             true,                    "VE: target more variables"},
+        {kPre, "dve_timelim",    &C::dveTimeLimit,       60.0,    kSeconds,       "DefVE: time limit" " (kept for compatibility; no effect)"},
         {kPre, "pp_cs",          &C::doStrengthen,       true,                    "Clause Strengthening"},
         {kPre, "pp_sat_bdj",     &C::satConflictBudget,  50000,   kPositive,      "conflict budget for the last sat solving"},
     };

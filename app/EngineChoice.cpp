@@ -67,7 +67,24 @@ std::string costText(double cost) {
 
 }  // namespace
 
-EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
+namespace {
+
+// The last step of the choice, once a graph engine may count the run
+// (`graphOk`: the graph engine; `frontierOk`: the frontier engine): option
+// "engine", else the frontier's estimated cost against the graph engine's.
+void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::string& mode, bool graphOk,
+                       bool frontierOk);
+
+}  // namespace
+
+std::vector<EngineKind> EngineChoice::order() const {
+    std::vector<EngineKind> o{kind};
+    if (kind == EngineKind::Frontier && graphFallback) o.push_back(EngineKind::Graph);
+    if (kind != EngineKind::Search) o.push_back(EngineKind::Search);
+    return o;
+}
+
+EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, const Recognize& recognize) {
     EngineChoice c;
     const std::string& mode = request.keyMode;
     const std::string& engine = request.engineMode;
@@ -131,7 +148,8 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         }
         graphOk = !(arcSide && in.allPairs);
         frontierOk = !withTables;
-    } else if (!in.declaration.present && plain && (recognition = recognizePlainEncoding(in)).plain) {
+    } else if (!in.declaration.present && plain &&
+               (recognition = recognize ? recognize(in) : recognizePlainEncoding(in)).plain) {
         // A formula from another encoder whose models are the simple paths
         // of the map's graph, checked with the solver core: its count is
         // the graph's.
@@ -179,11 +197,19 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         if (engine != "auto") c.reason = "option -engine=" + engine + ", but " + c.reason;
         return c;
     }
+    chooseGraphEngine(c, engine, mode, graphOk, frontierOk);
+    return c;
+}
+
+namespace {
+
+void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::string& mode, bool graphOk,
+                       bool frontierOk) {
     const std::string base = c.reason;
     if (engine == "graph" && graphOk) {
         c.kind = EngineKind::Graph;
         if (mode != "graph") c.reason = "option -engine=graph; " + base;
-        return c;
+        return;
     }
     if (!frontierOk) {
         if (graphOk) {
@@ -191,7 +217,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
             if (engine == "frontier")
                 c.reason = "option -engine=frontier, but the frontier engine takes no tables; " + base;
         }
-        return c;
+        return;
     }
     c.plan = estimateFrontierCost(c.problem);
     c.graphFallback = graphOk;
@@ -219,8 +245,9 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request) {
         c.kind = EngineKind::Frontier;
         c.reason = base + "; " + cost + " (the graph engine takes no side clauses in all-pairs mode)";
     }
-    return c;
 }
+
+}  // namespace
 
 std::string engineLine(const EngineChoice& c) {
     if (c.kind == EngineKind::Frontier) return "c o engine: frontier (" + c.reason + ")";

@@ -36,12 +36,14 @@
 #ifndef Quodrel_EngineChoice_h
 #define Quodrel_EngineChoice_h
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "frontier/FrontierOrder.h"
 #include "graph/PathProblem.h"
 #include "io/Instance.h"
+#include "recognize/PlainRecognition.h"
 
 namespace Quodrel {
 
@@ -65,6 +67,13 @@ struct EngineChoice {
     bool residualKey = false;
     bool keyRace = false;     // Search with the residual key: race it against the visited-set key
     std::vector<std::string> warnings;  // for standard error, without the program name
+
+    // The engines to run, in order: the chosen one first, then those that
+    // take over when an engine gives up (the frontier's tables would pass
+    // their budget, the graph engine could not start): the frontier engine
+    // falls back to the graph engine where it may count the run, and every
+    // chain ends with the counting search, which counts every formula.
+    std::vector<EngineKind> order() const;
 };
 
 // What the options ask of the choice.
@@ -77,7 +86,15 @@ struct EngineRequest {
     bool byLength = false;  // the paths of each length: the frontier and graph engines count them
 };
 
-EngineChoice chooseEngine(const Instance& in, const EngineRequest& request);
+// Checks a formula whose map declares no plain path encoding
+// (recognize/PlainRecognition.h); the driver passes one that logs and times
+// the check.
+using Recognize = std::function<PlainRecognition(const Instance&)>;
+
+// The choice, made once on the instance as read. `recognize` is called at
+// most once, where a recognized formula would change the choice; empty:
+// recognizePlainEncoding.
+EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, const Recognize& recognize = {});
 
 // The log line of the choice: "c o engine: frontier (why)", or for the
 // others the cache key they use, "c o cache key: graph|visited set|residual

@@ -1,5 +1,5 @@
-// The quodrel driver: options, limits, signal handling, and the fixed run
-// sequence read -> simplify -> count -> report.
+// The quodrel driver: options, limits and signal handling; the run itself,
+// read -> choose -> simplify -> count -> report, is app/CountRun.h.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -19,69 +19,19 @@
 #include <vector>
 
 #include "app/Config.h"
-#include "app/EngineChoice.h"
-#include "frontier/FrontierEngine.h"
-#include "graph/GraphEngine.h"
+#include "app/CountRun.h"
+#include "app/Interrupt.h"
+#include "io/Instance.h"
 #include "io/OutputFile.h"
-#include "io/cube.h"
-#include "search/Counter.h"
-#include "search/SearchEngine.h"
 #include "solver/SolverOptions.h"
+#include "solver/SolverTypes.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
-#include "utils/SignalWrite.h"
 #include "utils/System.h"
 
 using namespace Quodrel;
 
-// Set while counting runs: SIGINT/SIGTERM then only ask for an orderly stop.
-static Counter* volatile counter = nullptr;
 static double startRealTime = 0;
-
-// Writes the three interrupt lines with write(2) only: the handler may run
-// while the main path is inside stdio, so stdio must not be used here.
-static void printInterruptLines(int signum) {
-    char buf[160];
-    SignalWrite w(buf, sizeof(buf));
-    w.str("c o\nc o *** INTERRUPTED by signal ");
-    w.integer(signum);
-    w.str(" ***\nc o Elapsed time ");
-    w.fixed2(Sat::cpuTime());
-    w.str(" s\n");
-    w.flushTo(STDOUT_FILENO);
-}
-
-static void SIGINT_interrupt(int signum) {
-    printInterruptLines(signum);
-    Counter* c = counter;
-    if (c == nullptr) _exit(1);
-    c->interrupt();
-}
-
-// The CPU-time limit: during counting it ends the count like an interrupt,
-// so that the paths counted so far are reported as a lower bound; the
-// kernel repeats the signal every second, which changes nothing then.
-static void SIGXCPU_interrupt(int signum) {
-    Counter* c = counter;
-    if (c != nullptr && c->interrupted()) return;
-    printInterruptLines(signum);
-    if (c == nullptr) _exit(1);
-    c->interrupt();
-}
-
-static void SIGINT_exit(int signum) {
-    printInterruptLines(signum);
-    _exit(1);
-}
-
-static void installHandler(int signum, void (*handler)(int)) {
-    struct sigaction sa;
-    memset(&sa, 0, sizeof(sa));
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(signum, &sa, nullptr);
-}
 
 static void setDoublePrecision() {
 #if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
@@ -93,169 +43,14 @@ static void setDoublePrecision() {
     printf("c o WARNING: for repeatability, setting FPU to use double precision\n");
 }
 
-static void printElapsed() { printf("c o Elapsed time %.2lf s\nc o\n", Sat::cpuTime()); }
-
-// Prints the statistics and the result lines.
-static void report(Engine* engine, bool complete, const mpz_class& count) {
-    if (engine != nullptr) engine->printStats();
-    printf("c o [Result]\n");
-    gmp_printf("c %s path count %Zd\n", complete ? "complete" : "incomplete", count.get_mpz_t());
-    fflush(stdout);
-}
-
-// The run: read -> apply the cube -> choose the engine -> (graph engine:
-// count on the graph | counting search: simplify, then count) -> report.
-static void main_mc(Counter& cnt, const Configuration& config, std::string cnfPath, std::string mapPath) {
-    printf("c o Reading from the files ...\n");
-    fflush(stdout);
-    {
-        errno = 0;
-        std::ifstream cnf(cnfPath);
-        std::ifstream map;
-        int err = errno;
-        if (cnf.is_open()) {
-            errno = 0;
-            map.open(mapPath);
-            err = errno;
-        }
-        if (!cnf.is_open() || !map.is_open()) {
-            fflush(stdout);
-            fprintf(stderr, "%s\n", OutputFile::message(cnf.is_open() ? mapPath : cnfPath, err, "cannot open the file").c_str());
-            fflush(stderr);
-            exit(1);
-        }
-        cnt.load(cnf, map, cnfPath, mapPath);
-    }
-    applyCube(cnt.instance, config.cube, config.cubesFile, config.cubeIndex);
-    printf("c o Reading finished.\n");
-    printElapsed();
-    fflush(stdout);
-
-    EngineRequest request;
-    request.keyMode = config.keyMode;
-    request.engineMode = config.engineMode;
-    request.proof = cnt.certified;
-    request.byLength = config.byLength;
-    EngineChoice choice = chooseEngine(cnt.instance, request);
-    for (const std::string& w : choice.warnings) fprintf(stderr, "%s\n", located(mapPath, 0, w).c_str());
+// Standard output carries the count: a write that failed (a full disk, a
+// closed pipe) must not end the run with status 0.
+static void checkStandardOutput() {
+    if (fflush(stdout) == 0 && ferror(stdout) == 0) return;
+    const int err = errno != 0 ? errno : EIO;
+    fprintf(stderr, "%s\n", OutputFile::message("standard output", err, "write error").c_str());
     fflush(stderr);
-    if (config.byLength && choice.kind == EngineKind::Search) {
-        fflush(stdout);
-        fprintf(stderr, "quodrel: -by-length: only the frontier and graph engines count paths by length, and neither "
-                        "can count this run (%s)\n", choice.reason.c_str());
-        exit(1);
-    }
-    cnt.targetCut = choice.targetCut;
-    cnt.leafCheck = choice.leafCheck;
-    cnt.residualKey = choice.residualKey && choice.leafCheck;
-    cnt.keyRaceAllowed = cnt.residualKey && choice.keyRace;
-
-    printf("c o Simplification starts...\n");
-    // The graph engine counts on the graph as the map states it: simplifying
-    // the formula would be work thrown away, unless its outputs are asked for.
-    const bool outputs = config.ppOut != "NULL" || config.mapOut != "NULL";
-    bool solved = false;
-    const bool onGraph = choice.kind != EngineKind::Search;
-    if (onGraph && !outputs && !cnt.instance.unsat) {
-        printf("c o Simplification skipped: the graph key counts on the graph itself.\n");
-        cnt.instance.printGraphStats("simplied");
-    } else {
-        solved = cnt.preprocess();
-    }
-    if (cnt.mapOutFailed) {
-        fflush(stdout);
-        exit(1);
-    }
-    printf("c o Simplification finished.\n");
-    printElapsed();
-    fflush(stdout);
-
-    if (solved) {
-        printf("c o Solved by simplification.\n");
-        report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
-        return;
-    }
-    counter = &cnt;
-    printf("c o Counting starts ...\n");
-    fflush(stdout);
-    if (choice.announce) printf("%s\n", engineLine(choice).c_str());
-    fflush(stdout);
-    mpz_class count;
-    bool complete = false;
-    std::unique_ptr<Engine> engine;
-    std::vector<mpz_class> byLength;
-    if (choice.kind == EngineKind::Frontier) {
-        FrontierEngineSettings fs;
-        // Chosen by its estimate, the frontier engine may use at most 1 GB
-        // of the cache budget before the graph engine takes over: the
-        // estimate can be far off on wide random graphs.
-        uint64_t budgetMB = static_cast<uint64_t>(config.cacheSize);
-        if (config.engineMode != "frontier" && budgetMB > 1024) budgetMB = 1024;
-        fs.budgetBytes = budgetMB << 20;
-        fs.byLength = config.byLength;
-        fs.threads = config.threads;
-        fs.progress = config.progress;
-        FrontierEngine* fe = new FrontierEngine(choice.problem, choice.plan, fs, cnt.interruptFlag);
-        engine.reset(fe);
-        complete = fe->count(count);
-        if (fe->outOfBudget()) {
-            choice.kind = choice.graphFallback ? EngineKind::Graph : EngineKind::Search;
-            choice.reason = "the frontier tables would pass " + std::to_string(budgetMB) + " MB";
-            printf("%s\n", engineLine(choice).c_str());
-            fflush(stdout);
-            if (config.byLength && choice.kind == EngineKind::Search)
-                fprintf(stderr, "quodrel: -by-length: the frontier engine ran out of its budget; the count "
-                                "goes on without the lengths\n");
-            engine.reset();
-        } else {
-            byLength = fe->byLength();
-        }
-    }
-    if (choice.kind == EngineKind::Graph && !engine) {
-        GraphEngineSettings gs;
-        gs.useCache = config.useCache;
-        gs.cacheBytes = static_cast<uint64_t>(config.cacheSize) << 20;
-        gs.byLength = config.byLength;
-        gs.progress = config.progress;
-        GraphEngine* ge = new GraphEngine(choice.problem, gs, cnt.interruptFlag);
-        engine.reset(ge);
-        complete = ge->count(count);
-        if (!ge->started()) {
-            choice.kind = EngineKind::Search;
-            choice.reason = "the graph search could not get a stack of its own";
-            printf("%s\n", engineLine(choice).c_str());
-            if (config.byLength)
-                fprintf(stderr, "quodrel: -by-length: the count goes on without the lengths (%s)\n",
-                        choice.reason.c_str());
-            engine.reset();
-        } else {
-            byLength = ge->byLength();
-        }
-    }
-    if (!engine) {
-        // The counting search works on the simplified formula, which the
-        // graph engines did without.
-        if (onGraph && !outputs) solved = cnt.preprocess();
-        if (solved) {
-            printf("c o Solved by simplification.\n");
-            report(nullptr, true, cnt.satisfiable ? cnt.count : mpz_class(0));
-            return;
-        }
-        engine.reset(new SearchEngine(cnt));
-        complete = engine->count(count);
-    }
-    if (!byLength.empty()) {
-        engine->printStats();
-        for (size_t k = 0; k < byLength.size(); k++)
-            gmp_printf("c o length %zu: %Zd\n", k, byLength[k].get_mpz_t());
-        printf("c o [Result]\n");
-        gmp_printf("c %s path count %Zd\n", complete ? "complete" : "incomplete", count.get_mpz_t());
-        fflush(stdout);
-        counter = nullptr;
-        return;
-    }
-    report(engine.get(), complete, count);
-    counter = nullptr;
+    _exit(1);
 }
 
 static void setLimit(int resource, rlim_t value, bool verbose, const char* what) {
@@ -310,10 +105,7 @@ int main(int argc, char** argv) {
             fflush(stdout);
         }
 
-        installHandler(SIGINT, SIGINT_interrupt);
-        installHandler(SIGTERM, SIGINT_interrupt);
-        installHandler(SIGSEGV, SIGINT_exit);
-        installHandler(SIGXCPU, SIGXCPU_interrupt);
+        installInterruptHandlers();
 
         if (config.cpuLimit != INT32_MAX)
             setLimit(RLIMIT_CPU, static_cast<rlim_t>(config.cpuLimit), verb != 0, "CPU-time");
@@ -322,17 +114,17 @@ int main(int argc, char** argv) {
             setLimit(RLIMIT_AS, bytes, verb != 0, "Virtual memory");
         }
 
-        Counter* cnt = new Counter(config);  // never torn down: the process exits right after the report
-        if (cnt->certifiedOpenFailed) {
+        CountRun* run = new CountRun(config, interruptFlag());  // never torn down: the process exits after the report
+        if (!run->openProof()) {
             report(static_cast<const char*>(Sat::opt_certified_file), 0, "cannot open the proof output file");
             exit(1);
         }
-        main_mc(*cnt, config, cnfPath, mapPath);
+        run->run(cnfPath, mapPath);
         // The count stands, but a proof that was asked for and lost fails the run.
-        if (!cnt->closeProof(false)) {
+        std::string proofError;
+        if (!run->closeProof(proofError)) {
             fflush(stdout);
-            fprintf(stderr, "%s\n",
-                    OutputFile::message(static_cast<const char*>(Sat::opt_certified_file), cnt->proofError, "").c_str());
+            fprintf(stderr, "%s\n", proofError.c_str());
             exit(1);
         }
 
@@ -341,7 +133,7 @@ int main(int argc, char** argv) {
         printf("c o Real time   = %.2lf s\n", Sat::realTime() - startRealTime);
         double mem = Sat::memUsedPeak();
         if (mem != 0) printf("c o Memory used = %.2f MB\n", mem);
-        fflush(stdout);
+        checkStandardOutput();
         exit(0);
     } catch (const InputError& e) {
         fflush(stdout);

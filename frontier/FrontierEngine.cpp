@@ -3,13 +3,15 @@
 
 #include <unistd.h>
 
+#include <string>
+
 namespace Quodrel {
 
 FrontierEngine::FrontierEngine(const PathProblem& p, const FrontierPlan& pl, const FrontierEngineSettings& s,
                                volatile bool* interrupt)
     : plan(pl), settings(s), interruptFlag(interrupt), counter(p, s.budgetBytes, interrupt) {}
 
-bool FrontierEngine::count(mpz_class& result) {
+EngineResult FrontierEngine::count() {
     counter.plan = &plan;
     counter.wantByLength = settings.byLength;
     counter.threads = settings.threads;
@@ -20,13 +22,19 @@ bool FrontierEngine::count(mpz_class& result) {
         progress->start();
         counter.progress = progress.get();
     }
-    bool complete = counter.count(result);
+    EngineResult r;
+    const bool complete = counter.count(r.count);
     if (progress) progress->finish();
     counter.progress = nullptr;
     progress.reset();
+    if (counter.status == FrontierCounter::Status::OutOfBudget)
+        return EngineResult::gaveUp("the frontier tables would pass " + std::to_string(settings.budgetBytes >> 20) +
+                                    " MB");
     if (counter.status == FrontierCounter::Status::Interrupted) printf("c o !!! Interrupted !!!\n");
     fflush(stdout);
-    return complete;
+    r.status = complete ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
+    r.byLength = counter.byLength;
+    return r;
 }
 
 void FrontierEngine::printStats() {

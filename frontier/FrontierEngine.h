@@ -2,8 +2,8 @@
 // engine contract (utils/Engine.h). It needs what the graph engine needs (a
 // PathProblem that says everything the formula says) and the plan of
 // estimateFrontierCost. Its state tables are bounded by a budget: when they
-// would pass it, count returns false with `outOfBudget()` true, and the
-// driver counts with the graph engine instead.
+// would pass it, count gives up (saying so), and the driver counts with the
+// next engine of its choice.
 #ifndef Quodrel_FrontierEngine_h
 #define Quodrel_FrontierEngine_h
 
@@ -32,11 +32,8 @@ class FrontierEngine : public Engine {
 public:
     FrontierEngine(const PathProblem& p, const FrontierPlan& plan, const FrontierEngineSettings& s,
                    volatile bool* interrupt);
-    bool count(mpz_class& result) override;
+    EngineResult count() override;
     void printStats() override;
-    bool outOfBudget() const { return counter.status == FrontierCounter::Status::OutOfBudget; }
-    // The paths of each length (index: number of arcs), when asked for.
-    const std::vector<mpz_class>& byLength() const { return counter.byLength; }
 
 private:
     const FrontierPlan& plan;

@@ -34,7 +34,8 @@ void* runGraphCounter(void* arg) {
 GraphEngine::GraphEngine(const PathProblem& p, const GraphEngineSettings& s, volatile bool* interrupt)
     : prob(p), settings(s), interruptFlag(interrupt), engine(p, s.useCache, s.cacheBytes, interrupt, s.byLength) {}
 
-bool GraphEngine::count(mpz_class& result) {
+EngineResult GraphEngine::count() {
+    EngineResult r;
     lastSource = 0;
     engine.onSource = [this](int v) {
         lastSource = v;
@@ -49,18 +50,18 @@ bool GraphEngine::count(mpz_class& result) {
     }
     // The engine recurses about twice per vertex of the longest path.
     size_t stack = (static_cast<size_t>(16) << 20) + static_cast<size_t>(prob.nVertices) * 8192;
-    GraphRun run{&engine, &result, false, false};
+    GraphRun run{&engine, &r.count, false, false};
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_t th;
-    threadStarted =
+    const bool threadStarted =
         pthread_attr_setstacksize(&attr, stack) == 0 && pthread_create(&th, &attr, runGraphCounter, &run) == 0;
     pthread_attr_destroy(&attr);
     if (threadStarted) pthread_join(th, nullptr);
     if (progress) progress->finish();
     engine.progress = nullptr;
     progress.reset();
-    if (!threadStarted) return false;
+    if (!threadStarted) return EngineResult::gaveUp("the graph search could not get a stack of its own");
     if (run.outOfMemory) throw std::bad_alloc();
     if (*interruptFlag) {
         if (prob.allPairs)
@@ -72,7 +73,9 @@ bool GraphEngine::count(mpz_class& result) {
         printf("c o 100%% [========================>] (%d/%d)\n", prob.nVertices, prob.nVertices);
     }
     fflush(stdout);
-    return run.complete && !*interruptFlag;
+    r.status = run.complete && !*interruptFlag ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
+    r.byLength = engine.byLength;
+    return r;
 }
 
 void GraphEngine::printStats() {

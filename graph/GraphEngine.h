@@ -4,8 +4,8 @@
 // whose map declares a plain path encoding, with side clauses over arcs at
 // most. The count runs on a thread of its own whose stack is sized for the
 // engine's recursion, while the calling thread waits; when that thread
-// cannot be started, count returns false with `started()` false and the
-// driver counts with another engine.
+// cannot be started, count gives up (saying so) and the driver counts with
+// the next engine of its choice.
 #ifndef Quodrel_GraphEngine_h
 #define Quodrel_GraphEngine_h
 
@@ -32,12 +32,9 @@ struct GraphEngineSettings {
 class GraphEngine : public Engine {
 public:
     GraphEngine(const PathProblem& p, const GraphEngineSettings& s, volatile bool* interrupt);
-    bool count(mpz_class& result) override;
+    EngineResult count() override;
     void printStats() override;
-    bool started() const { return threadStarted; }
     const GraphCounter& counter() const { return engine; }
-    // The paths of each length (index: number of arcs), when asked for.
-    const std::vector<mpz_class>& byLength() const { return engine.byLength; }
 
 private:
     const PathProblem& prob;
@@ -45,7 +42,6 @@ private:
     volatile bool* interruptFlag;
     GraphCounter engine;
     std::unique_ptr<Progress> progress;
-    bool threadStarted = false;
     int lastSource = 0;
 };
 

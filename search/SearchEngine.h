@@ -3,7 +3,8 @@
 // preprocessed (Counter::preprocess returned false: simplification did not
 // settle the count) and the engine choice's settings (target cut, leaf
 // check) set on the counter. count runs countPaths; the interrupt flag is
-// the counter's own `interruptFlag`.
+// the one the driver gave the solver (Solver::setInterruptFlag). It never
+// gives up, and counts no lengths.
 #ifndef Quodrel_SearchEngine_h
 #define Quodrel_SearchEngine_h
 
@@ -15,10 +16,11 @@ namespace Quodrel {
 class SearchEngine : public Engine {
 public:
     explicit SearchEngine(Counter& c) : counter(c) {}
-    bool count(mpz_class& result) override {
-        bool complete = counter.countPaths();
-        result = counter.satisfiable ? counter.count : mpz_class(0);
-        return complete;
+    EngineResult count() override {
+        EngineResult r;
+        r.status = counter.countPaths() ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
+        r.count = counter.satisfiable ? counter.count : mpz_class(0);
+        return r;
     }
     void printStats() override { counter.printStats(); }
 
