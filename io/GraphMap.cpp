@@ -205,6 +205,18 @@ void Instance::useVertex(int x, long linesRead, const InputLine& at) {
     if (allPairs) vertexVar.resize(static_cast<size_t>(x), 0);
 }
 
+void Instance::writeGraph(std::ostream& out) const {
+    int kept = 0;
+    for (const Edge& e : edges)
+        if (e.var >= 0) kept++;
+    out << "p di_edge " << nVertices << ' ' << kept << '\n';
+    int number = 1;
+    for (const Edge& e : edges)
+        if (e.var >= 0) out << number++ << ' ' << e.from << ' ' << e.to << '\n';
+    out << "t " << source << ' ' << target << '\n';
+    out << "l " << maxPathLen << '\n';
+}
+
 void Instance::printGraphStats(const char* name) const {
     printf("c o Graph Stat[%s]: %d nodes, %d edges, maxpathlen=%d\n", name, nVertices, nEdges, maxPathLen);
     fflush(stdout);

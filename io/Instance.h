@@ -1,8 +1,8 @@
 // Quodrel::Instance: the problem as read from the two input files, rewritten
 // in place by the preprocessor and imported once by the counter.
 //   io/Instance.cpp   construction, number reading, loadCNF, addClause
-//   io/load.cpp       load
-//   io/GraphMap.cpp   loadGraph, printGraphStats
+//   io/load.cpp       load, loadFiles
+//   io/GraphMap.cpp   loadGraph, writeGraph, printGraphStats
 //   io/CnfWriter.cpp  toDimacs (the simplified CNF)
 #ifndef Quodrel_Instance_h
 #define Quodrel_Instance_h
@@ -121,7 +121,15 @@ public:
     // the map.
     void load(std::istream& cnf, std::istream& map, bool allPairs, const std::string& cnfFile = "CNF file",
               const std::string& mapFile = "graph map");
+    // load from the files at these paths. A file that cannot be opened, or
+    // a folder, is an InputError naming it.
+    void loadFiles(const std::string& cnfPath, const std::string& mapPath, bool allPairs);
     void printGraphStats(const char* name) const;
+    // The graph as it stands (after simplification: the edges kept), in the
+    // "p di_edge" format of option "gout": "p di_edge N M", one line "I FROM
+    // TO" per edge numbered from 1, "t S T" and "l L", vertices 0-based. No
+    // reader of this program takes it: a graph map has "p map".
+    void writeGraph(std::ostream& out) const;
     void toDimacs(std::ostream& out) const;
 
 private:
