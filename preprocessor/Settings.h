@@ -17,9 +17,10 @@ struct PreprocessorSettings {
     int equivVarLimit = 150000;
     bool doElim = true;
     int veReps = 400;
-    int dveReps = 10;
+    int dveReps = 10;  // elimination with the definability flag, which the pipeline never asks for
     bool veMore = true;
     bool doStrengthen = true;
+    double dveTimeLimit = 60.0;  // kept for the command line: no step reads it
 };
 
 }  // namespace Vantrel

@@ -19,6 +19,7 @@ struct CountingSettings : public Vantrel::PreprocessorSettings {
     int cacheSize = 0;  // megabytes
     std::string ppOut = "NULL";
     std::string mapOut = "NULL";
+    std::string graphOut = "NULL";  // the simplified graph, "p di_edge" (io/GraphMap.cpp)
     bool allPairs = false;
     bool progress = false;
 };

@@ -64,6 +64,7 @@ bool Counter::preprocess() {
     }
     state = 2;
     writeOutput(config.ppOut, "CNF", [this](std::ostream& out) { instance.toDimacs(out); });
+    writeOutput(config.graphOut, "graph", [this](std::ostream& out) { instance.writeGraph(out); });
     writeMapOut();
     instance.printGraphStats("simplied");
     return false;
