@@ -76,6 +76,7 @@ void CountRun::read(const std::string& cnfPath, const std::string& mapPath) {
     Instance& in = searchCounter != nullptr ? searchCounter->instance : instance;
     in.loadFiles(cnfPath, mapPath, config.allPairs);
     in.printGraphStats("original");
+    printf("c o instance %s\n", in.fingerprint().c_str());
     if (searchCounter != nullptr) searchCounter->state = 1;
     applyCube(in, config.cube, config.cubesFile, config.cubeIndex);
     printf("c o Reading finished.\n");

@@ -121,6 +121,11 @@ public:
     // the map.
     void load(std::istream& cnf, std::istream& map, bool allPairs, const std::string& cnfFile = "CNF file",
               const std::string& mapFile = "graph map");
+    // The instance as read, before a cube: "CNFHASH MAPHASH", the hash of
+    // the clauses in file order with the variable count, and the graph's
+    // (io/PlainPath.h). Runs of parts of one instance print the same; their
+    // sum refuses outputs that differ.
+    std::string fingerprint() const;
     // load from the files at these paths. A file that cannot be opened, or
     // a folder, is an InputError naming it.
     void loadFiles(const std::string& cnfPath, const std::string& mapPath, bool allPairs);

@@ -53,6 +53,12 @@ void openInput(const std::string& path, std::ifstream& in) {
 
 }  // namespace
 
+std::string Instance::fingerprint() const {
+    uint64_t cnf = clausePrefixHash.empty() ? PlainPath::kClauseSeed : clausePrefixHash.back();
+    cnf = PlainPath::step(cnf, nDeclaredVars);
+    return PlainPath::hex(cnf) + " " + PlainPath::hex(graphHash);
+}
+
 void Instance::loadFiles(const std::string& cnfPath, const std::string& mapPath, bool allPairs) {
     std::ifstream cnf, map;
     openInput(cnfPath, cnf);
