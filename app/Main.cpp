@@ -53,6 +53,14 @@ static void checkStandardOutput() {
     _exit(1);
 }
 
+// The soft address-space limit in megabytes, INT32_MAX when there is none.
+static int inheritedMemLimitMB() {
+    struct rlimit rl;
+    if (getrlimit(RLIMIT_AS, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY) return INT32_MAX;
+    const uint64_t mb = static_cast<uint64_t>(rl.rlim_cur) >> 20;
+    return mb >= static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : std::max(1, static_cast<int>(mb));
+}
+
 static void setLimit(int resource, rlim_t value, bool verbose, const char* what) {
     struct rlimit rl;
     getrlimit(resource, &rl);
@@ -84,6 +92,11 @@ int main(int argc, char** argv) {
             report("", 0, bad);
             exit(1);
         }
+
+        // Without -mem-lim, the address-space limit the process was started
+        // under (ulimit -v, a batch system's) is the limit: the caches must
+        // stay within it too.
+        if (config.memLimit == INT32_MAX) config.memLimit = inheritedMemLimitMB();
 
         // Under a memory limit the cache gives way before the limit is
         // reached: it may take half of it (a count that runs out of memory
