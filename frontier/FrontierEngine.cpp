@@ -30,8 +30,10 @@ EngineResult FrontierEngine::count() {
     if (counter.status == FrontierCounter::Status::OutOfBudget)
         return EngineResult::gaveUp("the frontier tables would pass " + std::to_string(settings.budgetBytes >> 20) +
                                     " MB");
-    if (counter.status == FrontierCounter::Status::Interrupted) printf("c o !!! Interrupted !!!\n");
-    fflush(stdout);
+    if (counter.status == FrontierCounter::Status::Interrupted && !settings.quiet) {
+        printf("c o !!! Interrupted !!!\n");
+        fflush(stdout);
+    }
     r.status = complete ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
     r.byLength = counter.byLength;
     return r;

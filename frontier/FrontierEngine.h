@@ -26,6 +26,7 @@ struct FrontierEngineSettings {
     int threads = 1;              // threads sharing each level
     bool progress = false;        // progress lines on standard error
     FILE* progressOut = nullptr;  // default: standard error
+    bool quiet = false;           // no log line while counting (an embedding caller)
 };
 
 class FrontierEngine : public Engine {

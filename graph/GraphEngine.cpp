@@ -63,6 +63,13 @@ EngineResult GraphEngine::count() {
     progress.reset();
     if (!threadStarted) return EngineResult::gaveUp("the graph search could not get a stack of its own");
     if (run.outOfMemory) throw std::bad_alloc();
+    if (!settings.quiet) printEndLines();
+    r.status = run.complete && !*interruptFlag ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
+    r.byLength = engine.byLength;
+    return r;
+}
+
+void GraphEngine::printEndLines() const {
     if (*interruptFlag) {
         if (prob.allPairs)
             printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, prob.nVertices);
@@ -73,9 +80,6 @@ EngineResult GraphEngine::count() {
         printf("c o 100%% [========================>] (%d/%d)\n", prob.nVertices, prob.nVertices);
     }
     fflush(stdout);
-    r.status = run.complete && !*interruptFlag ? EngineResult::Status::Complete : EngineResult::Status::Interrupted;
-    r.byLength = engine.byLength;
-    return r;
 }
 
 void GraphEngine::printStats() {

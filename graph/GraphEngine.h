@@ -27,6 +27,7 @@ struct GraphEngineSettings {
     bool byLength = false;      // count the paths of each length too
     bool progress = false;      // progress lines (all-pairs: the source bar on standard output)
     FILE* progressOut = nullptr;  // default: standard error
+    bool quiet = false;           // no log line while counting (an embedding caller)
 };
 
 class GraphEngine : public Engine {
@@ -37,6 +38,9 @@ public:
     const GraphCounter& counter() const { return engine; }
 
 private:
+    // The interrupted line, or the all-pairs bar at 100 %.
+    void printEndLines() const;
+
     const PathProblem& prob;
     GraphEngineSettings settings;
     volatile bool* interruptFlag;
