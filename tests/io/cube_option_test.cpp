@@ -4,7 +4,7 @@
 // message and status 1 before anything is counted.
 #include <gtest/gtest.h>
 
-#include "cube_fixtures.h"
+#include "support/CubeFixtures.h"
 
 using namespace cubetest;
 using testsupport::runProgram;

@@ -9,7 +9,7 @@
 #include <random>
 #include <sstream>
 
-#include "counter_fixtures.h"
+#include "support/CountingSearchFixtures.h"
 
 using namespace counterfx;
 

@@ -5,7 +5,7 @@
 // decision stack by hand on a chain graph and call the conflict step.
 #include <gtest/gtest.h>
 
-#include "counter_fixtures.h"
+#include "support/CountingSearchFixtures.h"
 
 using namespace counterfx;
 using namespace Sat;

@@ -14,8 +14,8 @@
 //    be the source; optionally at least one source. Paths end anywhere and
 //    have at most `bound` edges, or (toTarget) must end at t: nothing leaves
 //    t, and a vertex other than t that is entered or is the source is left.
-#ifndef QUODREL_COUNTER_FIXTURES_H
-#define QUODREL_COUNTER_FIXTURES_H
+#ifndef QUODREL_TEST_COUNTING_SEARCH_FIXTURES_H
+#define QUODREL_TEST_COUNTING_SEARCH_FIXTURES_H
 
 #include <fcntl.h>
 #include <gmpxx.h>

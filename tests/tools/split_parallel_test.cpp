@@ -7,7 +7,7 @@
 
 #include <sys/stat.h>
 
-#include "cube_fixtures.h"
+#include "support/CubeFixtures.h"
 
 using namespace cubetest;
 using testsupport::runProgram;

@@ -15,7 +15,7 @@
 #include "search/Counter.h"
 #include "utils/Progress.h"
 #include "support/Run.h"
-#include "unit/counter_fixtures.h"
+#include "support/CountingSearchFixtures.h"
 
 using Quodrel::Progress;
 
