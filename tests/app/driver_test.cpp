@@ -41,7 +41,7 @@ TEST(Driver, ReportsFilesThatCannotBeOpened) {
         std::string failed;
     } cases[] = {{{dir.file("missing.cnf"), kMap}, dir.file("missing.cnf")},
                  {{kCnf, dir.file("missing.map")}, dir.file("missing.map")},
-                 {{dir.path(), dir.path() + "/none"}, dir.path() + "/none"}};
+                 {{kCnf, dir.path() + "/none"}, dir.path() + "/none"}};
     for (const Case& c : cases) {
         auto r = runProgram(QUODREL_BIN, c.args);
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -59,15 +59,21 @@ TEST(Driver, FramesARunWithItsOwnLines) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::vector<std::string> l = lines(r.out);
-    ASSERT_GE(l.size(), 12u) << r.out;
+    ASSERT_GE(l.size(), 17u) << r.out;
     EXPECT_EQ(l[0] + "\n", kFpu);
     EXPECT_EQ(l[1] + "\n", kBanner);
     EXPECT_EQ(l[2] + "\n", kReading);
     EXPECT_EQ(l[3], "c o Graph Stat[original]: 3 nodes, 2 edges, maxpathlen=5");
-    EXPECT_EQ(l[4], "c o Reading finished.");
-    EXPECT_TRUE(std::regex_match(l[5], std::regex("c o Elapsed time [0-9]+\\.[0-9]{2} s"))) << l[5];
-    EXPECT_EQ(l[6], "c o");
-    EXPECT_EQ(l[7], "c o Simplification starts...");
+    EXPECT_TRUE(std::regex_match(l[4], std::regex("c o instance [0-9a-f]{16} [0-9a-f]{16}"))) << l[4];
+    EXPECT_EQ(l[5], "c o Reading finished.");
+    EXPECT_TRUE(std::regex_match(l[6], std::regex("c o Elapsed time [0-9]+\\.[0-9]{2} s"))) << l[6];
+    EXPECT_EQ(l[7], "c o");
+    // The map declares no plain path encoding: the recognition's block.
+    EXPECT_EQ(l[8], "c o Recognition starts...");
+    EXPECT_EQ(l[9].rfind("c o Recognition finished: ", 0), 0u) << l[9];
+    EXPECT_TRUE(std::regex_match(l[10], std::regex("c o Elapsed time [0-9]+\\.[0-9]{2} s"))) << l[10];
+    EXPECT_EQ(l[11], "c o");
+    EXPECT_EQ(l[12], "c o Simplification starts...");
 
     auto at = std::find(l.begin(), l.end(), "c o [Result]");
     ASSERT_NE(at, l.end()) << r.out;

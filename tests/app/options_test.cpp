@@ -98,6 +98,9 @@ const Listed kListing[] = {
     {"Quodrel -- MAIN", 3, "  -cube       = <string>",
      "Count only the paths that agree with these graph literals (e.g. 3,-7,12)"},
     {"Quodrel -- MAIN", 3, "  -cubes      = <string>", "File of cubes, one per line (with -cube-index)"},
+    {"Quodrel -- MAIN", 3, "  -gout       = <string>", "Outfile for graph."},
+    {"Quodrel -- MAIN", 2, "  -vs           = <int32>  [   0 ..    1] (default: 1)",
+     "Variable Selection Heuristics (kept for compatibility; no effect)"},
     // program: preprocessor
     {"Quodrel -- Preprocessor", 0, "  -pp_ee, -no-pp_ee                       (default: on)",
      "Use equivalent literal elimination."},
@@ -121,6 +124,10 @@ const Listed kListing[] = {
     {"Quodrel -- Preprocessor", 2, "  -pp_sat_bdj   = <int32>  [   1 .. imax] (default: 50000)",
      "conflict budget for the last sat solving"},
     {"Quodrel -- Preprocessor", 3, "  -ppout      = <string>", "Outfile for Simplified CNF"},
+    {"Quodrel -- Preprocessor", 2, "  -dve_reps     = <int32>  [   0 .. imax] (default: 10)",
+     "DefVE: the number of repetitions (kept for compatibility; no effect)"},
+    {"Quodrel -- Preprocessor", 1, "  -dve_timelim  = <double> [   0 .. 1.8e+308] (default: 60)",
+     "DefVE: time limit (kept for compatibility; no effect)"},
 };
 
 const char* const kSectionOrder[] = {
@@ -280,11 +287,9 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
         {"-css=5", "quodrel: unknown option \"-css=5\"; use --help\n"},
         {"-cs", "quodrel: unknown option \"-cs\"; use --help\n"},
         {"--verb=1", "quodrel: unknown option \"--verb=1\"; use --help\n"},
-        // Options that changed nothing, and the graph output no program read.
-        {"-vs=0", "quodrel: unknown option \"-vs=0\"; use --help\n"},
-        {"-dve_reps=3", "quodrel: unknown option \"-dve_reps=3\"; use --help\n"},
-        {"-dve_timelim=1", "quodrel: unknown option \"-dve_timelim=1\"; use --help\n"},
-        {"-gout=g.txt", "quodrel: unknown option \"-gout=g.txt\"; use --help\n"},
+        // Kept for compatibility: range-checked.
+        {"-vs=2", "quodrel: option -vs=2: value 2 is too large (range [0 .. 1])\n"},
+        {"-dve_reps=-1", "quodrel: option -dve_reps=-1: value -1 is too small (range [0 .. imax])\n"},
     };
     for (const auto& c : cases) {
         auto r = runProgram(QUODREL_BIN, {c.arg, "a.cnf", "a.map"});
@@ -300,7 +305,8 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
 TEST(OptionErrors, BoundaryAndOddValuesAreAccepted) {
     for (const char* arg : {"-bjthd=0.999", "-bjthd=0.001", "-no-cc", "-cc", "-ppout=", "-pptimelim=0", "-mapout=m.txt",
                             "-verb=0", "-verb=+1", "-cs=2147483647", "-rmvsatclthd=0", "-cpu-lim=2147483647",
-                            "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=5e-1"}) {
+                            "-rnd-freq=1", "-certified-output=p.drup", "-bjthd=5e-1", "-vs=0", "-vs=1",
+                            "-dve_reps=0", "-dve_timelim=0", "-gout=g.txt"}) {
         auto r = runProgram(QUODREL_BIN, {arg});
         SCOPED_TRACE(arg);
         EXPECT_EQ(r.status, 1);
