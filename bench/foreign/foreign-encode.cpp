@@ -1,5 +1,5 @@
 // foreign-encode: writes path-counting formulas in the style of other tools
-// (bench/foreign/ForeignEncoding.h) for the benchmark of formulas without the
+// (tests/support/ForeignEncoding.h) for the benchmark of formulas without the
 // plain-path declaration.
 //
 //   foreign-encode [graph] [mode] [style] [side constraints] OUT-PREFIX
@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-#include "ForeignEncoding.h"
+#include "../../tests/support/ForeignEncoding.h"
 
 using namespace Foreign;
 

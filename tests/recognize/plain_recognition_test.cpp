@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/foreign/ForeignEncoding.h"
 #include "support/BruteForcePaths.h"
 #include "support/Dpll.h"
+#include "support/ForeignEncoding.h"
 #include "support/Run.h"
 
 namespace {
@@ -37,15 +37,17 @@ void write(const testsupport::TempDir& dir, const Foreign::Graph& g, const Forei
 }
 
 uint64_t bruteCount(const Foreign::Graph& g, const Foreign::Settings& set) {
-    testsupport::PathQuery q;
-    q.g.nVertices = g.n;
-    q.g.arcs = g.arcs;
-    q.source = set.allPairs ? -1 : set.source;
-    q.target = set.allPairs ? -1 : set.target;
-    q.maxLen = set.maxLen;
+    const testsupport::PathQuery q = testsupport::foreignQuery(g, set);
     uint64_t n = 0;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath&) { n++; });
     return n;
+}
+
+// The one side constraint "at most k of these vertices".
+Foreign::SideConstraints atMost(int k, const std::vector<int>& vertices) {
+    Foreign::SideConstraints side;
+    side.atMost.push_back({k, vertices});
+    return side;
 }
 
 // From the first corner of a k x k grid to the last, in one of the styles.
@@ -196,13 +198,13 @@ TEST(PlainRecognition, CountersOverVerticesCountAsTheirClausesSay) {
         const char* tables;  // in the engine line, where recognized with tables
         bool sameAsPlain;
     } cases[] = {
-        {"at most 2 of 1, 3, 4 and 5", Foreign::encode(g, set, {{}, {}, {{2, {1, 3, 4, 5}}}}), "through auxiliaries (1 table",
+        {"at most 2 of 1, 3, 4 and 5", Foreign::encode(g, set, atMost(2, {1, 3, 4, 5})), "through auxiliaries (1 table",
          false},
-        {"at most 5 of every vertex", Foreign::encode(g, set, {{}, {}, {{5, {0, 1, 2, 3, 4, 5, 6, 7, 8}}}}),
+        {"at most 5 of every vertex", Foreign::encode(g, set, atMost(5, {0, 1, 2, 3, 4, 5, 6, 7, 8})),
          "through auxiliaries (1 table", false},
         // The target is always on: no path visits 4 or 7, and their arcs
         // are dead.
-        {"at most 1 of 4, 7 and the target", Foreign::encode(g, set, {{}, {}, {{1, {4, 7, 8}}}}), nullptr, false},
+        {"at most 1 of 4, 7 and the target", Foreign::encode(g, set, atMost(1, {4, 7, 8})), nullptr, false},
         {"vertex 4 demanded through an auxiliary only above it", above, nullptr, true},
     };
     for (const auto& c : cases) {

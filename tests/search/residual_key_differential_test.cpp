@@ -1,7 +1,7 @@
 // The residual-formula key against a brute force, on encodings that another
-// tool could have written (tests/support/ForeignCnf.h): no plain-path
-// declaration, rank or position variables, shuffled clauses, renumbered
-// variables. Random small graphs (directed, undirected as two arcs, parallel
+// tool could have written (tests/support/ForeignEncoding.h): no plain-path
+// declaration, rank or one-hot position variables, shuffled clauses,
+// renumbered variables. Random small graphs (directed, undirected as two arcs, parallel
 // arcs, self-loops, source = target, length bounds, all-pairs) with and
 // without side constraints (forbidden vertex pairs and triples, at most k of
 // a vertex set, must-visit, random clauses over arcs). Every instance is
@@ -20,11 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "support/ForeignCnf.h"
+#include "support/BruteForcePaths.h"
+#include "support/ForeignEncoding.h"
 #include "support/Run.h"
 
-using testsupport::encodeForeign;
-using testsupport::ForeignGraph;
 using testsupport::lines;
 using testsupport::runProgram;
 using testsupport::TempDir;
@@ -50,56 +49,87 @@ std::string countOf(const std::string& out) {
     return "(no complete count)";
 }
 
-std::string describe(uint64_t seed, const ForeignGraph& sp) {
+// One instance of the foreign encoder: the graph, the ends and style, the
+// side constraints.
+struct Spec {
+    Foreign::Graph g;
+    Foreign::Settings set;
+    Foreign::SideConstraints side;
+};
+
+std::string describe(uint64_t seed, const Spec& sp) {
     std::ostringstream os;
-    os << "seed " << seed << ": n=" << sp.n << " arcs:";
-    for (auto& a : sp.arcs) os << " " << a.first << ">" << a.second;
-    os << (sp.allPairs ? " all-pairs" : "") << " s=" << sp.s << " t=" << sp.t << " bound=" << sp.bound
-       << (sp.positions ? " positions" : " ranks") << " pairs=" << sp.forbidPairs.size()
-       << " triples=" << sp.forbidTriples.size() << " atmost=" << sp.atMost.size()
-       << " visit=" << sp.mustVisit.size() << " arcclauses=" << sp.arcClauses.size();
+    os << "seed " << seed << ": n=" << sp.g.n << " arcs:";
+    for (auto& a : sp.g.arcs) os << " " << a.first << ">" << a.second;
+    os << (sp.set.allPairs ? " all-pairs" : "") << " s=" << sp.set.source << " t=" << sp.set.target
+       << " bound=" << sp.set.maxLen << (sp.set.acyclic == Foreign::Acyclic::OneHot ? " positions" : " ranks")
+       << " pairs=" << sp.side.pairs.size() << " triples=" << sp.side.triples.size()
+       << " atmost=" << sp.side.atMost.size() << " visit=" << sp.side.visit.size()
+       << " arcclauses=" << sp.side.arcClauses.size();
     return os.str();
 }
 
-ForeignGraph randomSpec(uint64_t seed) {
+// At most one arc in and out pairwise; cycles refuted by ranks or by one-hot
+// positions.
+void setStyle(Spec& sp, bool positions, uint64_t shuffleSeed) {
+    sp.set.amo = Foreign::Amo::Pairwise;
+    sp.set.acyclic = positions ? Foreign::Acyclic::OneHot : Foreign::Acyclic::Ranks;
+    sp.set.shuffleSeed = shuffleSeed;
+}
+
+Spec randomSpec(uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
-    ForeignGraph sp;
-    sp.shuffleSeed = seed;
-    sp.n = 2 + pick(6);
+    Spec sp;
+    const int n = 2 + pick(6);
+    sp.g.n = n;
     const bool undirected = pick(3) == 0;
-    int m = 1 + pick(2 * sp.n + 2);
+    int m = 1 + pick(2 * n + 2);
     for (int e = 0; e < m; e++) {
-        int a = pick(sp.n), b = pick(sp.n);
+        int a = pick(n), b = pick(n);
         if (pick(12) == 0) b = a;  // self-loop
-        sp.arcs.push_back({a, b});
-        if (undirected && a != b) sp.arcs.push_back({b, a});
-        if (pick(8) == 0) sp.arcs.push_back({a, b});  // parallel
+        sp.g.arcs.push_back({a, b});
+        if (undirected && a != b) sp.g.arcs.push_back({b, a});
+        if (pick(8) == 0) sp.g.arcs.push_back({a, b});  // parallel
     }
-    sp.allPairs = pick(4) == 0;
-    sp.s = pick(sp.n);
-    sp.t = pick(7) == 0 ? sp.s : pick(sp.n);
-    if (pick(3) == 0) sp.bound = pick(sp.n);
-    sp.positions = pick(2) == 0;
+    sp.set.allPairs = pick(4) == 0;
+    sp.set.source = pick(n);
+    sp.set.target = pick(7) == 0 ? sp.set.source : pick(n);
+    if (pick(3) == 0) sp.set.maxLen = pick(n);
+    setStyle(sp, pick(2) == 0, seed);
     if (pick(3) != 0) {
         // Side constraints, some of each kind at random.
-        for (int i = pick(3); i > 0; i--) sp.forbidPairs.push_back({pick(sp.n), pick(sp.n)});
-        for (int i = pick(2); i > 0; i--) sp.forbidTriples.push_back({pick(sp.n), pick(sp.n), pick(sp.n)});
+        for (int i = pick(3); i > 0; i--) sp.side.pairs.push_back({pick(n), pick(n)});
+        for (int i = pick(2); i > 0; i--) sp.side.triples.push_back({pick(n), pick(n), pick(n)});
         if (pick(3) == 0) {
             std::vector<int> set;
-            for (int v = 0; v < sp.n; v++)
+            for (int v = 0; v < n; v++)
                 if (pick(2) == 0) set.push_back(v);
-            sp.atMost.push_back({pick(3), set});
+            sp.side.atMost.push_back({pick(3), set});
         }
-        if (pick(5) == 0) sp.mustVisit.push_back(pick(sp.n));
-        const int na = static_cast<int>(sp.arcs.size());
+        if (pick(5) == 0) sp.side.visit.push_back(pick(n));
+        const int na = static_cast<int>(sp.g.arcs.size());
         for (int i = pick(3); i > 0; i--) {
             std::vector<int> c;
             for (int k = 1 + pick(3); k > 0; k--) c.push_back((pick(2) == 0 ? 1 : -1) * (1 + pick(na)));
-            sp.arcClauses.push_back(c);
+            sp.side.arcClauses.push_back(c);
         }
     }
     return sp;
+}
+
+// Writes the spec's formula and map into `dir` as NAME.cnf and NAME.map.
+void writeSpec(const TempDir& dir, const Spec& sp, const std::string& name) {
+    const Foreign::Formula f = Foreign::encode(sp.g, sp.set, sp.side);
+    std::ostringstream cnf, map;
+    Foreign::writeCnf(cnf, f, "written by a foreign encoder");
+    Foreign::writeMap(map, sp.g, f, sp.set);
+    dir.write(name + ".cnf", cnf.str());
+    dir.write(name + ".map", map.str());
+}
+
+std::string bruteCount(const Spec& sp) {
+    return testsupport::bruteForceCount(testsupport::foreignQuery(sp.g, sp.set, sp.side)).get_str();
 }
 
 struct OptionSet {
@@ -133,17 +163,15 @@ std::vector<std::string> runCases(bool withSide) {
     uint64_t first = static_cast<uint64_t>(envInt("QUODREL_DIFF_SEED", 1));
     int cases = 0;
     for (uint64_t seed = first; cases < n; seed++) {
-        ForeignGraph sp = randomSpec(seed);
-        bool hasSide = !sp.forbidPairs.empty() || !sp.forbidTriples.empty() || !sp.atMost.empty() ||
-                       !sp.mustVisit.empty() || !sp.arcClauses.empty();
-        if (hasSide != withSide) continue;
+        const Spec sp = randomSpec(seed);
+        if (sp.side.empty() == withSide) continue;
         cases++;
-        testsupport::ForeignCnf f = encodeForeign(sp);
-        std::string cnf = dir.write("f.cnf", f.cnf), map = dir.write("f.map", f.map);
-        const std::string expected = testsupport::foreignBrute(sp).get_str();
+        writeSpec(dir, sp, "f");
+        const std::string cnf = dir.file("f.cnf"), map = dir.file("f.map");
+        const std::string expected = bruteCount(sp);
         for (const OptionSet& o : optionSets()) {
             std::vector<std::string> a = o.args;
-            if (sp.allPairs) a.push_back("-allpairs");
+            if (sp.set.allPairs) a.push_back("-allpairs");
             a.push_back(cnf);
             a.push_back(map);
             testsupport::RunEnv env;
@@ -184,32 +212,27 @@ TEST(ResidualKeyDifferential, GridsWhereTheCacheHits) {
             // wrong visited-set entry shows.
             if (k == 5 && kSanitized && variant != 2) continue;
             const bool racesOnly = k == 5 && variant < 2;
-            ForeignGraph sp;
-            sp.n = k * k;
-            for (int r = 0; r < k; r++)
-                for (int c = 0; c < k; c++) {
-                    int v = r * k + c;
-                    if (c + 1 < k) sp.arcs.push_back({v, v + 1}), sp.arcs.push_back({v + 1, v});
-                    if (r + 1 < k) sp.arcs.push_back({v, v + k}), sp.arcs.push_back({v + k, v});
-                }
-            sp.s = 0;
-            sp.t = sp.n - 1;
-            sp.positions = variant & 1;
-            sp.shuffleSeed = static_cast<uint64_t>(10 * k + variant);
-            if (variant & 1) sp.bound = sp.n - 2;
+            Spec sp;
+            sp.g = Foreign::gridGraph(k);
+            const int n = sp.g.n;
+            sp.set.source = 0;
+            sp.set.target = n - 1;
+            setStyle(sp, variant & 1, static_cast<uint64_t>(10 * k + variant));
+            if (variant & 1) sp.set.maxLen = n - 2;
             if (variant & 2) {
                 std::mt19937_64 rng(static_cast<uint64_t>(k * 7 + variant));
-                auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<uint64_t>(n)); };
-                for (int i = 0; i < k; i++) sp.forbidTriples.push_back({1 + pick(sp.n - 2), 1 + pick(sp.n - 2), 1 + pick(sp.n - 2)});
+                auto pick = [&](int range) { return static_cast<int>(rng() % static_cast<uint64_t>(range)); };
+                for (int i = 0; i < k; i++)
+                    sp.side.triples.push_back({1 + pick(n - 2), 1 + pick(n - 2), 1 + pick(n - 2)});
                 std::vector<int> half, other;
-                for (int v = 1; v + 1 < sp.n; v++) (pick(2) == 0 ? half : other).push_back(v);
-                sp.atMost.push_back({k - 1, half});
-                sp.atMost.push_back({k, other});
-                sp.arcClauses.push_back({-1, -static_cast<int>(sp.arcs.size())});
+                for (int v = 1; v + 1 < n; v++) (pick(2) == 0 ? half : other).push_back(v);
+                sp.side.atMost.push_back({k - 1, half});
+                sp.side.atMost.push_back({k, other});
+                sp.side.arcClauses.push_back({-1, -static_cast<int>(sp.g.arcs.size())});
             }
-            testsupport::ForeignCnf f = encodeForeign(sp);
-            std::string cnf = dir.write("g.cnf", f.cnf), map = dir.write("g.map", f.map);
-            const std::string expected = testsupport::foreignBrute(sp).get_str();
+            writeSpec(dir, sp, "g");
+            const std::string cnf = dir.file("g.cnf"), map = dir.file("g.map");
+            const std::string expected = bruteCount(sp);
             for (const OptionSet& o : optionSets()) {
                 if (k == 5 && o.args.size() == 1 && o.args[0] == "-key=visited") continue;  // slow, and not the key under test
                 if (racesOnly && o.race == nullptr) continue;

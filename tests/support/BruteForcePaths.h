@@ -12,10 +12,15 @@
 //    meaning no bound;
 //  - PathQuery with bruteForceCount / bruteForceEach: a source or every
 //    allowed source, a target or any end, a length bound (negative: none),
-//    undirected arcs, removed arcs, a forced prefix, and side clauses over
-//    arc variables, source-vertex variables and other variables (the others
-//    existentially: a path counts when some assignment of them satisfies
-//    every clause), plus any predicate on the path.
+//    undirected arcs, removed arcs, a forced prefix, side constraints checked
+//    on the finished path (vertices avoided, visited, forbidden in pairs and
+//    triples, at most K of a set; arcs, named by their ends, forbidden or
+//    required), and side clauses over arc variables, source-vertex variables
+//    and other variables (the others existentially: a path counts when some
+//    assignment of them satisfies every clause), plus any predicate on the
+//    path.
+// foreignQuery is the query of a case of the foreign encoder
+// (support/ForeignEncoding.h): the paths its formula must admit.
 #ifndef QUODREL_TEST_BRUTE_FORCE_PATHS_H
 #define QUODREL_TEST_BRUTE_FORCE_PATHS_H
 
@@ -28,6 +33,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "support/ForeignEncoding.h"
 
 namespace testsupport {
 
@@ -53,6 +60,59 @@ struct BrutePath {
     }
 };
 
+// Side constraints on a finished path. A vertex listed twice in an atMost
+// set counts once.
+struct PathConstraints {
+    std::vector<int> avoid, visit;
+    std::vector<std::pair<int, int>> forbidPairs;
+    std::vector<std::vector<int>> forbidTriples;
+    std::vector<std::pair<int, std::vector<int>>> atMost;  // K, vertices
+    // Arcs named by their end vertices; `undirected`: either direction.
+    std::vector<std::pair<int, int>> forbidArcs, useArcs;
+    bool undirected = false;
+
+    bool empty() const {
+        return avoid.empty() && visit.empty() && forbidPairs.empty() && forbidTriples.empty() && atMost.empty() &&
+               forbidArcs.empty() && useArcs.empty();
+    }
+    bool admits(const BruteGraph& g, const BrutePath& p) const {
+        if (empty()) return true;
+        std::vector<char> on(static_cast<size_t>(g.nVertices), 0);
+        for (int v : p.vertices) on[static_cast<size_t>(v)] = 1;
+        for (int v : avoid)
+            if (on[static_cast<size_t>(v)]) return false;
+        for (int v : visit)
+            if (!on[static_cast<size_t>(v)]) return false;
+        for (const auto& f : forbidPairs)
+            if (on[static_cast<size_t>(f.first)] && on[static_cast<size_t>(f.second)]) return false;
+        for (const auto& f : forbidTriples) {
+            bool all = true;
+            for (int v : f) all = all && on[static_cast<size_t>(v)];
+            if (all) return false;
+        }
+        for (const auto& a : atMost) {
+            std::vector<char> counted(static_cast<size_t>(g.nVertices), 0);
+            int k = 0;
+            for (int v : a.second)
+                if (on[static_cast<size_t>(v)] && !counted[static_cast<size_t>(v)])
+                    counted[static_cast<size_t>(v)] = 1, k++;
+            if (k > a.first) return false;
+        }
+        for (const auto& named : forbidArcs)
+            for (int i : p.arcs)
+                if (matches(g.arcs[static_cast<size_t>(i)], named)) return false;
+        for (const auto& named : useArcs) {
+            bool used = false;
+            for (int i : p.arcs) used = used || matches(g.arcs[static_cast<size_t>(i)], named);
+            if (!used) return false;
+        }
+        return true;
+    }
+    bool matches(const std::pair<int, int>& arc, const std::pair<int, int>& named) const {
+        return arc == named || (undirected && arc.first == named.second && arc.second == named.first);
+    }
+};
+
 struct PathQuery {
     BruteGraph g;
     bool undirected = false;  // every arc may also be taken from its head to its tail
@@ -69,6 +129,7 @@ struct PathQuery {
     // path's source; any other variable is free.
     std::vector<std::vector<int>> clauses;
     std::vector<int> arcVar, vertexVar;
+    PathConstraints constraints;
     std::function<bool(const BrutePath&)> accept;  // null: every path
 
     void addArc(int from, int to) { g.arcs.push_back({from, to}); }
@@ -149,6 +210,7 @@ struct Walk {
 
     void report() {
         if (path.arcs.size() < q.prefix.size()) return;  // the prefix is not complete
+        if (!q.constraints.admits(q.g, path)) return;
         if (!clausesHold()) return;
         if (q.accept && !q.accept(path)) return;
         visit(path);
@@ -219,6 +281,25 @@ inline mpz_class bruteForceAllPairs(const BruteGraph& g, int maxLen = 0) {
     q.target = -1;
     q.maxLen = maxLen > 0 ? maxLen : -1;
     return bruteForceCount(q);
+}
+
+// The paths that the foreign encoding of g under `set` and `side` admits:
+// the side constraints over vertices as constraints, the arc clauses as side
+// clauses over the arc variables a + 1.
+inline PathQuery foreignQuery(const Foreign::Graph& g, const Foreign::Settings& set,
+                              const Foreign::SideConstraints& side = Foreign::SideConstraints()) {
+    PathQuery q;
+    q.g.nVertices = g.n;
+    q.g.arcs = g.arcs;
+    q.source = set.allPairs ? -1 : set.source;
+    q.target = set.allPairs ? -1 : set.target;
+    q.maxLen = set.maxLen;
+    q.constraints.forbidPairs = side.pairs;
+    q.constraints.forbidTriples = side.triples;
+    for (const auto& am : side.atMost) q.constraints.atMost.push_back({am.k, am.vertices});
+    q.constraints.visit = side.visit;
+    q.clauses = side.arcClauses;
+    return q;
 }
 
 }  // namespace testsupport

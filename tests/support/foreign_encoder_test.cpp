@@ -1,6 +1,7 @@
-// The benchmark's foreign path encodings (bench/foreign/ForeignEncoding.h)
-// against brute force: on small random graphs (parallel arcs and self-loops
-// included), every style, bound, all-pairs mode, s = t and side constraints,
+// The foreign path encodings (support/ForeignEncoding.h, also the benchmark's
+// foreign-encode) against brute force: on small random graphs (parallel arcs
+// and self-loops included), every style, bound, all-pairs mode, s = t and side
+// constraints (over vertices and clauses over arcs),
 // the models of the CNF projected onto the arc variables (and the source
 // variables in all-pairs mode) must be exactly the admissible simple paths,
 // path by path. The projection is enumerated by a small DPLL (support/Dpll.h), so
@@ -16,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/foreign/ForeignEncoding.h"
 #include "support/BruteForcePaths.h"
+#include "support/ForeignEncoding.h"
 #include "support/Dpll.h"
 #include "support/Run.h"
 
@@ -37,31 +38,8 @@ struct Case {
     Foreign::SideConstraints side;
 };
 
-bool admitted(const Foreign::SideConstraints& sc, const testsupport::BrutePath& p) {
-    for (const auto& pr : sc.pairs)
-        if (p.visits(pr.first) && p.visits(pr.second)) return false;
-    for (const auto& tr : sc.triples)
-        if (p.visits(tr[0]) && p.visits(tr[1]) && p.visits(tr[2])) return false;
-    for (const auto& am : sc.atMost) {
-        int k = 0;
-        for (int v : am.vertices) k += p.visits(v);
-        if (k > am.k) return false;
-    }
-    return true;
-}
-
 // The brute force's query for a case: its graph, ends, bound and constraints.
-testsupport::PathQuery pathQuery(const Case& c) {
-    testsupport::PathQuery q;
-    q.g.nVertices = c.g.n;
-    q.g.arcs = c.g.arcs;
-    q.source = c.set.allPairs ? -1 : c.set.source;
-    q.target = c.set.allPairs ? -1 : c.set.target;
-    q.maxLen = c.set.maxLen;
-    const Foreign::SideConstraints side = c.side;
-    q.accept = [side](const testsupport::BrutePath& p) { return admitted(side, p); };
-    return q;
-}
+testsupport::PathQuery pathQuery(const Case& c) { return testsupport::foreignQuery(c.g, c.set, c.side); }
 
 std::set<Projected> bruteForcePaths(const Case& c) {
     testsupport::PathQuery q = pathQuery(c);
@@ -100,7 +78,8 @@ std::string describe(const Case& c) {
     s += " maxLen=" + std::to_string(c.set.maxLen) + " amo=" + std::to_string(static_cast<int>(c.set.amo)) +
          " acyclic=" + std::to_string(static_cast<int>(c.set.acyclic)) +
          " shuffle=" + std::to_string(c.set.shuffleSeed) + " pairs=" + std::to_string(c.side.pairs.size()) +
-         " triples=" + std::to_string(c.side.triples.size()) + " atmost=" + std::to_string(c.side.atMost.size());
+         " triples=" + std::to_string(c.side.triples.size()) + " atmost=" + std::to_string(c.side.atMost.size()) +
+         " visit=" + std::to_string(c.side.visit.size()) + " arcclauses=" + std::to_string(c.side.arcClauses.size());
     return s;
 }
 
@@ -144,6 +123,14 @@ Case randomCase(uint64_t seed, int nMin = 2, int nSpan = 4, int mMax = 9) {
             for (int v = 0; v < c.g.n; v++)
                 if (rng.below(2) == 0) am.vertices.push_back(v);
             c.side.atMost.push_back(am);
+        }
+        if (rng.below(4) == 0) c.side.visit.push_back(static_cast<int>(rng.below(c.g.n)));
+        const int nc = static_cast<int>(rng.below(3));
+        for (int i = 0; i < nc; i++) {
+            std::vector<int> clause;
+            for (int k = 1 + static_cast<int>(rng.below(3)); k > 0; k--)
+                clause.push_back((rng.below(2) == 0 ? 1 : -1) * (1 + static_cast<int>(rng.below(c.g.arcs.size()))));
+            c.side.arcClauses.push_back(clause);
         }
     }
     return c;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/ConstrainedPaths.h"
+#include "support/BruteForcePaths.h"
 #include "support/Run.h"
 #include "tools/encode/Graph.h"
 
@@ -140,10 +140,19 @@ Case randomCase(Encode::SplitMix64& rng) {
     return k;
 }
 
-mpz_class expected(const Case& k) {
-    if (k.allPairs) return testsupport::bruteForceConstrainedAllPairs(k.g, k.maxLen, k.c);
-    return testsupport::bruteForceConstrained(k.g, k.s, k.t, k.maxLen, k.c);
+// The brute force's count of the case's paths from s (-1: every vertex) to t
+// (-1: anywhere, every prefix counted).
+mpz_class bruteCount(const Case& k, int s, int t) {
+    testsupport::PathQuery q;
+    q.g = k.g;
+    q.source = s;
+    q.target = t;
+    q.maxLen = k.maxLen > 0 ? k.maxLen : -1;
+    q.constraints = k.c;
+    return testsupport::bruteForceCount(q);
 }
+
+mpz_class expected(const Case& k) { return k.allPairs ? bruteCount(k, -1, -1) : bruteCount(k, k.s, k.t); }
 
 std::string describe(const Case& k) {
     std::string s = "graph:\n" + k.file + "options:";
@@ -199,8 +208,7 @@ TEST(PathsCount, PerSourceRowsMatchTheBruteForce) {
         ASSERT_EQ(r.status, 0) << describe(k) << "\n" << r.err;
         std::string want;
         for (int s = 0; s < k.g.nVertices; s++)
-            want += std::to_string(s + 1) + " " + testsupport::bruteForceConstrained(k.g, s, -1, k.maxLen, k.c).get_str() +
-                    "\n";
+            want += std::to_string(s + 1) + " " + bruteCount(k, s, -1).get_str() + "\n";
         EXPECT_EQ(r.out, want) << describe(k);
     }
 }
@@ -212,11 +220,10 @@ TEST(PathsCount, TargetRowsMatchTheBruteForce) {
     BruteGraph g;
     g.nVertices = 5;
     g.arcs = {{0, 1}, {0, 2}, {1, 2}, {2, 1}, {1, 3}, {2, 3}, {3, 4}, {1, 4}};
-    PathConstraints none;
     auto r = runProgram(kPaths, {"-source=1", "-targets=5,2,4", file});
     ASSERT_EQ(r.status, 0) << r.err;
     std::string want;
     for (int t : {4, 1, 3})
-        want += std::to_string(t + 1) + " " + testsupport::bruteForceConstrained(g, 0, t, 0, none).get_str() + "\n";
+        want += std::to_string(t + 1) + " " + testsupport::bruteForceSourceTarget(g, 0, t).get_str() + "\n";
     EXPECT_EQ(r.out, want);
 }

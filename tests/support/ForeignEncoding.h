@@ -1,9 +1,10 @@
 // Path encodings in the style of other tools ("foreign" encodings): the same
 // simple paths quodrel-encode encodes, written the way a user with their own
-// encoder would write them, so that the counter can be measured on formulas
-// that carry no plain-path declaration. Standalone: nothing here includes
-// quodrel's code, so tests and the benchmark can use it as an independent
-// encoder.
+// encoder would write them, so that the counter can be tested and measured on
+// formulas that carry no plain-path declaration. Standalone: nothing here
+// includes quodrel's code (nor GMP), so the tests and the benchmark's
+// foreign-encode (bench/foreign/) use it as an independent encoder. The
+// brute force's view of the same case is foreignQuery in BruteForcePaths.h.
 //
 // Variables (before renumbering): one per arc, then vertex variables
 // y(v) <-> "v is on the path", then in all-pairs mode z(v) <-> "v is the
@@ -42,14 +43,15 @@
 // anywhere, zero-length paths included). Positions anchor at the source.
 //
 // Side constraints over the vertex variables: forbidden pairs
-// (-y(u) OR -y(v)), forbidden triples, and at most K of a vertex class (a
-// sequential counter with auxiliaries).
+// (-y(u) OR -y(v)), forbidden triples, at most K of a vertex class (a
+// sequential counter with auxiliaries) and must-visit vertices (the unit
+// y(v)); and clauses over the arc variables as they stand.
 //
 // Shuffling renumbers the variables by a seeded permutation and shuffles the
 // clauses and the literals within each clause; the map lists the arcs in a
 // shuffled order too.
-#ifndef BENCH_FOREIGN_FOREIGN_ENCODING_H
-#define BENCH_FOREIGN_FOREIGN_ENCODING_H
+#ifndef QUODREL_TEST_FOREIGN_ENCODING_H
+#define QUODREL_TEST_FOREIGN_ENCODING_H
 
 #include <algorithm>
 #include <cstdint>
@@ -140,10 +142,14 @@ struct SideConstraints {
         int k;
         std::vector<int> vertices;
     };
-    std::vector<std::pair<int, int>> pairs;  // no path visits both
-    std::vector<std::vector<int>> triples;   // no path visits all three
-    std::vector<AtMost> atMost;              // at most k of these vertices
-    bool empty() const { return pairs.empty() && triples.empty() && atMost.empty(); }
+    std::vector<std::pair<int, int>> pairs;    // no path visits both
+    std::vector<std::vector<int>> triples;     // no path visits all three
+    std::vector<AtMost> atMost;                // at most k of these vertices
+    std::vector<int> visit;                    // every path visits these
+    std::vector<std::vector<int>> arcClauses;  // literals +-(arc index + 1)
+    bool empty() const {
+        return pairs.empty() && triples.empty() && atMost.empty() && visit.empty() && arcClauses.empty();
+    }
 };
 
 struct Settings {
@@ -415,6 +421,12 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
         for (int v : am.vertices) lits.push_back(f.onVar[v]);
         b.atMostK(lits, am.k);
     }
+    for (int v : side.visit) b.add({f.onVar[v]});
+    for (const auto& c : side.arcClauses) {
+        std::vector<int> d;
+        for (int l : c) d.push_back(l > 0 ? f.arcVar[l - 1] : -f.arcVar[-l - 1]);
+        b.add(d);
+    }
 
     for (int i = 0; i < m; i++) f.mapArcOrder.push_back(i);
     if (set.shuffleSeed != 0) {
@@ -495,7 +507,8 @@ inline void writeMap(std::ostream& out, const Graph& g, const Formula& f, const 
 }
 
 // The constraints as the DFS peers read them: "pair U V", "triple U V W",
-// "atmost K V...", 1-based.
+// "atmost K V...", 1-based. The peers know no must-visit vertices nor arc
+// clauses; the benchmark draws none.
 inline void writeSide(std::ostream& out, const SideConstraints& sc) {
     for (const auto& p : sc.pairs) out << "pair " << p.first + 1 << " " << p.second + 1 << "\n";
     for (const auto& tr : sc.triples) out << "triple " << tr[0] + 1 << " " << tr[1] + 1 << " " << tr[2] + 1 << "\n";
