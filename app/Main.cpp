@@ -33,14 +33,14 @@ using namespace Quodrel;
 
 static double startRealTime = 0;
 
-static void setDoublePrecision() {
+static void setDoublePrecision(bool say) {
 #if defined(__linux__) && (defined(__i386__) || defined(__x86_64__))
     fpu_control_t oldcw, newcw;
     _FPU_GETCW(oldcw);
     newcw = (oldcw & ~_FPU_EXTENDED) | _FPU_DOUBLE;
     _FPU_SETCW(newcw);
 #endif
-    printf("c o WARNING: for repeatability, setting FPU to use double precision\n");
+    if (say) printf("c o WARNING: for repeatability, setting FPU to use double precision\n");
 }
 
 // Standard output carries the count: a write that failed (a full disk, a
@@ -82,7 +82,23 @@ int main(int argc, char** argv) {
     startRealTime = Sat::realTime();
     const char* usage = "c USAGE: %s [options] <input-CNFfile> <input-GraphMapfile>\n";
     Sat::setUsageHelp(usage);
-    setDoublePrecision();
+    Sat::setHelpIntro(
+        "Counts the simple paths of a directed graph, exactly. The CNF file is a DIMACS formula whose models\n"
+        "describe the paths; the graph map file ties each arc to a variable and names the source, the target\n"
+        "and the length bound. The output ends with \"c complete path count N\" (\"incomplete\" when the count\n"
+        "was stopped: N is then a lower bound).\n"
+        "\n"
+        "Engines: -engine=auto (the default) chooses the frontier engine or the graph engine for a formula\n"
+        "that declares a plain path encoding or is recognized as one, and the counting search for every other\n"
+        "formula; -engine=frontier|graph|search names one. The options used most: -allpairs, -by-length,\n"
+        "-threads=N, -cpu-lim=S, -mem-lim=MB, -cs=MB (cache budget), -progress, -key=auto|visited|residual|graph\n"
+        "(the counting search's cache key), -cube=LITS or -cubes=FILE -cube-index=I (one part of a count).\n"
+        "The solver core's knobs (the CORE sections) come last.\n");
+    // The listing of "--help" opens with the usage line: no warning before it.
+    bool help = false;
+    for (int i = 1; i < argc; i++)
+        help = help || strcmp(argv[i], "--help") == 0 || strncmp(argv[i], "--help-verb", 11) == 0;
+    setDoublePrecision(!help);
 
     try {
         Quodrel::parseOptions(argc, argv);

@@ -64,11 +64,11 @@ bool DoubleOption::parse(const char* str) {
 }
 
 void DoubleOption::help(bool verbose) {
-    fprintf(stderr, "  -%-12s = %-8s %c%4.2g .. %4.2g%c (default: %g)\n", name, typeName,
+    fprintf(stdout, "  -%-12s = %-8s %c%4.2g .. %4.2g%c (default: %g)\n", name, typeName,
             range.begin_inclusive ? '[' : '(', range.begin, range.end, range.end_inclusive ? ']' : ')', value);
     if (verbose) {
-        fprintf(stderr, "\n        %s\n", description);
-        fprintf(stderr, "\n");
+        fprintf(stdout, "\n        %s\n", description);
+        fprintf(stdout, "\n");
     }
 }
 
@@ -88,20 +88,20 @@ bool IntOption::parse(const char* str) {
 }
 
 void IntOption::help(bool verbose) {
-    fprintf(stderr, "  -%-12s = %-8s [", name, typeName);
+    fprintf(stdout, "  -%-12s = %-8s [", name, typeName);
     if (range.begin == INT32_MIN)
-        fprintf(stderr, "imin");
+        fprintf(stdout, "imin");
     else
-        fprintf(stderr, "%4d", range.begin);
-    fprintf(stderr, " .. ");
+        fprintf(stdout, "%4d", range.begin);
+    fprintf(stdout, " .. ");
     if (range.end == INT32_MAX)
-        fprintf(stderr, "imax");
+        fprintf(stdout, "imax");
     else
-        fprintf(stderr, "%4d", range.end);
-    fprintf(stderr, "] (default: %d)\n", value);
+        fprintf(stdout, "%4d", range.end);
+    fprintf(stdout, "] (default: %d)\n", value);
     if (verbose) {
-        fprintf(stderr, "\n        %s\n", description);
-        fprintf(stderr, "\n");
+        fprintf(stdout, "\n        %s\n", description);
+        fprintf(stdout, "\n");
     }
 }
 
@@ -113,10 +113,10 @@ bool StringOption::parse(const char* str) {
 }
 
 void StringOption::help(bool verbose) {
-    fprintf(stderr, "  -%-10s = %8s\n", name, typeName);
+    fprintf(stdout, "  -%-10s = %8s\n", name, typeName);
     if (verbose) {
-        fprintf(stderr, "\n        %s\n", description);
-        fprintf(stderr, "\n");
+        fprintf(stdout, "\n        %s\n", description);
+        fprintf(stdout, "\n");
     }
 }
 
@@ -135,18 +135,62 @@ bool BoolOption::parse(const char* str) {
 }
 
 void BoolOption::help(bool verbose) {
-    fprintf(stderr, "  -%s, -no-%s", name, name);
+    fprintf(stdout, "  -%s, -no-%s", name, name);
     int pad = 32 - 2 * static_cast<int>(strlen(name));
-    for (int i = 0; i < pad; i++) fprintf(stderr, " ");
-    fprintf(stderr, " ");
-    fprintf(stderr, "(default: %s)\n", value ? "on" : "off");
+    for (int i = 0; i < pad; i++) fprintf(stdout, " ");
+    fprintf(stdout, " ");
+    fprintf(stdout, "(default: %s)\n", value ? "on" : "off");
     if (verbose) {
-        fprintf(stderr, "\n        %s\n", description);
-        fprintf(stderr, "\n");
+        fprintf(stdout, "\n        %s\n", description);
+        fprintf(stdout, "\n");
     }
 }
 
 void setUsageHelp(const char* str) { Option::getUsageString() = str; }
+void setHelpIntro(const char* str) { Option::getIntroString() = str; }
+
+namespace {
+
+// Edits (insertions, deletions, substitutions) between a and b.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); j++) row[j] = j;
+    for (size_t i = 1; i <= a.size(); i++) {
+        size_t diag = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); j++) {
+            const size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+}  // namespace
+
+std::string closestOption(const char* arg) {
+    std::string word = arg;
+    while (!word.empty() && word[0] == '-') word.erase(0, 1);
+    const size_t eq = word.find('=');
+    if (eq != std::string::npos) word.erase(eq);
+    if (word.rfind("no-", 0) == 0) word.erase(0, 3);
+    if (word.empty()) return std::string();
+    for (const auto& h : Option::getHints())
+        if (word == h.first) return h.second;
+    std::string best;
+    size_t bestDistance = std::max<size_t>(1, word.size() / 3) + 1;
+    for (const Option* o : Option::getOptionList()) {
+        const size_t d = editDistance(word, o->name);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = o->name;
+        }
+    }
+    return best;
+}
+
+void addOptionHint(const char* word, const char* name) { Option::getHints().emplace_back(word, name); }
 void setHelpPrefixStr(const char* str) { Option::getHelpPrefixString() = str; }
 
 void parseOptions(int& argc, char** argv, bool strict) {
@@ -169,9 +213,11 @@ void parseOptions(int& argc, char** argv, bool strict) {
             for (size_t k = 0; !parsed_ok && k < list.size(); k++) parsed_ok = list[k]->parse(argv[i]);
             if (!parsed_ok) {
                 if (strict && str[0] == '-') {
-                    Quodrel::report(
-                        "", 0,
-                        std::string("unknown option \"") + str + "\"; use --" + Option::getHelpPrefixString() + "help");
+                    const std::string near = closestOption(str);
+                    Quodrel::report("", 0,
+                                    std::string("unknown option \"") + str + "\"" +
+                                        (near.empty() ? std::string() : " (did you mean -" + near + "?)") + "; use --" +
+                                        Option::getHelpPrefixString() + "help");
                     exit(1);
                 } else {
                     argv[j++] = argv[i];
@@ -184,11 +230,19 @@ void parseOptions(int& argc, char** argv, bool strict) {
 
 void printUsageAndExit(int /*argc*/, char** argv, bool verbose) {
     const char* usage = Option::getUsageString();
-    if (usage != nullptr) fprintf(stderr, usage, argv[0]);
+    if (usage != nullptr) fprintf(stdout, usage, argv[0]);
+    const char* intro = Option::getIntroString();
+    if (intro != nullptr) fprintf(stdout, "\n%s", intro);
 
     std::vector<Option*>& list = Option::getOptionList();
-    // Within a category and type, the options keep their registration order.
-    std::stable_sort(list.begin(), list.end(), Option::OptionLt());
+    // The program's own sections first, the solver core's knobs ("CORE")
+    // after them; within a category and type, the options keep their
+    // registration order.
+    std::stable_sort(list.begin(), list.end(), [](const Option* x, const Option* y) {
+        const bool xCore = strncmp(x->category, "CORE", 4) == 0, yCore = strncmp(y->category, "CORE", 4) == 0;
+        if (xCore != yCore) return yCore;
+        return Option::OptionLt()(x, y);
+    });
 
     const char* prev_cat = nullptr;
     const char* prev_type = nullptr;
@@ -196,20 +250,21 @@ void printUsageAndExit(int /*argc*/, char** argv, bool verbose) {
         const char* cat = list[i]->category;
         const char* type = list[i]->typeName;
         if (prev_cat == nullptr || strcmp(cat, prev_cat) != 0)
-            fprintf(stderr, "\n%s OPTIONS:\n\n", cat);
+            fprintf(stdout, "\n%s OPTIONS:\n\n", cat);
         else if (strcmp(type, prev_type) != 0)
-            fprintf(stderr, "\n");
+            fprintf(stdout, "\n");
         list[i]->help(verbose);
         prev_cat = cat;
         prev_type = type;
     }
 
     const char* prefix = Option::getHelpPrefixString();
-    fprintf(stderr, "\nHELP OPTIONS:\n\n");
-    fprintf(stderr, "  --%shelp        Print help message.\n", prefix);
-    fprintf(stderr, "  --%shelp-verb   Print verbose help message.\n", prefix);
-    fprintf(stderr, "\n");
-    exit(0);
+    fprintf(stdout, "\nHELP OPTIONS:\n\n");
+    fprintf(stdout, "  --%shelp        Print help message.\n", prefix);
+    fprintf(stdout, "  --%shelp-verb   Print verbose help message.\n", prefix);
+    fprintf(stdout, "\n");
+    fflush(stdout);
+    exit(ferror(stdout) ? 1 : 0);
 }
 
 }  // namespace Sat

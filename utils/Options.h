@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 
@@ -19,6 +21,14 @@ void parseOptions(int& argc, char** argv, bool strict = false);
 void printUsageAndExit(int argc, char** argv, bool verbose = false);
 void setUsageHelp(const char* str);
 void setHelpPrefixStr(const char* str);
+// A text printed after the usage line in the listing ("--help"): what the
+// program does and the options a user needs first.
+void setHelpIntro(const char* str);
+// The option an unknown argument most likely meant: a word the program
+// names for it (addOptionHint, e.g. another tool's name of an option), or
+// the option name within a few edits; "" when none is close.
+std::string closestOption(const char* arg);
+void addOptionHint(const char* word, const char* name);
 
 class Option {
 protected:
@@ -34,6 +44,14 @@ protected:
     static const char*& getUsageString() {
         static const char* usage_str = nullptr;
         return usage_str;
+    }
+    static const char*& getIntroString() {
+        static const char* intro_str = nullptr;
+        return intro_str;
+    }
+    static std::vector<std::pair<std::string, std::string>>& getHints() {
+        static std::vector<std::pair<std::string, std::string>> hints;
+        return hints;
     }
     static const char*& getHelpPrefixString() {
         static const char* help_prefix_str = "";
@@ -61,6 +79,9 @@ public:
     friend void printUsageAndExit(int argc, char** argv, bool verbose);
     friend void setUsageHelp(const char* str);
     friend void setHelpPrefixStr(const char* str);
+    friend void setHelpIntro(const char* str);
+    friend std::string closestOption(const char* arg);
+    friend void addOptionHint(const char* word, const char* name);
 };
 
 struct DoubleRange {

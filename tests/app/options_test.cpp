@@ -1,7 +1,9 @@
-// The option framework through the binary: the help listing (sections in
-// byte order, type groups, every option's line byte for byte, descriptions
-// in the verbose listing), option errors with their exact messages, and the
-// values that must be accepted.
+// The option framework through the binary: the help listing on standard
+// output (the usage line and what the program does, the program's sections
+// in byte order, then the solver core's, type groups, every option's line
+// byte for byte, descriptions in the verbose listing), option errors with
+// their exact messages and a near option named, and the values that must be
+// accepted.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,8 +133,8 @@ const Listed kListing[] = {
 };
 
 const char* const kSectionOrder[] = {
-    "CORE", "CORE -- CERTIFIED UNSAT", "CORE -- MINIMIZE",       "CORE -- REDUCE", "CORE -- RESTART",
-    "MAIN", "Quodrel -- MAIN",         "Quodrel -- Preprocessor"};
+    "MAIN",           "Quodrel -- MAIN", "Quodrel -- Preprocessor", "CORE", "CORE -- CERTIFIED UNSAT", "CORE -- MINIMIZE",
+    "CORE -- REDUCE", "CORE -- RESTART"};
 
 const std::string kHelpTail =
     "\nHELP OPTIONS:\n\n"
@@ -195,16 +197,19 @@ void expectSameListing(const std::vector<Section>& actual, const std::vector<Sec
 TEST(Help, ListsUsageThenEverySectionInByteOrder) {
     auto r = runProgram(QUODREL_BIN, {"--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, kFpu);
+    EXPECT_EQ(r.err, "");
     std::string usage = std::string("c USAGE: ") + QUODREL_BIN + " [options] <input-CNFfile> <input-GraphMapfile>\n";
-    ASSERT_EQ(r.err.compare(0, usage.size(), usage), 0) << r.err;
-    EXPECT_EQ(r.err.compare(usage.size(), 14, "\nCORE OPTIONS:"), 0);
-    ASSERT_GE(r.err.size(), kHelpTail.size());
-    EXPECT_EQ(r.err.substr(r.err.size() - kHelpTail.size()), kHelpTail);
-    expectSameListing(parseListing(r.err), expectedListing());
+    ASSERT_EQ(r.out.compare(0, usage.size(), usage), 0) << r.out;
+    EXPECT_EQ(r.out.compare(usage.size(), 25, "\nCounts the simple paths "), 0) << r.out;
+    // The engines are named before the first section, which is the driver's.
+    EXPECT_LT(r.out.find("Engines: -engine=auto"), r.out.find(" OPTIONS:"));
+    EXPECT_EQ(r.out.find(" OPTIONS:"), r.out.find("\nMAIN OPTIONS:") + 5);
+    ASSERT_GE(r.out.size(), kHelpTail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - kHelpTail.size()), kHelpTail);
+    expectSameListing(parseListing(r.out), expectedListing());
     // Every section title is preceded by a blank line and followed by one.
     for (const char* title : kSectionOrder)
-        EXPECT_NE(r.err.find("\n\n" + std::string(title) + " OPTIONS:\n\n"), std::string::npos) << title;
+        EXPECT_NE(r.out.find("\n\n" + std::string(title) + " OPTIONS:\n\n"), std::string::npos) << title;
 }
 
 TEST(Help, VerboseListingAddsEachDescription) {
@@ -212,20 +217,20 @@ TEST(Help, VerboseListingAddsEachDescription) {
         auto r = runProgram(QUODREL_BIN, {flag});
         SCOPED_TRACE(flag);
         EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.out, kFpu);
+        EXPECT_EQ(r.err, "");
         for (const Listed& o : kListing) {
             std::string block = std::string(o.line) + "\n\n        " + o.description + "\n\n";
-            EXPECT_NE(r.err.find(block), std::string::npos) << o.line;
+            EXPECT_NE(r.out.find(block), std::string::npos) << o.line;
         }
-        EXPECT_EQ(r.err.substr(r.err.size() - kHelpTail.size()), kHelpTail);
+        EXPECT_EQ(r.out.substr(r.out.size() - kHelpTail.size()), kHelpTail);
     }
 }
 
 TEST(Help, ShowsValuesParsedBeforeTheHelpFlag) {
     auto r = runProgram(QUODREL_BIN, {"-cs=17", "-no-cc", "--help"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.err.find("  -cs           = <int32>  [   1 .. imax] (default: 17)\n"), std::string::npos);
-    EXPECT_NE(r.err.find("  -cc, -no-cc                             (default: off)\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  -cs           = <int32>  [   1 .. imax] (default: 17)\n"), std::string::npos);
+    EXPECT_NE(r.out.find("  -cc, -no-cc                             (default: off)\n"), std::string::npos);
 }
 
 // Without its two files the program prints its usage line and ends with
@@ -283,10 +288,12 @@ TEST(OptionErrors, AreReportedByteForByteWithStatus1) {
         {"-bjthd=nan", "quodrel: option -bjthd=nan: \"nan\" is not a number\n"},
         {"-foo", "quodrel: unknown option \"-foo\"; use --help\n"},
         {"-", "quodrel: unknown option \"-\"; use --help\n"},
-        {"-cc=1", "quodrel: unknown option \"-cc=1\"; use --help\n"},
-        {"-css=5", "quodrel: unknown option \"-css=5\"; use --help\n"},
-        {"-cs", "quodrel: unknown option \"-cs\"; use --help\n"},
-        {"--verb=1", "quodrel: unknown option \"--verb=1\"; use --help\n"},
+        {"-cc=1", "quodrel: unknown option \"-cc=1\" (did you mean -cc?); use --help\n"},
+        {"-css=5", "quodrel: unknown option \"-css=5\" (did you mean -cs?); use --help\n"},
+        {"-enigne=graph", "quodrel: unknown option \"-enigne=graph\" (did you mean -engine?); use --help\n"},
+        {"-no-allpair", "quodrel: unknown option \"-no-allpair\" (did you mean -allpairs?); use --help\n"},
+        {"-cs", "quodrel: unknown option \"-cs\" (did you mean -cs?); use --help\n"},
+        {"--verb=1", "quodrel: unknown option \"--verb=1\" (did you mean -verb?); use --help\n"},
         // Kept for compatibility: range-checked.
         {"-vs=2", "quodrel: option -vs=2: value 2 is too large (range [0 .. 1])\n"},
         {"-dve_reps=-1", "quodrel: option -dve_reps=-1: value -1 is too small (range [0 .. imax])\n"},

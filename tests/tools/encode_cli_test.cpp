@@ -180,13 +180,14 @@ TEST(EncodeCli, CommandLineMistakesAreReported) {
 TEST(EncodeCli, HelpListsTheToolsOwnOptionsOnly) {
     auto r = runProgram(kEncoder, {"--help"});
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");  // help goes to standard output
     for (const char* opt : {"-source", "-target", "-maxlen", "-allpairs", "-undirected", "-grid", "-random-n",
                             "-random-m", "-seed", "p edge N M", "p sp N M"})
-        EXPECT_NE(r.err.find(opt), std::string::npos) << opt;
+        EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
     for (const char* counterOption : {"-ppreps", "-bjthd", "-cs ", "-restart"})
-        EXPECT_EQ(r.err.find(counterOption), std::string::npos) << counterOption;
-    size_t first = r.err.find("-allpairs, -no-allpairs");
-    EXPECT_EQ(r.err.find("-allpairs, -no-allpairs", first + 1), std::string::npos) << "listed twice";
+        EXPECT_EQ(r.out.find(counterOption), std::string::npos) << counterOption;
+    size_t first = r.out.find("-allpairs, -no-allpairs");
+    EXPECT_EQ(r.out.find("-allpairs, -no-allpairs", first + 1), std::string::npos) << "listed twice";
 }
 
 TEST(EncodeCli, WritesBothFilesAndASummary) {
