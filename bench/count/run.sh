@@ -18,37 +18,43 @@
 # append K random "not both of these arcs" clauses (side clauses over arc
 # variables, which the declared engines keep); no peer checks those.
 #
-#   bench/count/run.sh [SEED] [RUNS] [TIMEOUT-SECONDS] [ONLY-REGEX]
+#   bench/count/run.sh BUILD_DIR [--seed=N] [--runs=R] [--timeout=S] [--only=REGEX] [--quick]
+#                      [--engines=LIST] [--skip=REGEX] [--no-peer=REGEX]
 #
-# SEED (default 1) picks the random graphs; RUNS (default 3) runs per program
-# and instance; a run longer than TIMEOUT (default 900) wall seconds is shown
-# as "timeout"; ONLY-REGEX restricts the rows by name. This is a benchmark,
-# not a test: it never fails on timing.
+# BUILD_DIR is the build folder (bench/common/setup.sh); --seed (default 1)
+# picks the random graphs; --runs (default 3) runs per program and instance;
+# a run longer than --timeout (default 900) wall seconds is shown as
+# "timeout"; --only restricts the rows by name; --quick runs a few small rows
+# once. This is a benchmark, not a test: it never fails on timing.
 #
-# ENGINES (default "auto") lists the engines quodrel runs each row with, any
-# of auto, frontier, graph and search: "auto" is quodrel's own choice, the
-# others add -engine=E and the suffix "-E" to the row name (for example
-# ENGINES="frontier graph search"). "-visited" rows run once, with the
-# visited-set key. Rows matching SKIP (a regex; default: the large grids,
+# --engines (default "auto") lists the engines quodrel runs each row with,
+# any of auto, frontier, graph and search: "auto" is quodrel's own choice,
+# the others add -engine=E and the suffix "-E" to the row name (for example
+# --engines="frontier graph search"). "-visited" rows run once, with the
+# visited-set key. Rows matching --skip (a regex; default: the large grids,
 # the random graph of 60 vertices, the directed random graph and all-pairs
-# grid 7, which take minutes) run only when SKIP is set empty (SKIP=) or an
-# ONLY-REGEX is given.
+# grid 7, which take minutes) run only when --skip= is given empty or with
+# --only. --no-peer names the rows shown without the DFS. The environment
+# variables ENGINES, SKIP and NO_PEER set the same defaults.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SEED=${1:-1}
-RUNS=${2:-3}
-TIMEOUT=${3:-900}
-ONLY=${4:-.}
+SEED=1 RUNS=3 TIMEOUT=900 ONLY=.
+QUICK_ONLY='^(grid5|grid6|rand-n20-m40|allpairs-grid4|forbid3-grid6)$'
 # Instances whose peer cannot finish in 15 minutes (the DFS on grids 8 and 9
-# would take hours to days) are shown without it.
-NO_PEER=${NO_PEER:-^(grid8|grid9|grid1[0-4]|grid8-maxlen[0-9]+|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7|forbidarcs[0-9]+-.*|complete-14)$}
+# would take hours to days, on the 2^60 paths of diamonds-60 years) are shown
+# without it.
+NO_PEER=${NO_PEER:-^(diamonds-[0-9]+|grid8|grid9|grid1[0-4]|grid8-maxlen[0-9]+|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7|forbidarcs[0-9]+-.*|complete-14)$}
 SKIP=${SKIP-^(grid1[1-4]|rand-n60-m120-s[0-9]+|dir-n40-m160-s[0-9]+|allpairs-grid7)(-visited)?$}
-[[ "$ONLY" != "." ]] && SKIP=""
 ENGINES=${ENGINES:-auto}
-BUILD="$ROOT/build-bench"
-
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null
-cmake --build "$BUILD" -j2 --target quodrel quodrel-encode > /dev/null
+OWN_OPTIONS="engines skip no-peer"
+# shellcheck source=bench/common/setup.sh
+source "$ROOT/bench/common/setup.sh"
+bench_args "$@"
+[[ "$ONLY" != "." ]] && SKIP=""
+bench_need g++ g++
+bench_need python3 python3
+bench_need /usr/bin/time time
+bench_build quodrel quodrel-encode
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 g++ -O3 -march=native -o "$WORK/dfs" "$ROOT/bench/count/dfs.cpp"
