@@ -16,7 +16,8 @@
 # programs as they are in BUILD_DIR, without building them first.
 #
 # A script sets ROOT, its defaults (SEED, RUNS, TIMEOUT, ONLY), QUICK_ONLY,
-# and in OWN_OPTIONS the names of the options of its own ("jobs parts"): the
+# in USES the shared options it has when not all of them ("timeout only": the
+# others are refused), in OWN_OPTIONS the names of the options of its own ("jobs parts"): the
 # option --jobs=4 sets JOBS=4, a bare --graph sets GRAPH=1. Then it sources
 # this file and calls bench_args "$@". Arguments after BUILD_DIR that do not
 # start with "--" are refused, unless the script sets TAKES_REST=1: then they
@@ -62,6 +63,10 @@ bench_args() {
     name=${name#--}
     case $name in
       seed | runs | timeout | only)
+        if [[ " ${USES:-seed runs timeout only} " != *" $name "* ]]; then
+          echo "$BENCH_NAME: --$name does not apply here" >&2
+          bench_usage
+        fi
         [[ -n "$value" ]] || { echo "$BENCH_NAME: --$name needs a value: --$name=..." >&2; exit 2; }
         [[ "$name" == only ]] && onlyGiven=1
         [[ "$name" == timeout ]] && timeoutGiven=1 ;;

@@ -6,17 +6,24 @@
 # the engine auto chose, CPU seconds of each run ("-" past the timeout) and
 # auto's time as a ratio to the better engine.
 #
-#   bench/engines/run.sh [BUILD] [TIMEOUT] [ONLY-REGEX]
+#   bench/engines/run.sh BUILD_DIR [--timeout=S] [--only=REGEX] [--quick] [--no-build]
 #
+# BUILD_DIR is the build folder (bench/common/setup.sh); a run longer than
+# --timeout (default 120) wall seconds is shown as "-"; --only restricts the
+# rows by name; --quick runs a few small rows. Each program runs once.
 # A benchmark, never a test: nothing here fails on timing.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-BUILD=${1:-$ROOT/build}
-TIMEOUT=${2:-120}
-ONLY=${3:-.}
+SEED=1 RUNS=1 TIMEOUT=120 ONLY=.
+USES="timeout only"
+QUICK_ONLY='^(grid8|allpairs-grid5|grid8-forbid3)$'
+# shellcheck source=bench/common/setup.sh
+source "$ROOT/bench/common/setup.sh"
+bench_args "$@"
+bench_need python3 python3
+bench_build quodrel quodrel-encode
 Q="$BUILD/quodrel"
 ENCODE="$BUILD/tools/quodrel-encode"
-for p in "$Q" "$ENCODE"; do [ -x "$p" ] || { echo "run.sh: $p is missing; build first" >&2; exit 1; }; done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
