@@ -2,27 +2,36 @@
 # Times the frontier engine (bench-frontier) on the instances where it is
 # meant to win: grids, bounded grids, sparse random graphs, all-pairs grids.
 # One line per instance: the count, CPU and wall seconds, peak memory, the
-# largest state table and the order chosen; with GRAPH=1 also the graph
+# largest state table and the order chosen; with --graph also the graph
 # engine's count and time on the same problem (slow on the larger rows);
-# with THREADS=N the frontier engine counts with N threads.
+# with --threads=N the frontier engine counts with N threads.
 #
-#   bench/frontier/run.sh [SEED] [ONLY-REGEX]
+#   bench/frontier/run.sh BUILD_DIR [--seed=N] [--only=REGEX] [--quick] [--no-build]
+#                         [--graph] [--threads=N]
 #
+# BUILD_DIR is the build folder (bench/common/setup.sh); --seed (default 1)
+# picks the random graphs; --only restricts the rows by name; --quick runs a
+# few small rows. Each row runs once. The environment variables GRAPH=1 and
+# THREADS=N do what the options do.
 # A benchmark, never a test: nothing here fails on timing.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SEED=${1:-1}
-ONLY=${2:-.}
-BUILD="$ROOT/build-bench"
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null
-cmake --build "$BUILD" -j2 --target bench-frontier quodrel-encode > /dev/null
+SEED=1 RUNS=1 TIMEOUT=0 ONLY=.
+USES="seed only"
+QUICK_ONLY='^(grid8|grid8-maxlen30|allpairs-grid5|grid8-forbid3)$'
+GRAPH=${GRAPH:-0} THREADS=${THREADS:-1}
+OWN_OPTIONS="graph threads"
+# shellcheck source=bench/common/setup.sh
+source "$ROOT/bench/common/setup.sh"
+bench_args "$@"
+bench_build bench-frontier quodrel-encode
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 ENCODE="$BUILD/tools/quodrel-encode"
 FRONTIER="$BUILD/bench/bench-frontier"
 EXTRA=()
-[ "${GRAPH:-0}" = 1 ] && EXTRA+=(-graph)
-EXTRA+=("-threads=${THREADS:-1}")
+[ "$GRAPH" = 1 ] && EXTRA+=(-graph)
+EXTRA+=("-threads=$THREADS")
 
 # name | quodrel-encode arguments | bench-frontier arguments
 INSTANCES=(
