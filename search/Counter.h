@@ -3,7 +3,7 @@
 //   search/Counter.cpp    construction, load
 //   search/import.cpp     graph index, import
 //   search/preprocess.cpp preprocess, writeMapOut (the bridge to the preprocessor and its output files)
-//   search/search.cpp     count_main, the counting loop, findNextEdge, backtrack, cancelCurDL, jumps
+//   search/search.cpp     count_main, the counting loop and its steps, findNextEdge, backtrack, cancelCurDL, jumps
 //   search/backjump.cpp   analyzeMC and the conflict step
 //   search/allpairs.cpp   count_main_all, source selection and the progress bar
 //   search/result.cpp     countPaths, printStats, simplify
@@ -288,6 +288,38 @@ public:
 private:
     // The counting loop shared by count_main and count_main_all.
     void searchLoop(bool allPairs);
+    // What the loop does after a step.
+    enum class Step : uint8_t {
+        Next,   // go on, unless the interrupt flag is set
+        Again,  // go on at once: arcs were made false, propagate them
+        Done,   // the count is over
+    };
+    // One step: unit learnts, propagation and the conflict step, restart,
+    // satisfied-clause removal, reduction, then the next source or edge,
+    // which either closes the branch (a leaf, a cut, a dead state, a cache
+    // hit) and backtracks, or is decided.
+    Step searchStep(bool allPairs, bool& blocked);
+    Step backtrackStep() { return backtrack() ? Step::Next : Step::Done; }
+    template <class Value>
+    Step closeAndBacktrack(const Value& value) {
+        closeBranch(value);
+        return backtrackStep();
+    }
+    // At a leaf: does it count one path?
+    bool leafCounts();
+    // The residual key of the state about to be decided, when it was keyed:
+    // its decision record stores the state's count under it (backtrack).
+    struct StateKey {
+        bool keyed = false;
+        size_t keyClass = 0;
+        Hash128 key;
+    };
+    // Looks the state at the path's end up in the cache; on a hit closes the
+    // current branch with the stored count and returns true.
+    bool countFromCache(StateKey& key);
+    bool countFromResidualKey(int v, StateKey& key);
+    // Decides edge x true, opening a level and its record.
+    void decide(int x, const StateKey& key);
     void selectSource(bool& cont);
     void printProgress();
     void closeBranch(const mpz_class& value) {

@@ -317,222 +317,199 @@ void Counter::count_main(int s, int t) {
     stopProgress();
 }
 
+// The loop runs one step at a time; a step that closed a branch has already
+// backtracked, so what is left here is the look at the interrupt flag and
+// the end of the count.
 void Counter::searchLoop(bool allPairs) {
-    bool cont = true;
     bool blocked = false;
-    const bool useCache = config.useCache;
-    if (interrupted()) goto interrupted;
-
-    for (;;) {
+    bool stopped = interrupted();
+    while (!stopped) {
         if (progress) progress->maybeReport([this] { return countSoFar(); }, decisions, [this] { return cacheEntries(); });
-        // 1. Learnt units hold at every level; they are re-asserted before
-        // each propagation and carry level 0 so that analysis drops them.
-        for (int i = 0; i < unitLearnts.size(); i++) {
-            Lit p = unitLearnts[i];
-            Var v = var(p);
-            if (value(v) == LUndef) uncheckedEnqueue(p);
-            varData[v].level = 0;
-            activity[v] = 0.0;
-        }
-        if (decisionLevel() == 0) unitLearnts.clear();
-
-        CRef confl = propagate();
-        if (confl != CRefUndef) {
-            conflicts++;
-            conflictsSinceRestartCheck++;
-            if (conflicts % 5000 == 0 && varDecay < 0.95) varDecay += 0.01;
-            if (decisionLevel() == 0) break;
-            blockRestartOnLongTrail(blocked);
-            cont = conflictStep(confl);
-            if (!cont) break;
-            if (interrupted()) goto interrupted;
-            continue;
-        }
-
-        // 4. Restart back to the permanent levels.
-        if (restartOn && lbdQueue.isValid() &&
-            static_cast<double>(lbdQueue.getAvg()) * K >
-                static_cast<double>(sumLBD / static_cast<float>(conflictsSinceRestartCheck))) {
-            countRestarts++;
-            lbdQueue.fastClear();
-            jumpTo(simpLevel < decisionLevel() ? simpLevel : decisionLevel());
-            jumpFloor = simpLevel;
-            if (interrupted()) goto interrupted;
-            continue;
-        }
-
-        // 5. The levels up to here are final: drop the clauses they satisfy.
-        if (removeSatisfiedOn && decisionLevel() == simpLevel && decisionStack.back().branch == 1) {
-            simpLevel++;
-            if (!simplify()) {
-                closeBranch(false);
-                if (backtrack()) {
-                    fprintf(stderr, "quodrel: internal error: a final level was not in its second branch\n");
-                    abort();
-                }
-                cont = false;
-                break;
-            }
-        }
-
-        // 6. Learnt-clause reduction on the solver's schedule.
-        reduceOnSchedule();
-
-        // 7. Next edge (all-pairs: next source while none is active).
-        if (allPairs && !sourceActive) {
-            selectSource(cont);
-            if (!cont) break;
-            if (interrupted()) goto interrupted;
-            continue;
-        }
-        int x = findNextEdge();
-        if (x == -1) {
-            // A leaf at the length bound is a path only if the formula lets
-            // the path end there.
-            if ((instance.maxPathLen < path.size() && !mayEndHere()) || (leafCheck && !leafIsModel())) {
-                closeBranch(false);
-                cont = backtrack();
-                if (!cont) break;
-                if (interrupted()) goto interrupted;
-                continue;
-            }
-            closeBranch(true);
-            cont = backtrack();
-            if (!cont) break;
-            if (interrupted()) goto interrupted;
-            continue;
-        }
-        if (targetCut && !targetReachable()) {
-            targetCuts++;
-            closeBranch(false);
-            cont = backtrack();
-            if (!cont) break;
-            if (interrupted()) goto interrupted;
-            continue;
-        }
-        if (residualKey && decisionLevel() > 0) {
-            int st = pruneUnusable();
-            if (st == 1) continue;  // propagate the arcs made false, then look again
-            if (st == 2) {
-                deadStates++;
-                closeBranch(false);
-                cont = backtrack();
-                if (!cont) break;
-                if (interrupted()) goto interrupted;
-                continue;
-            }
-        }
-        int v = path.last();
-        bool keyed = false;
-        size_t keyClass = 0;
-        Hash128 key;
-        if (useCache && residualKey) {
-            // A state whose end vertex has already had an out-arc tried and
-            // made false (the top record's second branch, at this vertex)
-            // is judged apart from the first state at the vertex: such
-            // states recur far less often.
-            const bool tried = !decisionStack.empty() && decisionStack.back().branch == 1 &&
-                               decisionStack.back().pathIndex == path.size();
-            size_t d = 2 * static_cast<size_t>(path.size()) + (tried ? 1 : 0);
-            // The visited-set key is looked up at first states only: it is
-            // stored only for them (see backtrack).
-            const mpz_class* visitedHit = nullptr;
-            if (!tried && visitedKeysOn()) {
-                visitedHit = lookupVisited(v);
-                if (visitedHit != nullptr && keyRace == KeyRace::VisitedOnly) {
-                    closeBranch(*visitedHit);
-                    cont = backtrack();
-                    if (!cont) break;
-                    if (interrupted()) goto interrupted;
-                    continue;
-                }
-            }
-            const bool lengthKeyed = residualKeysOn() && d < depthKeys.size() && depthKeys[d].wanted();
-            const mpz_class* hit = nullptr;
-            const bool racing = !tried && keyRace == KeyRace::Racing;
-            uint64_t keyCost = 0;
-            if (lengthKeyed && cache.vertexEnabled[v]) {
-                const uint64_t before = residual.effort();
-                key = stateKey();
-                keyCost = residual.effort() - before;
-                keyed = true;
-                keyClass = d;
-                setKeyWords(key);
-                hit = cache.lookup(v, cacheKey);
-            }
-            // The race is tallied after the count is copied: its end may
-            // empty the cache a hit points into.
-            if (hit == nullptr && visitedHit != nullptr) {
-                closeBranch(*visitedHit);
-                if (racing) tallyKeyRace(true, false);
-                cont = backtrack();
-                if (!cont) break;
-                if (interrupted()) goto interrupted;
-                continue;
-            }
-            if (keyed) {
-                // Keys at this path length that save less work than they
-                // cost (they seldom recur, or the counts they spare are
-                // cheap) stop being hashed and stored, so that a step costs
-                // what the walk itself does.
-                const uint64_t saved = hit != nullptr ? expectedSaving(d, keyCost) : 0;
-                if (depthKeys[d].record(saved, keyCost)) uncachedSpells++;
-                if (hit != nullptr) {
-                    closeBranch(*hit);
-                    if (racing) tallyKeyRace(visitedHit != nullptr, true);
-                    cont = backtrack();
-                    if (!cont) break;
-                    if (interrupted()) goto interrupted;
-                    continue;
-                }
-            }
-            if (racing) tallyKeyRace(false, false);
-        } else if (useCache && cache.vertexEnabled[v]) {
-            genkey(cacheKey);
-            const mpz_class* hit = cache.lookup(v, cacheKey);
-            if (hit != nullptr) {
-                closeBranch(*hit);
-                cont = backtrack();
-                if (!cont) break;
-                if (interrupted()) goto interrupted;
-                continue;
-            }
-        }
-        decisions++;
-        pushPath(instance.edgeHead[static_cast<size_t>(x)], x);
-        newDecisionLevel();
-        Decision& rec = decisionStack.push(trail.size(), path.size() - 1);
-        if (keyed) {
-            rec.keyed = true;
-            rec.keyVertex = v;
-            rec.key = key;
-            rec.keyClass = static_cast<int>(keyClass);
-            rec.workAtEntry = searchWork();
-        }
-        uncheckedEnqueue(makeLit(x, false));
-        if (interrupted()) goto interrupted;
+        const Step step = searchStep(allPairs, blocked);
+        if (step == Step::Done) break;
+        if (step == Step::Next) stopped = interrupted();
     }
-    goto end;
-
-interrupted:
-    if (allPairs)
-        printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, instance.nVertices);
-    else
-        printf("c o !!! Interrupted !!!\n");
-    fflush(stdout);
-    while (cont) cont = backtrack();
-    mcLearnt.clear(true);
-    mcSelectors.clear(true);
-    return;
-
-end:
-    if (allPairs && config.progress && !interrupted()) {
+    if (stopped) {
+        if (allPairs)
+            printf("c o !!! Interrupted (%d/%d)!!!\n", lastSource, instance.nVertices);
+        else
+            printf("c o !!! Interrupted !!!\n");
+        fflush(stdout);
+        // Pop every record, adding the counts of the finished branches up.
+        while (backtrack()) {
+        }
+    } else if (allPairs && config.progress && !interrupted()) {
         printf("\x1b[1F\x1b[G\x1b[2K");
         printf("c o 100%% [========================>] (%d/%d)\n", instance.nVertices, instance.nVertices);
         fflush(stdout);
     }
     mcLearnt.clear(true);
     mcSelectors.clear(true);
+}
+
+Counter::Step Counter::searchStep(bool allPairs, bool& blocked) {
+    // 1. Learnt units hold at every level; they are re-asserted before
+    // each propagation and carry level 0 so that analysis drops them.
+    for (int i = 0; i < unitLearnts.size(); i++) {
+        Lit p = unitLearnts[i];
+        Var v = var(p);
+        if (value(v) == LUndef) uncheckedEnqueue(p);
+        varData[v].level = 0;
+        activity[v] = 0.0;
+    }
+    if (decisionLevel() == 0) unitLearnts.clear();
+
+    // 2-3. Propagation, and the conflict step on a conflict.
+    CRef confl = propagate();
+    if (confl != CRefUndef) {
+        conflicts++;
+        conflictsSinceRestartCheck++;
+        if (conflicts % 5000 == 0 && varDecay < 0.95) varDecay += 0.01;
+        if (decisionLevel() == 0) return Step::Done;
+        blockRestartOnLongTrail(blocked);
+        return conflictStep(confl) ? Step::Next : Step::Done;
+    }
+
+    // 4. Restart back to the permanent levels.
+    if (restartOn && lbdQueue.isValid() &&
+        static_cast<double>(lbdQueue.getAvg()) * K >
+            static_cast<double>(sumLBD / static_cast<float>(conflictsSinceRestartCheck))) {
+        countRestarts++;
+        lbdQueue.fastClear();
+        jumpTo(simpLevel < decisionLevel() ? simpLevel : decisionLevel());
+        jumpFloor = simpLevel;
+        return Step::Next;
+    }
+
+    // 5. The levels up to here are final: drop the clauses they satisfy.
+    if (removeSatisfiedOn && decisionLevel() == simpLevel && decisionStack.back().branch == 1) {
+        simpLevel++;
+        if (!simplify()) {
+            closeBranch(false);
+            if (backtrack()) {
+                fprintf(stderr, "quodrel: internal error: a final level was not in its second branch\n");
+                abort();
+            }
+            return Step::Done;
+        }
+    }
+
+    // 6. Learnt-clause reduction on the solver's schedule.
+    reduceOnSchedule();
+
+    // 7. Next edge (all-pairs: next source while none is active).
+    if (allPairs && !sourceActive) {
+        bool cont = true;
+        selectSource(cont);
+        return cont ? Step::Next : Step::Done;
+    }
+    int x = findNextEdge();
+    if (x == -1) return closeAndBacktrack(leafCounts());
+    if (targetCut && !targetReachable()) {
+        targetCuts++;
+        return closeAndBacktrack(false);
+    }
+    if (residualKey && decisionLevel() > 0) {
+        int st = pruneUnusable();
+        if (st == 1) return Step::Again;  // propagate the arcs made false, then look again
+        if (st == 2) {
+            deadStates++;
+            return closeAndBacktrack(false);
+        }
+    }
+
+    // 8. The cache, then the decision.
+    StateKey key;
+    if (config.useCache && countFromCache(key)) return backtrackStep();
+    decide(x, key);
+    return Step::Next;
+}
+
+// A leaf at the length bound is a path only if the formula lets the path
+// end there.
+bool Counter::leafCounts() {
+    if (instance.maxPathLen < path.size() && !mayEndHere()) return false;
+    return !leafCheck || leafIsModel();
+}
+
+bool Counter::countFromCache(StateKey& key) {
+    const int v = path.last();
+    if (residualKey) return countFromResidualKey(v, key);
+    if (!cache.vertexEnabled[v]) return false;
+    genkey(cacheKey);
+    const mpz_class* hit = cache.lookup(v, cacheKey);
+    if (hit == nullptr) return false;
+    closeBranch(*hit);
+    return true;
+}
+
+bool Counter::countFromResidualKey(int v, StateKey& key) {
+    // A state whose end vertex has already had an out-arc tried and made
+    // false (the top record's second branch, at this vertex) is judged apart
+    // from the first state at the vertex: such states recur far less often.
+    const bool tried = !decisionStack.empty() && decisionStack.back().branch == 1 &&
+                       decisionStack.back().pathIndex == path.size();
+    const size_t d = 2 * static_cast<size_t>(path.size()) + (tried ? 1 : 0);
+    // The visited-set key is looked up at first states only: it is stored
+    // only for them (see backtrack).
+    const mpz_class* visitedHit = nullptr;
+    if (!tried && visitedKeysOn()) {
+        visitedHit = lookupVisited(v);
+        if (visitedHit != nullptr && keyRace == KeyRace::VisitedOnly) {
+            closeBranch(*visitedHit);
+            return true;
+        }
+    }
+    const bool lengthKeyed = residualKeysOn() && d < depthKeys.size() && depthKeys[d].wanted();
+    const mpz_class* hit = nullptr;
+    const bool racing = !tried && keyRace == KeyRace::Racing;
+    uint64_t keyCost = 0;
+    if (lengthKeyed && cache.vertexEnabled[v]) {
+        const uint64_t before = residual.effort();
+        key.key = stateKey();
+        keyCost = residual.effort() - before;
+        key.keyed = true;
+        key.keyClass = d;
+        setKeyWords(key.key);
+        hit = cache.lookup(v, cacheKey);
+    }
+    // The race is tallied after the count is copied: its end may empty the
+    // cache a hit points into.
+    if (hit == nullptr && visitedHit != nullptr) {
+        closeBranch(*visitedHit);
+        if (racing) tallyKeyRace(true, false);
+        return true;
+    }
+    if (key.keyed) {
+        // Keys at this path length that save less work than they cost (they
+        // seldom recur, or the counts they spare are cheap) stop being
+        // hashed and stored, so that a step costs what the walk itself does.
+        const uint64_t saved = hit != nullptr ? expectedSaving(d, keyCost) : 0;
+        if (depthKeys[d].record(saved, keyCost)) uncachedSpells++;
+        if (hit != nullptr) {
+            closeBranch(*hit);
+            if (racing) tallyKeyRace(visitedHit != nullptr, true);
+            return true;
+        }
+    }
+    if (racing) tallyKeyRace(false, false);
+    return false;
+}
+
+void Counter::decide(int x, const StateKey& key) {
+    const int v = path.last();
+    decisions++;
+    pushPath(instance.edgeHead[static_cast<size_t>(x)], x);
+    newDecisionLevel();
+    Decision& rec = decisionStack.push(trail.size(), path.size() - 1);
+    if (key.keyed) {
+        rec.keyed = true;
+        rec.keyVertex = v;
+        rec.key = key.key;
+        rec.keyClass = static_cast<int>(key.keyClass);
+        rec.workAtEntry = searchWork();
+    }
+    uncheckedEnqueue(makeLit(x, false));
 }
 
 }  // namespace Quodrel
