@@ -12,13 +12,15 @@
 // counter's option objects, so its help lists nothing else.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tools/encode/Build.h"
+#include "io/OutputFile.h"
+#include "tools/StandardOutput.h"
 #include "tools/encode/GraphOptions.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
@@ -81,12 +83,14 @@ static const char* kUsage =
     "'c complete path count 8512'.\n";
 
 static const char* cat = "ENCODE";
+// -1 stands for "not given" and cannot be given: no vertex has a negative
+// number or id.
 static Sat::IntOption opt_source(cat, "source",
-                                 "Source vertex (numbered as in the graph file, an id for SNAP files; -1: not given).",
-                                 -1, Sat::IntRange(-1, INT32_MAX));
+                                 "Source vertex (numbered as in the graph file, an id for SNAP files).", -1,
+                                 Sat::IntRange(0, INT32_MAX));
 static Sat::IntOption opt_target(cat, "target",
-                                 "Target vertex (numbered as in the graph file, an id for SNAP files; -1: not given).",
-                                 -1, Sat::IntRange(-1, INT32_MAX));
+                                 "Target vertex (numbered as in the graph file, an id for SNAP files).", -1,
+                                 Sat::IntRange(0, INT32_MAX));
 static Sat::IntOption opt_maxlen(cat, "maxlen", "Count only paths of at most this many arcs (0: no bound).", 0,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs",
@@ -98,12 +102,22 @@ static Sat::BoolOption opt_allpairs(cat, "allpairs",
     exit(1);
 }
 
+// An output file, opened now; every write and the close are checked
+// (io/OutputFile.h).
+static std::unique_ptr<Quodrel::OutputFile> openOutput(const std::string& path) {
+    try {
+        return std::make_unique<Quodrel::OutputFile>(path);
+    } catch (const Quodrel::OutputError&) {
+        fail(path + ": cannot open the file for writing");
+    }
+}
+
 int main(int argc, char** argv) {
     Quodrel::setProgramName("quodrel-encode");
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-encode %s\n", QUODREL_VERSION);
-            return 0;
+            return finishStandardOutput(0);
         }
     static char usage[8192];
     snprintf(usage, sizeof(usage), kUsage, argv[0], argv[0], argv[0]);
@@ -128,7 +142,17 @@ int main(int argc, char** argv) {
                 fail("a generated graph takes only <output-prefix> (see --help)");
             fail("expected <graph-file> <output-prefix> (see --help)");
         }
+        // The CNF and the map are two files that quodrel reads side by side:
+        // they cannot share standard output, so "-" is refused rather than
+        // taken as a file name.
+        if (argv[wantArgs] == stdinArg)
+            fail("output prefix '-': the CNF and the map are two files and cannot both go to standard output; "
+                 "give a prefix P to write P.cnf and P.map");
+        if (argv[wantArgs][0] == '\0') fail("the output prefix is empty; give a prefix P to write P.cnf and P.map");
 
+        std::string emptyList = emptyListOption();
+        if (!emptyList.empty())
+            fail("option " + emptyList + "=: the list is empty (leave the option out for no such constraint)");
         GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
         ConstraintText text = constraintText();
 
@@ -161,19 +185,21 @@ int main(int argc, char** argv) {
 
         std::string prefix = argv[wantArgs];
         std::string cnfPath = prefix + ".cnf", mapPath = prefix + ".map";
-        std::ofstream cnf(cnfPath);
-        if (!cnf.is_open()) fail(cnfPath + ": cannot open the file for writing");
-        std::ofstream map(mapPath);
-        if (!map.is_open()) fail(mapPath + ": cannot open the file for writing");
-        writeInstance(cnf, map, lg, set, e);
-        if (!cnf.flush()) fail(cnfPath + ": write error");
-        if (!map.flush()) fail(mapPath + ": write error");
+        try {
+            std::unique_ptr<Quodrel::OutputFile> cnf = openOutput(cnfPath), map = openOutput(mapPath);
+            writeInstance(cnf->stream(), map->stream(), lg, set, e);
+            cnf->close();
+            map->close();
+        } catch (const Quodrel::OutputError& err) {
+            fprintf(stderr, "%s\n", err.what());
+            return 1;
+        }
         const Encoding& enc = e.enc;
         printf("c quodrel-encode: %d vertices, %zu arcs (%d fixed false) -> %d variables (%d graph, %d ordering, "
                "%d other), %zu clauses; wrote %s and %s\n",
                lg.g.nVertices, lg.g.arcs.size(), enc.nFixedArcs, enc.nVars, enc.nGraphVars, enc.nPositionVars,
                enc.nVars - enc.nGraphVars - enc.nPositionVars, enc.clauses.size(), cnfPath.c_str(), mapPath.c_str());
-        return 0;
+        return finishStandardOutput(0);
     } catch (const std::bad_alloc&) {
         fail("out of memory");
     }

@@ -18,10 +18,13 @@
 
 #include <gmpxx.h>
 
+#include "io/OutputFile.h"
+#include "tools/StandardOutput.h"
 #include "tools/encode/Build.h"
 #include "tools/encode/GraphOptions.h"
 #include "tools/paths/QuodrelRun.h"
 #include "utils/Options.h"
+#include "utils/Report.h"
 
 using namespace Encode;
 
@@ -71,12 +74,16 @@ static const char* kUsage =
     "\n"
     "All options:\n";
 
+// Defaults that cannot be given stand for "not given": -1 for a vertex (no
+// vertex has a negative number or id), 0 for quodrel's memory figures (a
+// limit of 0 MB would leave no memory), a null text for -targets (which
+// given empty is refused rather than taken for no option).
 static const char* cat = "PATHS";
-static Sat::IntOption opt_source(cat, "source", "Source vertex (as named in the file; -1: not given).", -1,
-                                 Sat::IntRange(-1, INT32_MAX));
-static Sat::IntOption opt_target(cat, "target", "Target vertex (as named in the file; -1: not given).", -1,
-                                 Sat::IntRange(-1, INT32_MAX));
-static Sat::StringOption opt_targets(cat, "targets", "Several targets T,T,...: one line 'T N' each.", "");
+static Sat::IntOption opt_source(cat, "source", "Source vertex (as named in the file).", -1,
+                                 Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_target(cat, "target", "Target vertex (as named in the file).", -1,
+                                 Sat::IntRange(0, INT32_MAX));
+static Sat::StringOption opt_targets(cat, "targets", "Several targets T,T,...: one line 'T N' each.", nullptr);
 static Sat::IntOption opt_maxlen(cat, "maxlen", "Only paths of at most this many arcs (0: no bound).", 0,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs", "Every simple path from any vertex to any vertex.", false);
@@ -86,10 +93,10 @@ static Sat::BoolOption opt_json(cat, "json", "Print one JSON object (also --json
 static Sat::BoolOption opt_progress(cat, "progress", "quodrel's progress lines on standard error.", false);
 static Sat::IntOption opt_cpu_lim(cat, "cpu-lim", "CPU seconds for the count (0: no limit).", 0,
                                   Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_mem_lim(cat, "mem-lim", "quodrel's memory limit in megabytes (0: none).", 0,
-                                  Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_cs(cat, "cs", "quodrel's cache budget in megabytes (0: its default).", 0,
-                             Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_mem_lim(cat, "mem-lim", "quodrel's memory limit in megabytes (default: none).", 0,
+                                  Sat::IntRange(1, INT32_MAX));
+static Sat::IntOption opt_cs(cat, "cs", "quodrel's cache budget in megabytes (default: quodrel's).", 0,
+                             Sat::IntRange(1, INT32_MAX));
 
 [[noreturn]] static void fail(const std::string& msg) {
     fflush(stdout);
@@ -121,6 +128,7 @@ struct Job {
     EncodeSettings set;
     std::vector<std::string> extra;
     int lengthOffset = 0;  // arcs the instance's paths have beyond the user's
+    long alone = 0;        // vertices left out of the instance, each a one-vertex path to add
 };
 
 struct Row {
@@ -130,11 +138,12 @@ struct Row {
 };
 
 int main(int argc, char** argv) {
+    Quodrel::setProgramName("quodrel-paths");
     // "--json" is written the GNU way; the option framework reads "-json".
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-paths %s\n", QUODREL_VERSION);
-            return 0;
+            return finishStandardOutput(0);
         }
         if (strcmp(argv[i], "--json") == 0) memmove(argv[i] + 1, argv[i] + 2, 5);
     }
@@ -159,7 +168,13 @@ int main(int argc, char** argv) {
             fail(argc == 1 ? "no GRAPH given" : "expected one GRAPH argument (see --help)");
         }
         bool allPairs = opt_allpairs;
-        std::string targetsText = static_cast<const char*>(opt_targets);
+        const char* targetsOption = opt_targets;
+        if (targetsOption != nullptr && targetsOption[0] == '\0')
+            fail("option -targets=: the list is empty (give T,T,... or leave the option out)");
+        std::string targetsText = targetsOption != nullptr ? targetsOption : "";
+        std::string emptyList = emptyListOption();
+        if (!emptyList.empty())
+            fail("option " + emptyList + "=: the list is empty (leave the option out for no such constraint)");
         if (opt_per_source && !allPairs) fail("-per-source needs -allpairs");
         if (allPairs && (opt_source >= 0 || opt_target >= 0 || !targetsText.empty()))
             fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
@@ -178,7 +193,7 @@ int main(int argc, char** argv) {
         GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
         ConstraintText text = constraintText();
 
-        LoadedGraph lg, ends;
+        LoadedGraph lg, ends, compact;
         Constraints cons;
         std::vector<Job> jobs;
         int source = -1;
@@ -190,10 +205,22 @@ int main(int argc, char** argv) {
             EncodeSettings base;
             base.maxLen = opt_maxlen;
             if (allPairs && !opt_per_source && cons.empty()) {
-                // quodrel's own all-pairs count.
+                // quodrel's own all-pairs count. A vertex without arcs is a
+                // path of its own and on no other path: when such vertices
+                // are most of the graph (a sparse edge list numbered up to
+                // millions), they are left out of the instance and added to
+                // its count, so that neither the tables nor quodrel's reader
+                // meet millions of unused vertices.
                 checkAllPairs(lg);
                 Job j;
                 j.graph = &lg;
+                compact = lg;
+                if (!compactVertices(compact.g, {0}).empty()) {
+                    j.alone = lg.g.nVertices - compact.g.nVertices;
+                    compact.description += "; " + std::to_string(j.alone) +
+                                           " vertices without arcs left out (one path each, added to the count)";
+                    j.graph = &compact;
+                }
                 j.set = base;
                 j.set.allPairs = true;
                 j.extra.push_back("-allpairs");
@@ -288,11 +315,15 @@ int main(int argc, char** argv) {
                 if (said.insert(n).second) say(n);
             std::string cnfPath, mapPath, error;
             if (!Paths::makeTemp(".cnf", cnfPath, error) || !Paths::makeTemp(".map", mapPath, error)) fail(error);
-            {
-                std::ofstream cnf(cnfPath), map(mapPath);
-                if (!cnf.is_open() || !map.is_open()) fail("cannot write the temporary files " + cnfPath + ", " + mapPath);
-                writeInstance(cnf, map, *job.graph, job.set, encoded);
-                if (!cnf.flush() || !map.flush()) fail("cannot write the temporary files (is the disk full?)");
+            try {
+                Quodrel::OutputFile cnf(cnfPath), map(mapPath);
+                writeInstance(cnf.stream(), map.stream(), *job.graph, job.set, encoded);
+                cnf.close();
+                map.close();
+            } catch (const Quodrel::OutputError& e) {
+                fflush(stdout);
+                fprintf(stderr, "%s\n", e.what());
+                exit(1);
             }
             std::vector<std::string> args = common;
             args.insert(args.end(), job.extra.begin(), job.extra.end());
@@ -325,13 +356,20 @@ int main(int argc, char** argv) {
                           ? ": -mem-lim=" + std::to_string(opt_mem_lim) + " is too small"
                           : ""));
             }
-            total += mpz_class(o.count);
+            mpz_class count(o.count);
+            count += job.alone;
+            total += count;
             complete = complete && o.complete;
             if (!o.engine.empty()) engines.insert(o.engine);
             if (cacheKey.empty() && o.cacheKey.rfind("cache key: ", 0) == 0) cacheKey = o.cacheKey.substr(11);
-            rows.push_back({job.row, o.count, o.complete});
+            rows.push_back({job.row, count.get_str(), o.complete});
             lengths.clear();
-            for (const auto& l : o.lengths) lengths.push_back({l.first - job.lengthOffset, l.second});
+            for (const auto& l : o.lengths) {
+                long long k = l.first - job.lengthOffset;
+                mpz_class n(l.second);
+                if (k == 0) n += job.alone;
+                lengths.push_back({k, n.get_str()});
+            }
         }
         if (!complete)
             say("the count is incomplete (" + (stopReason.empty() ? std::string("interrupted") : stopReason) +
@@ -380,8 +418,7 @@ int main(int argc, char** argv) {
         } else {
             printf("%s\n", total.get_str().c_str());
         }
-        fflush(stdout);
-        return complete ? 0 : 2;
+        return finishStandardOutput(complete ? 0 : 2);
     } catch (const std::bad_alloc&) {
         fail("out of memory");
     }

@@ -9,7 +9,8 @@
 // "-certified -certified-output=proof.drup" writes a DRUP proof. Input the
 // solver cannot take (no header, a literal beyond it, a token that is not a
 // number, a number beyond 32 bits) is reported as "quodrel-sat: FILE:LINE: ..."
-// with status 1. It exists to test and benchmark the core in isolation.
+// with status 1, and so is an answer that could not be written to standard
+// output ("quodrel-sat: standard output: No space left on device"). It exists to test and benchmark the core in isolation.
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "solver/Solver.h"
+#include "tools/StandardOutput.h"
 #include "solver/SolverOptions.h"
 #include "utils/Options.h"
 #include "utils/ParseInt.h"
@@ -134,12 +136,12 @@ void printModel(const Sat::Solver& S) {
         bool negative = i < S.nVars() && S.model[static_cast<int>(i)] == Sat::LFalse;
         std::string lit = " " + std::string(negative ? "-" : "") + std::to_string(i + 1);
         if (line.size() + lit.size() > 78) {
-            printf("%s\n", line.c_str());
+            writeStandardOutput(line + "\n");
             line = "v";
         }
         line += lit;
     }
-    printf("%s 0\n", line.c_str());
+    writeStandardOutput(line + " 0\n");
 }
 
 }  // namespace
@@ -150,7 +152,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-sat %s\n", QUODREL_VERSION);
-            return 0;
+            return finishStandardOutput(0);
         }
     Sat::setUsageHelp("USAGE: %s [options] FILE.cnf\n");
     Sat::parseOptions(argc, argv, true);
@@ -206,12 +208,13 @@ int main(int argc, char** argv) {
     } else {
         printf("s UNKNOWN\n");
     }
-    fflush(stdout);
-    // The answer stands, but a proof that was asked for and lost fails the run.
+    // The answer stands only when it reached standard output, and a proof
+    // that was asked for and lost fails the run.
+    bool written = checkStandardOutput();
     if (!S.closeProof(false)) {
         Quodrel::report(static_cast<const char*>(Sat::opt_certified_file), 0, strerror(S.proofError));
         return 1;
     }
-    return status;
+    return written ? status : 1;
 }
 #endif

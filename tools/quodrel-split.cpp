@@ -37,7 +37,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iostream>
 #include <memory>
 #include <new>
 #include <queue>
@@ -45,8 +44,10 @@
 #include <vector>
 
 #include "io/Instance.h"
+#include "io/OutputFile.h"
 #include "io/cube.h"
 #include "solver/Solver.h"
+#include "tools/StandardOutput.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
 #include "utils/SplitMix.h"
@@ -254,7 +255,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++)
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-split %s\n", QUODREL_VERSION);
-            return 0;
+            return finishStandardOutput(0);
         }
     Sat::setUsageHelp(kUsage);
     try {
@@ -316,34 +317,36 @@ int main(int argc, char** argv) {
             return nodes[static_cast<size_t>(a)].estimate > nodes[static_cast<size_t>(b)].estimate;
         });
 
-        std::ofstream file;
+        // Hands each line to `put`.
+        auto writeCubes = [&](auto put) {
+            if (parts.empty()) {
+                // Propagation refutes the whole formula: one empty cube, whose run reports 0.
+                put("\n");
+            }
+            for (int id : parts) {
+                // The path first (with the arcs propagation implied, so that the
+                // cube shows the whole prefix), then the other decisions.
+                const Node& node = nodes[static_cast<size_t>(id)];
+                std::vector<int> lits;
+                for (Sat::Lit p : node.prefix) lits.push_back(dimacs(p));
+                for (Sat::Lit p : node.decisions)
+                    if (std::find(node.prefix.begin(), node.prefix.end(), p) == node.prefix.end())
+                        lits.push_back(dimacs(p));
+                put(cubeText(lits, ',') + "\n");
+            }
+        };
         if (argc == 4) {
-            file.open(argv[3], std::ios::binary);
-            if (!file.is_open()) {
-                report(argv[3], 0, "cannot open the file for writing");
+            try {
+                OutputFile file(argv[3]);
+                writeCubes([&](const std::string& line) { file.stream() << line; });
+                file.close();
+            } catch (const OutputError& e) {
+                fprintf(stderr, "%s\n", e.what());
                 return 1;
             }
-        }
-        std::ostream& out = argc == 4 ? static_cast<std::ostream&>(file) : std::cout;
-        if (parts.empty()) {
-            // Propagation refutes the whole formula: one empty cube, whose run reports 0.
-            out << "\n";
-        }
-        for (int id : parts) {
-            // The path first (with the arcs propagation implied, so that the
-            // cube shows the whole prefix), then the other decisions.
-            const Node& node = nodes[static_cast<size_t>(id)];
-            std::vector<int> lits;
-            for (Sat::Lit p : node.prefix) lits.push_back(dimacs(p));
-            for (Sat::Lit p : node.decisions)
-                if (std::find(node.prefix.begin(), node.prefix.end(), p) == node.prefix.end())
-                    lits.push_back(dimacs(p));
-            out << cubeText(lits, ',') << "\n";
-        }
-        out.flush();
-        if (!out) {
-            report(argc == 4 ? argv[3] : "", 0, "cannot write the cubes");
-            return 1;
+        } else {
+            writeCubes(writeStandardOutput);
+            if (!checkStandardOutput()) return 1;
         }
         double largest = parts.empty() ? 0 : nodes[static_cast<size_t>(parts.front())].estimate;
         double smallest = parts.empty() ? 0 : nodes[static_cast<size_t>(parts.back())].estimate;

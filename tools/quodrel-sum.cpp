@@ -18,9 +18,19 @@
 // ones counted) and the exit status is 2. Input that does not fit (a bad
 // cubes file, an output of a cube that is not in it, two complete runs of a
 // cube that disagree) ends with status 1.
+//
+// Every run names the instance it counted ("c o instance CNFHASH MAPHASH",
+// the fingerprints of the CNF and the map as read, before the cube). Parts
+// of different instances may have the same cubes (a split of an instance and
+// of the same graph with a side constraint), and their counts must not be
+// added: runs whose instance lines differ end the sum with status 1, naming
+// both outputs and both fingerprints. A run without the line (the output of
+// an older quodrel) cannot be checked; it is counted, with one warning per
+// output file, so that old outputs still add up.
 #include <gmpxx.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -30,6 +40,7 @@
 #include <vector>
 
 #include "io/cube.h"
+#include "tools/StandardOutput.h"
 #include "utils/Report.h"
 
 namespace fs = std::filesystem;
@@ -45,7 +56,8 @@ const char* kUsage =
     "file may hold several runs. Prints 'c complete path count N' and exits 0 when every\n"
     "cube has a complete count; otherwise names the cubes without one on standard error,\n"
     "prints 'c o redo: <line numbers>' and 'c incomplete path count N' (a lower bound),\n"
-    "and exits 2. Exits 1 on unusable input.\n";
+    "and exits 2. Exits 1 on unusable input, and on runs of different instances (their\n"
+    "'c o instance' lines differ).\n";
 
 enum class Status { Missing, Incomplete, Complete };
 
@@ -66,6 +78,14 @@ std::vector<int> key(std::vector<int> lits) {
 }
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+// "CNFHASH MAPHASH": two words of 16 hexadecimal digits.
+bool isFingerprint(const std::string& s) {
+    if (s.size() != 33 || s[16] != ' ') return false;
+    for (size_t i = 0; i < s.size(); i++)
+        if (i != 16 && !isxdigit(static_cast<unsigned char>(s[i]))) return false;
+    return true;
+}
 
 class Summer {
 public:
@@ -105,6 +125,10 @@ public:
         const std::string cubePrefix = kCubeLinePrefix;
         const std::string complete = "c complete path count ", incomplete = "c incomplete path count ";
         const std::string cpuTime = "c o CPU time";
+        const std::string instancePrefix = "c o instance ", banner = "c o Quodrel-";
+        std::string runInstance;  // the fingerprint the current run printed, not yet taken by a cube line
+        long runInstanceLine = 0;
+        bool unchecked = false;  // a run of this file without an instance line was named already
         struct Pending {
             size_t part = SIZE_MAX;
             Status status = Status::Missing;
@@ -114,9 +138,26 @@ public:
         while (std::getline(in, line)) {
             n++;
             if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (startsWith(line, cubePrefix)) {
+            if (startsWith(line, banner)) {
+                runInstance.clear();  // a new run
+            } else if (startsWith(line, instancePrefix)) {
+                runInstance = line.substr(instancePrefix.size());
+                runInstanceLine = n;
+                if (!isFingerprint(runInstance))
+                    throw Fail{file + ":" + std::to_string(n) + ": '" + runInstance +
+                               "' is not an instance fingerprint (CNFHASH MAPHASH)"};
+            } else if (startsWith(line, cubePrefix)) {
                 std::vector<int> lits;
                 std::string where = file + ":" + std::to_string(n) + ": ";
+                if (!runInstance.empty()) {
+                    checkInstance(runInstance, file + ":" + std::to_string(runInstanceLine));
+                } else if (!unchecked) {
+                    unchecked = true;
+                    report(file, n,
+                           "a run without a 'c o instance' line (an older quodrel's output): "
+                           "not checked to be of the instance of the other parts");
+                }
+                runInstance.clear();
                 std::string problem = parseCube(line.substr(cubePrefix.size()), lits);
                 if (!problem.empty()) throw Fail{where + problem};
                 auto it = index.find(key(lits));
@@ -146,6 +187,19 @@ public:
         return runs;
     }
 
+    // Every run must have counted the instance of the first run that named
+    // one; `where` is "FILE:LINE" of the run's instance line.
+    void checkInstance(const std::string& fingerprint, const std::string& where) {
+        if (instance.empty()) {
+            instance = fingerprint;
+            instanceSource = where;
+            return;
+        }
+        if (fingerprint != instance)
+            throw Fail{where + ": instance " + fingerprint + ", but " + instanceSource + " counted instance " +
+                       instance + ": the parts of different instances do not add up"};
+    }
+
     void record(size_t p, Status s, const mpz_class& c, const std::string& where) {
         Part& part = parts[p];
         if (s == Status::Complete && part.status == Status::Complete) {
@@ -163,16 +217,29 @@ public:
 
 private:
     std::string cubesFile;
+    std::string instance, instanceSource;  // of the first run that named its instance
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     setProgramName("quodrel-sum");
-    for (int i = 1; i < argc; i++)
+    for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--version") == 0) {
             printf("quodrel-sum %s\n", QUODREL_VERSION);
-            return 0;
+            return finishStandardOutput(0);
+        }
+        if (strcmp(argv[i], "--help") == 0) {
+            printf(kUsage, argv[0]);
+            return finishStandardOutput(0);
+        }
+    }
+    // The program takes no options: a word that looks like one is a mistake,
+    // not a file name (./-name names such a file).
+    for (int i = 1; i < argc; i++)
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            report("", 0, std::string("unknown option \"") + argv[i] + "\"; use --help");
+            return 1;
         }
     if (argc < 3) {
         fprintf(stderr, kUsage, argv[0]);
@@ -226,5 +293,5 @@ int main(int argc, char** argv) {
            incomplete, missing);
     if (!redo.empty()) printf("c o redo: %s\n", redo.c_str());
     gmp_printf("c %s path count %Zd\n", redo.empty() ? "complete" : "incomplete", total.get_mpz_t());
-    return redo.empty() ? 0 : 2;
+    return finishStandardOutput(redo.empty() ? 0 : 2);
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "tools/encode/Constraints.h"
 #include "tools/encode/GraphInput.h"
@@ -34,18 +35,21 @@ static Sat::IntOption opt_random_m(kGraphCategory, "random-m", "Number of edges 
 static Sat::IntOption opt_seed(kGraphCategory, "seed", "Seed of the random graph.", 1,
                                Sat::IntRange(INT32_MIN, INT32_MAX));
 
+// The constraint lists default to a null text, so that a list given empty
+// ("-avoid=", an empty shell variable) can be told from no option and
+// refused (emptyListOption).
 static const char* kConstraintCategory = "CONSTRAINTS";
-static Sat::StringOption opt_avoid(kConstraintCategory, "avoid", "Vertices no path visits: V,V,...", "");
-static Sat::StringOption opt_visit(kConstraintCategory, "visit", "Vertices every path visits: V,V,...", "");
+static Sat::StringOption opt_avoid(kConstraintCategory, "avoid", "Vertices no path visits: V,V,...", nullptr);
+static Sat::StringOption opt_visit(kConstraintCategory, "visit", "Vertices every path visits: V,V,...", nullptr);
 static Sat::StringOption opt_forbid_pairs(kConstraintCategory, "forbid-pairs",
-                                          "Pairs of vertices no path visits both of: U:V,...", "");
+                                          "Pairs of vertices no path visits both of: U:V,...", nullptr);
 static Sat::StringOption opt_at_most(kConstraintCategory, "at-most",
                                      "At most K of these vertices on a path: K:V,V,... (groups separated by ';').",
-                                     "");
+                                     nullptr);
 static Sat::StringOption opt_forbid_arcs(kConstraintCategory, "forbid-arcs",
-                                         "Arcs no path uses: U:V,... (an edge, undirected)", "");
+                                         "Arcs no path uses: U:V,... (an edge, undirected)", nullptr);
 static Sat::StringOption opt_use_arcs(kConstraintCategory, "use-arcs",
-                                      "Arcs every path uses: U:V,... (an edge, undirected)", "");
+                                      "Arcs every path uses: U:V,... (an edge, undirected)", nullptr);
 
 // Is the graph generated (-grid or -random-n) rather than read from a file?
 inline bool graphIsGenerated() { return opt_grid > 0 || opt_random_n > 0; }
@@ -65,15 +69,35 @@ inline GraphRequest graphRequest(const std::string& path) {
     return req;
 }
 
+namespace detail {
+inline std::string given(const Sat::StringOption& option) {
+    const char* text = option;
+    return text != nullptr ? text : "";
+}
+}  // namespace detail
+
+// The name ("-avoid") of the first constraint option given with an empty
+// list, or empty when there is none.
+inline std::string emptyListOption() {
+    const std::pair<const char*, const Sat::StringOption*> lists[] = {
+        {"-avoid", &opt_avoid},     {"-visit", &opt_visit},             {"-forbid-pairs", &opt_forbid_pairs},
+        {"-at-most", &opt_at_most}, {"-forbid-arcs", &opt_forbid_arcs}, {"-use-arcs", &opt_use_arcs}};
+    for (const auto& list : lists) {
+        const char* text = *list.second;
+        if (text != nullptr && text[0] == '\0') return list.first;
+    }
+    return "";
+}
+
 // The constraint options as written; parseConstraints reads them against the graph.
 inline ConstraintText constraintText() {
     ConstraintText text;
-    text.avoid = static_cast<const char*>(opt_avoid);
-    text.visit = static_cast<const char*>(opt_visit);
-    text.forbidPairs = static_cast<const char*>(opt_forbid_pairs);
-    text.atMost = static_cast<const char*>(opt_at_most);
-    text.forbidArcs = static_cast<const char*>(opt_forbid_arcs);
-    text.useArcs = static_cast<const char*>(opt_use_arcs);
+    text.avoid = detail::given(opt_avoid);
+    text.visit = detail::given(opt_visit);
+    text.forbidPairs = detail::given(opt_forbid_pairs);
+    text.atMost = detail::given(opt_at_most);
+    text.forbidArcs = detail::given(opt_forbid_arcs);
+    text.useArcs = detail::given(opt_use_arcs);
     return text;
 }
 
