@@ -2,24 +2,33 @@
 # Measures the counting search's clause learning on the side-constrained
 # foreign rows (bench/foreign/rows.sh): each row is counted under several
 # option sets of the learnt-clause policy (backjumping, restarts, a tighter
-# reduction schedule, no clause minimization), with the residual key. Prints
-# per row and set the user CPU seconds, the conflicts, the learnt clauses and
-# the decisions; flags a row whose sets disagree on the count.
+# reduction schedule, no clause minimization), with -engine=search (the
+# residual key). Prints per row and set the user CPU seconds, the conflicts,
+# the learnt clauses and the decisions; flags a row whose sets disagree on
+# the count.
 #
-#   bench/foreign/learning.sh [SEED] [TIMEOUT-SECONDS] [ONLY-REGEX]
+#   bench/foreign/learning.sh BUILD_DIR [--seed=N] [--timeout=S] [--only=REGEX] [--quick]
+#                             [--no-build] [--sets="default|-bj|..."]
 #
-# SETS (a "|"-separated list, "default" for no option) overrides the sets.
+# BUILD_DIR is the build folder (bench/common/setup.sh); --seed (default 1)
+# picks the random graphs and constraints; --timeout (default 60); --only
+# restricts the rows by name; --quick runs the two first side-constrained rows.
+# --sets (a "|"-separated list, "default" for no option; also the environment
+# variable SETS) overrides the option sets. Each run is made once.
 # This is a benchmark, not a test: it never fails on timing.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SEED=${1:-1}
-TIMEOUT=${2:-60}
-ONLY=${3:-.}
+SEED=1 RUNS=1 TIMEOUT=60 ONLY=.
+USES="seed timeout only"
+QUICK_ONLY='^u40-80-p20-s[0-9]+$'
 SETS=${SETS:-"default|-bj|-restart|-bj -restart|-firstReduceDB=200 -incReduceDB=50|-ccmin-mode=0"}
-BUILD="$ROOT/build-bench"
-
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null || exit 1
-cmake --build "$BUILD" -j2 --target quodrel > /dev/null || exit 1
+OWN_OPTIONS="sets"
+# shellcheck source=bench/common/setup.sh
+source "$ROOT/bench/common/setup.sh"
+bench_args "$@"
+bench_need g++ g++
+bench_need /usr/bin/time time
+bench_build quodrel
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 g++ -std=c++17 -O2 -o "$WORK/foreign-encode" "$ROOT/bench/foreign/foreign-encode.cpp" || exit 1
@@ -40,8 +49,10 @@ for row in "${ROWS[@]}"; do
   "$WORK/foreign-encode" $fargs "$P" > /dev/null || { echo "$name: foreign-encode failed"; continue; }
   first=""
   for set in "${OPTION_SETS[@]}"; do
-    opts=$set
-    [[ "$set" == "default" ]] && opts=""
+    # The counting search itself: quodrel's own choice sends these rows to
+    # the graph engine, which learns nothing.
+    opts="-engine=search $set"
+    [[ "$set" == "default" ]] && opts="-engine=search"
     # shellcheck disable=SC2086
     if ! out=$( { /usr/bin/time -f "TIME %U" timeout "$TIMEOUT" "$BUILD/quodrel" $opts "$P.cnf" "$P.map" 2>&1; } 2>&1 ); then
       printf "%-28s %-34s %14s %8s\n" "$name" "$set" - timeout

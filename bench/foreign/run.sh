@@ -16,23 +16,27 @@
 # time as a ratio to dfs-cut's, and quodrel's peak resident memory (MB) per
 # run kind.
 #
-#   bench/foreign/run.sh [SEED] [RUNS] [TIMEOUT-SECONDS] [ONLY-REGEX]
+#   bench/foreign/run.sh BUILD_DIR [--seed=N] [--runs=R] [--timeout=S] [--only=REGEX]
+#                        [--quick] [--no-build] [--no-peer=REGEX]
 #
-# SEED (default 1) picks the random graphs and constraints; RUNS (default 1);
-# TIMEOUT (default 120); ONLY-REGEX restricts the rows by name. NO_PEER (a
-# regex, default grid 8) names rows whose DFS peers would run for hours. This
-# is a benchmark, not a test: it never fails on timing.
+# BUILD_DIR is the build folder (bench/common/setup.sh); --seed (default 1)
+# picks the random graphs and constraints; --runs (default 1); --timeout
+# (default 120); --only restricts the rows by name; --quick runs a few small
+# rows. --no-peer (a regex, default grid 8; also the environment variable
+# NO_PEER) names rows whose DFS peers would run for hours. This is a
+# benchmark, not a test: it never fails on timing.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SEED=${1:-1}
-RUNS=${2:-1}
-TIMEOUT=${3:-120}
-ONLY=${4:-.}
+SEED=1 RUNS=1 TIMEOUT=120 ONLY=.
+QUICK_ONLY='^(grid6|complete12|u40-80-p20-s[0-9]+|grid6-p3-t3)$'
 NO_PEER=${NO_PEER:-^grid8}
-BUILD="$ROOT/build-bench"
-
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DQUODREL_TESTS=OFF > /dev/null || exit 1
-cmake --build "$BUILD" -j2 --target quodrel quodrel-encode > /dev/null || exit 1
+OWN_OPTIONS="no-peer"
+# shellcheck source=bench/common/setup.sh
+source "$ROOT/bench/common/setup.sh"
+bench_args "$@"
+bench_need g++ g++
+bench_need /usr/bin/time time
+bench_build quodrel quodrel-encode
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 g++ -O3 -march=native -o "$WORK/dfs" "$ROOT/bench/count/dfs.cpp" || exit 1
