@@ -490,6 +490,8 @@ PlainRecognition Recognizer::run() {
 
 }  // namespace recognition
 
-PlainRecognition recognizePlainEncoding(const Instance& in) { return recognition::Recognizer(in).run(); }
+PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults) {
+    return recognition::Recognizer(in, faults).run();
+}
 
 }  // namespace Quodrel

@@ -98,7 +98,15 @@ struct PlainRecognition {
     int rounds = 0;   // passes over the clauses
 };
 
-PlainRecognition recognizePlainEncoding(const Instance& in);
+// For tests only: deliberate faults, each making one check accept what it
+// must refuse, to show that the differential tests catch an unsound check.
+struct RecognitionFaults {
+    // A clause that propagation in R does not refute counts as shown,
+    // without the solver core's search for a path that falsifies it.
+    bool clausesShownByPropagationAlone = false;
+};
+
+PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults = RecognitionFaults());
 
 }  // namespace Quodrel
 

@@ -1,9 +1,6 @@
 // The recognizer behind recognize/PlainRecognition.h, shared by the files that
-// implement its steps: reading the form and taking samples
-// (recognize/PlainRecognition.cpp), the auxiliaries' meanings
-// (recognize/RecognitionMeanings.cpp), the clause checks against R
-// (recognize/RecognitionChecks.cpp), and the side constraints and counters
-// (recognize/RecognitionSideConstraints.cpp). Internal to those files.
+// implement its steps; each block of the class's declarations below names
+// the file that implements it. Internal to those files.
 #ifndef Quodrel_Recognizer_h
 #define Quodrel_Recognizer_h
 
@@ -14,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "recognize/Meaning.h"
 #include "recognize/PlainRecognition.h"
 #include "solver/Solver.h"
 
@@ -38,28 +36,6 @@ constexpr size_t kUndecidedPerRound = 8;
 constexpr long long kMaxArcPairs = 400000;   // pairs of arcs into one vertex
 constexpr long long kMaxLevels = 1000000;    // (vertices + arcs) x levels
 constexpr long long kMaxSignatureWords = 8000000;
-
-// The meaning of an auxiliary variable in terms of a path P; `a` and `b` as
-// the kind says.
-enum class Kind : uint8_t {
-    Const,  // false
-    Arc,    // arc a is on P
-    On,     // vertex a is on P
-    Ge,     // vertex a is on P at position b or later (b >= 1)
-    Eq,     // vertex a is on P at position b (b >= 0)
-    ArcAt,  // arc a is on P and leaves P's vertex at position b
-    Le,     // vertex a is on P at position b or earlier (0 <= b < L), as the
-            // partial sums of an at-most-one over "v is P's k-th vertex"
-    OrSet,  // P takes one of the arcs whose truth propagates auxiliary a
-    Any,    // one of the auxiliaries y with a clause "y -> a" holds (a partial
-            // sum of an at-most-one over auxiliaries)
-};
-
-struct Meaning {
-    Kind kind = Kind::Const;
-    int a = 0, b = 0;
-    bool negated = false;
-};
 
 // Assumes the literals at a new decision level of an okay solver and
 // propagates; true on a conflict. The caller reads what propagation
@@ -173,13 +149,29 @@ inline SmallClause smallClause(const std::vector<Lit>& lits) {  // lits.size() <
     return c;
 }
 
+class Signatures;
+
 class Recognizer {
 public:
-    explicit Recognizer(const Instance& in) : in(in) {}
+    Recognizer(const Instance& in, const RecognitionFaults& faults) : in(in), faults(faults) {}
     PlainRecognition run();
 
 private:
+    // A path: its first vertex and its arcs in order.
+    using Path = std::pair<int, std::vector<int>>;
+    // Per clause, its negation in R's literals (empty for side constraints).
+    struct Negations {
+        std::vector<Lit> lits;
+        std::vector<size_t> start;  // clause i's from start[i] to start[i + 1]
+        const Lit* begin(size_t i) const { return lits.data() + start[i]; }
+        const Lit* end(size_t i) const { return lits.data() + start[i + 1]; }
+        size_t size(size_t i) const { return start[i + 1] - start[i]; }
+    };
+    class MeaningRules;  // recognize/MeaningRules.cpp
+    class PathFormula;   // R (recognize/PathFormula.h)
+
     const Instance& in;
+    const RecognitionFaults faults;
     PlainRecognition result;
     int n = 0, m = 0, src = 0, tgt = 0, L = 0;
     // All-pairs mode: no fixed source or target (src and tgt are -1); each
@@ -187,7 +179,6 @@ private:
     bool ap = false;
     std::vector<int> sourceVar, sourceOfVar;
     std::vector<char> deadSource;
-    Lit sourceLit(int v, bool on) const { return makeLit(sourceVar[static_cast<size_t>(v)], !on); }
     std::vector<int> arcVar, from, to, arcOfVar, auxOfVar, auxVars;
     std::vector<std::vector<int>> inArcs, outArcs;
     std::vector<int> distToTarget;  // per vertex, in arcs (for randomPath)
@@ -224,33 +215,68 @@ private:
     // negation of an auxiliary that means "v is on P"): "not all of these
     // vertices on the path". The graph engines take it over arcs.
     std::vector<char> isSide;
-    bool sideClause(const std::vector<Lit>& c) const;
-    void tieVertexAuxiliaries();
     // Per auxiliary: the vertex v it was shown equal to "v is on P" for in
     // every model (-1: none), for the tables or for the side constraints
     // over vertices.
     std::vector<int> tied;
-    bool tiedTo(int k, int v);
-    std::vector<int> coveredVertices(size_t k) const;
-    bool translateSide();
-    // Side constraints through auxiliaries of their own (graph/
+    // Side constraints through auxiliaries of their own (recognize/
     // PlainRecognition.h, item 4): per auxiliary, whether it is one of their
     // own, and its value at level 0 (-1: none); per clause, whether it is
     // one. The vertex auxiliaries they use are in `tied`.
     std::vector<char> ownAux, tableClause;
     std::vector<signed char> fixedValue;
-    bool findTableConstraints();
-    bool readTables();
     // Sequential counters over arcs ("at most k of these arcs", with
     // auxiliaries of their own), per auxiliary and per clause.
     std::vector<char> counterAux, counterClause;
-    bool findArcCounters();
-    int matchCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
-                     std::vector<int>& xs) const;
     struct {
         int tables = 0, bound = -1;  // tables read from counters; the least bound (-1: none)
     } counters;
 
+    // ---- PlainRecognition.cpp: the form, the formula, the walk checks, the
+    // samples, and the rounds (`run`).
+    bool readForm();
+    bool loadFormula();
+    bool walksAreSimplePathsToTheTarget();
+    bool walksAreSimplePathsFromOneSource();
+    bool atMostOneShown(const std::vector<Lit>& xs, const char* why, long long& pairs);
+    bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
+    bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
+    bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
+
+    // ---- RecognitionMeanings.cpp: the auxiliaries' meanings off the
+    // samples, and the ties to vertices.
+    bool findMeanings();
+    void findSums();
+    void readAuxiliaryValues(size_t W, std::vector<uint64_t>& valueSig) const;
+    bool meaningsOffSamples(const Signatures& sig, const std::vector<uint64_t>& valueSig,
+                            std::vector<uint64_t>& auxSig);
+    void meaningsOfTableClauses();
+    void tieVertexAuxiliaries();
+    bool tiedTo(int k, int v);
+    std::vector<int> coveredVertices(size_t k) const;
+
+    // ---- MeaningRules.cpp: the rules that refine the meanings.
+    void applyMeaningRules(const Signatures& sig, const std::vector<uint64_t>& valueSig,
+                           const std::vector<uint64_t>& auxSig);
+
+    // ---- RecognitionChecks.cpp: the clause checks against R (built in
+    // PathFormula.cpp), and the side constraints over arcs.
+    bool checkClauses(std::vector<Path>& counterexamples);
+    bool refuteByPropagation(Solver& s, const Negations& neg, const SmallClauses& small, std::vector<char>& shown);
+    bool searchCounterexamples(PathFormula& R, const Negations& neg, const std::vector<char>& shown,
+                               std::vector<Path>& counterexamples);
+    bool sideClause(const std::vector<Lit>& c) const;
+    bool translateSide();
+
+    // ---- RecognitionSideConstraints.cpp: side constraints through
+    // auxiliaries of their own, and counters over arcs.
+    bool findTableConstraints();
+    bool readTables();
+    bool findArcCounters();
+    int matchCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
+                     std::vector<int>& xs) const;
+
+    // ---- Here: failing, the budgets, and calls of the solver core.
     bool fail(const std::string& why) {
         result.why = why;
         return false;
@@ -278,30 +304,8 @@ private:
         return fail(unknown ? "a check ran past its budget" : why);
     }
     Lit arcLit(int a, bool on) const { return makeLit(arcVar[static_cast<size_t>(a)], !on); }
-
-    bool readForm();
-    bool loadFormula();
-    bool walksAreSimplePathsToTheTarget();
-    bool walksAreSimplePathsFromOneSource();
-    bool atMostOneShown(const std::vector<Lit>& xs, const char* why, long long& pairs);
-    bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
-    bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
-    bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
-    bool findMeanings();
-    // A path: its first vertex and its arcs in order.
-    using Path = std::pair<int, std::vector<int>>;
-    bool checkClauses(std::vector<Path>& counterexamples);
-    // Per clause, its negation in R's literals (empty for side constraints).
-    struct Negations {
-        std::vector<Lit> lits;
-        std::vector<size_t> start;  // clause i's from start[i] to start[i + 1]
-        const Lit* begin(size_t i) const { return lits.data() + start[i]; }
-        const Lit* end(size_t i) const { return lits.data() + start[i + 1]; }
-        size_t size(size_t i) const { return start[i + 1] - start[i]; }
-    };
-    bool refuteByPropagation(Solver& s, const Negations& neg, const SmallClauses& small, std::vector<char>& shown);
+    Lit sourceLit(int v, bool on) const { return makeLit(sourceVar[static_cast<size_t>(v)], !on); }
 };
-
 
 }  // namespace recognition
 }  // namespace Quodrel
