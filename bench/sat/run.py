@@ -2,7 +2,12 @@
 """Times quodrel-sat against picosat and cadical (Debian packages, run as
 black boxes) on generated instances and prints a table of median times.
 
-  bench/sat/run.py [--seed N] [--runs R] [--timeout S] [--tool PATH] [--big] [--only PREFIX]
+  bench/sat/run.py [BUILD_DIR] [--seed N] [--runs R] [--timeout S] [--tool PATH] [--big] [--only REGEX]
+
+(bench/sat/run.sh BUILD_DIR builds quodrel-sat there first and runs this.)
+BUILD_DIR (default build/ of this checkout) is where tools/quodrel-sat is
+found, unless --tool names it; --only keeps the instances whose name matches
+the regex.
 
 Instances: uniform random 3-SAT with 200 to 300 variables at clause ratio
 4.26 (two seeds per size, one for 275 and 300), pigeon-hole 8 (9 with --big),
@@ -15,6 +20,7 @@ the timeout counts as the timeout. This is a benchmark, not a test.
 import argparse
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -106,13 +112,16 @@ def run_once(cmd, timeout):
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"), help="the build folder")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--timeout", type=float, default=120.0)
-    ap.add_argument("--tool", default=os.path.join(ROOT, "build", "tools", "quodrel-sat"))
+    ap.add_argument("--tool", help="quodrel-sat (default: BUILD_DIR/tools/quodrel-sat)")
     ap.add_argument("--big", action="store_true", help="add pigeon-hole 9")
-    ap.add_argument("--only", default="", help="run only the instances whose name starts with this")
+    ap.add_argument("--only", default="", help="run only the instances whose name matches this regex")
     args = ap.parse_args()
+    if args.tool is None:
+        args.tool = os.path.join(args.build, "tools", "quodrel-sat")
 
     solvers = [("quodrel-sat", [args.tool])]
     for name, cmd in (("picosat", ["picosat"]), ("cadical", ["cadical", "-q"])):
@@ -120,6 +129,8 @@ def main():
             solvers.append((name, cmd))
         else:
             print("c %s not found (apt-get install -y %s); skipped" % (name, name), file=sys.stderr)
+    if len(solvers) == 1:
+        print("c no peer solver installed: the table shows quodrel-sat's times alone", file=sys.stderr)
     if not os.access(args.tool, os.X_OK):
         sys.exit("quodrel-sat not found at %s (build first, or pass --tool)" % args.tool)
 
@@ -131,7 +142,7 @@ def main():
         print("-" * len(header))
         ratios = {s: [] for s, _ in solvers[1:]}
         for name, path in instances(args.seed, args.big, tmp):
-            if not name.startswith(args.only):
+            if not re.search(args.only, name):
                 continue
             medians, answers = {}, set()
             for s, cmd in solvers:
@@ -150,6 +161,8 @@ def main():
                 row += " %14.2f" % r
             print(row, flush=True)
         print("-" * len(header))
+        if len(solvers) == 1:
+            return
         foot = "%-29s" % "geometric mean of ratios" + " " * (13 * len(solvers))
         for s, _ in solvers[1:]:
             rs = ratios[s]
