@@ -8,11 +8,11 @@
 // reported on standard error and its literals join the next line's clause,
 // and a "p" line that is not a "p cnf" header is reported and skipped; a last clause left
 // open at the end of the file is still a clause. Each finished clause goes
-// through addClause, which sorts it, drops duplicate and false literals,
-// skips satisfied clauses and tautologies, fixes units in `assigns` and
-// otherwise stores the clause. Once the formula is known to be
-// unsatisfiable the rest of the file is not read: nothing in it can change a
-// count of zero.
+// through addClause, which records the variables it mentions, sorts it,
+// drops duplicate and false literals, skips satisfied clauses and
+// tautologies, fixes units in `assigns` and otherwise stores the clause. Once
+// the formula is known to be unsatisfiable the rest of the file is not read:
+// nothing in it can change a count of zero.
 //
 // Tables follow what the file uses, not what its header claims: a header
 // count up to kDenseLimit sizes `assigns` as written (variables in no clause
@@ -88,6 +88,7 @@ Instance::Instance()
 void Instance::loadCNF(std::istream& in, const std::string& file) {
     units.clear();
     learnts.clear();
+    mentioned.clear();
     clausePrefixHash.clear();
     rawTail.clear();
     usedBeforeTail.clear();
@@ -193,6 +194,14 @@ void Instance::useVariable(int x, long readSoFar, const char* unit, const InputL
 }
 
 bool Instance::addClause(std::vector<Sat::Lit>& lits) {
+    // Before anything is dropped: a satisfied clause or a tautology still
+    // mentions its variables (the counting semantics asks what the input
+    // mentions, not what survives).
+    for (Sat::Lit p : lits) {
+        const size_t x = static_cast<size_t>(Sat::var(p));
+        if (x >= mentioned.size()) mentioned.resize(x + 1, 0);
+        mentioned[x] = 1;
+    }
     if (lits.empty()) {
         unsat = true;
         return false;

@@ -68,6 +68,14 @@ public:
     std::vector<Sat::Lit> units;
     int nFreeVars;
     std::vector<Sat::Lit> fixedEdges;
+    // Per variable: does a clause of the input mention it (a clause the
+    // reader found satisfied or tautological too)? A graph variable that no
+    // clause of the input mentions is free and doubles the count; one that
+    // only simplification leaves unmentioned stays an arc (or a vertex
+    // variable) that a path uses or not. Compaction renumbers it with the
+    // variables; shorter than nVars where the instance was built in memory
+    // (the preprocessor adds what the clauses then mention).
+    std::vector<char> mentioned;
 
     // ---- graph
     int nVertices;

@@ -14,7 +14,10 @@
 // mentions. The map lists each of them as a loop on vertex 1: the next run's
 // simplification finds them unmentioned and unfixed, counts them as free
 // again and drops their loops before counting, so they multiply the count by
-// the same 2^nFreeVars and never become edges of the search.
+// the same 2^nFreeVars and never become edges of the search. An arc whose
+// clauses simplification removed although the input mentioned it is no free
+// variable: it keeps its edge line, and the simplified CNF mentions it in a
+// tautology (io/CnfWriter.cpp), so that the next run counts it as an arc too.
 //
 // The rewrite leaves the target without a vertex when no remaining edge
 // touches it (no path can reach it); the map then adds one isolated vertex as

@@ -4,7 +4,8 @@
 // "ppreps" rounds of equivalent-literal merging, variable elimination and
 // strengthening (stopping at a fixpoint, when the clause count grows by more
 // than 10 per cent, or at the time limit), pruning of long learnt clauses, a
-// bounded SAT search with probing, and the graph rewrite. Every step leaves
+// bounded SAT search with probing, and the graph rewrite (the arcs that no
+// counted path can use made false, then the forced arcs contracted). Every step leaves
 // the clause lists in normal form (sorted clauses, sorted lists without
 // duplicates, no subsumed clause) and the variables compacted, graph
 // variables first.
@@ -12,7 +13,12 @@
 // Soundness for counting: each step keeps the model count projected onto
 // the graph variables, up to the factor 2^nFreeVars for graph variables left
 // unconstrained (see the essays of the steps). Learnt clauses are implied, so
-// pruning them changes nothing.
+// pruning them changes nothing. For a path count (SimplifyForPaths) a free
+// graph variable is one that no clause of the input mentions, noted first
+// from the instance as handed in: one that only simplification leaves
+// unmentioned is still an arc or vertex variable that a path uses or not, and
+// the graph rewrite makes false the arcs that no counted path can use, which
+// keeps the path count (unusable.cpp).
 //
 // Cost: dominated by the probing solvers; the time limit is checked between
 // steps only, so a started step always finishes.
@@ -58,12 +64,10 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
            static_cast<int>(in.clauses.size()));
     fflush(stdout);
     if (in.unsat) return false;
+    if (forPaths) noteMentions();
 
     if (!SAT_FLE(false)) return false;
-    if (in.nVars > varLimit) {
-        compactGraph();
-        return true;
-    }
+    if (in.nVars > varLimit) return rewriteGraph();
     if (doStrengthen && !Strengthen()) return false;
 
     const size_t c0 = in.clauses.size();
@@ -118,7 +122,7 @@ bool Preprocessor::Simplify(Quodrel::Instance* instance) {
         size_t maxLen = std::max<size_t>(3, in.clauses.size() / static_cast<size_t>(in.nVars) + 1);
         dropLongerThan(in.learnts, maxLen);
     }
-    compactGraph();
+    if (!rewriteGraph()) return false;
     logLine("Simp");
     ins = nullptr;
     return true;
@@ -138,6 +142,28 @@ void Preprocessor::finish(TestSolver& solver, bool exportLearnts) {
     kit::SortAndDedup(ins->learnts);
     if (ins->unsat) return;
     Subsume();
+}
+
+bool Preprocessor::rewriteGraph() {
+    if (forPaths && !FalsifyUnusableArcs()) return false;
+    compactGraph();
+    return true;
+}
+
+bool Preprocessor::SimplifyForPaths(Quodrel::Instance* instance) {
+    forPaths = true;
+    const bool result = Simplify(instance);
+    forPaths = false;
+    return result;
+}
+
+void Preprocessor::noteMentions() {
+    Quodrel::Instance& in = *ins;
+    if (static_cast<int>(in.mentioned.size()) < in.nVars) in.mentioned.resize(static_cast<size_t>(in.nVars), 0);
+    for (const ClauseList* list : {&in.clauses, &in.learnts})
+        for (const LitList& c : *list)
+            for (Sat::Lit p : c) in.mentioned[static_cast<size_t>(Sat::var(p))] = 1;
+    for (Sat::Lit p : in.units) in.mentioned[static_cast<size_t>(Sat::var(p))] = 1;
 }
 
 bool Preprocessor::settled(TestSolver& solver) {

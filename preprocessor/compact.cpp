@@ -6,15 +6,25 @@
 // their old order, then the auxiliary variables in their old order), and the
 // edges and vertex variables follow the new numbering. An edge whose variable
 // became fixed is recorded in fixedEdges; a graph variable that is neither
-// fixed nor mentioned is counted in nFreeVars. At the end of the pipeline
-// compactGraph contracts the edges fixed to true, drops every edge without a
-// variable and renumbers the vertices densely, the source first.
+// fixed nor mentioned is counted in nFreeVars, except, for a path count, when
+// a clause of the input mentioned it: then it keeps its number (and its
+// edge), for no clause constrains it any more but it is still an arc that a
+// counted path takes (true) or leaves (false), never a factor 2. At the end
+// of the pipeline, for a path count, the arcs that no counted path can use
+// are made false (unusable.cpp); then compactGraph contracts the edges fixed
+// to true, drops every edge without a variable and renumbers the vertices
+// densely, the source first. For a path count contraction relies on what
+// FalsifyUnusableArcs settles: the forced edges form disjoint chains, no
+// other edge enters a chain but at its first vertex or leaves it but at its
+// last, and every counted path passes each chain.
 //
 // Soundness for counting: a fixed variable has one value in every model, so
 // removing it does not change the projected count; an unmentioned graph
 // variable takes both values in every model, which the factor 2^nFreeVars
-// restores; renaming is one-to-one. Every fixed graph variable becomes a graph
-// change (a contracted or a dropped edge), so formula and graph agree.
+// restores (for a path count, only one the input leaves unmentioned is free
+// by the counting semantics); renaming is one-to-one. Every fixed graph
+// variable becomes a graph change (a contracted or a dropped edge), so
+// formula and graph agree.
 //
 // Cost: linear in the clause lists plus variables, edges and vertices.
 //
@@ -120,7 +130,12 @@ void Preprocessor::Compact(const Sat::vec<lbool>& levelZero) {
             else
                 auxiliary.push_back(v);
         } else if (graph && undefinedValue(values[v])) {
-            in.nFreeVars++;
+            // Free only when the input never mentioned it; one whose clauses
+            // simplification removed is still an arc a path takes or not.
+            if (forPaths && v < static_cast<int>(in.mentioned.size()) && in.mentioned[v])
+                varMap[v] = next++;
+            else
+                in.nFreeVars++;
         }
     }
     in.nPVars = next;
@@ -128,6 +143,12 @@ void Preprocessor::Compact(const Sat::vec<lbool>& levelZero) {
     in.nVars = next;
     in.isGraphVar.assign(in.nVars, false);
     for (int v = 0; v < in.nPVars; v++) in.isGraphVar[v] = true;
+    if (!in.mentioned.empty()) {
+        std::vector<char> mentioned(in.nVars, 0);
+        for (int v = 0; v < n && v < static_cast<int>(in.mentioned.size()); v++)
+            if (varMap[v] >= 0) mentioned[varMap[v]] = in.mentioned[v];
+        in.mentioned.swap(mentioned);
+    }
 
     RewriteClauses(in.clauses, varMap);
     RewriteClauses(in.learnts, varMap);

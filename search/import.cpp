@@ -12,8 +12,9 @@
 // Soundness guards: the index and the solver's variables are sized to cover
 // every variable and vertex the instance mentions, so an instance that skipped
 // compaction (an early stop of the preprocessor) cannot index out of range;
-// an edge variable that no clause mentions is simply free, which is what the
-// count means for it. A clause that compaction left empty, or a unit that
+// an edge variable that no clause mentions (the input did, and
+// simplification kept it as an arc) is an arc like any other: the walk makes
+// it true to take it, and the leaf test finds it false off the path. A clause that compaction left empty, or a unit that
 // contradicts another, makes the formula unsatisfiable and the count 0; a
 // one-literal clause is put on the trail like a unit. Such clauses cannot be
 // attached (attachment watches two literals).

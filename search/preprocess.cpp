@@ -38,7 +38,7 @@ bool Counter::preprocess() {
     // simplification blurs its shape; only the counting search asks, so a
     // run on the graph engines never pays for it.
     if (arcKeyNeeded < 0) arcKeyNeeded = needsArcKey() ? 1 : 0;
-    satisfiable = preprocessor.Simplify(&instance) && !instance.unsat;
+    satisfiable = preprocessor.SimplifyForPaths(&instance) && !instance.unsat;
     if (instance.unsat) {
         count = 0;
         state = 3;
