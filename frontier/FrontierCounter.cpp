@@ -782,6 +782,159 @@ public:
     }
 };
 
+// The items' plan for a sweep: per step (item in the order) its slots and
+// clause literals, the frontier's layout in a key, and per clause where it
+// opens and closes.
+struct SweepPlan {
+    std::vector<Step> steps;
+    std::vector<int> litSlot, closeSlot;
+    std::vector<char> litPositive;
+    std::vector<std::vector<int>> clauseSlot;       // per clause: its slot
+    std::vector<int> clauseFirst, clauseLast;        // per clause: its first and last step
+    std::vector<int> itemPos;                        // per item: its step
+    std::vector<int> vertexLast;                     // per vertex: its last step (-1: none)
+    std::vector<std::vector<int>> litClauses;        // per step: the clauses it is a literal of
+    std::vector<std::vector<char>> litSigns;         // ... and whether positively
+    std::vector<std::vector<int>> closesAt, opensAt;  // per step: the clauses closing, opening
+    std::vector<std::vector<uint64_t>> openAfter;    // per step: the clause slots open after it
+    int nSlots = 0, nCSlots = 0;
+    Layout lay;
+    int keyWords = 0;
+};
+
+// Where each item, vertex and clause comes in the order.
+void placeItems(const FrontierPlan& pl, SweepPlan& sp) {
+    const FrontierInput& in = pl.input;
+    const size_t m = pl.itemOrder.size();
+    std::vector<int> first(static_cast<size_t>(in.nVertices), -1);
+    sp.vertexLast.assign(static_cast<size_t>(in.nVertices), -1);
+    sp.itemPos.assign(in.items.size(), -1);
+    for (size_t i = 0; i < m; i++) {
+        int e = pl.itemOrder[i];
+        sp.itemPos[static_cast<size_t>(e)] = static_cast<int>(i);
+        for (int w : {in.items[static_cast<size_t>(e)].u, in.items[static_cast<size_t>(e)].v}) {
+            if (first[static_cast<size_t>(w)] < 0) first[static_cast<size_t>(w)] = static_cast<int>(i);
+            sp.vertexLast[static_cast<size_t>(w)] = static_cast<int>(i);
+        }
+    }
+    const size_t nc = in.clauses.size();
+    sp.clauseFirst.assign(nc, static_cast<int>(m));
+    sp.clauseLast.assign(nc, -1);
+    sp.litClauses.assign(m, {});
+    sp.litSigns.assign(m, {});
+    sp.closesAt.assign(m, {});
+    sp.opensAt.assign(m, {});
+    for (size_t c = 0; c < nc; c++) {
+        for (int l : in.clauses[c]) {
+            int pos = sp.itemPos[static_cast<size_t>((l > 0 ? l : -l) - 1)];
+            sp.clauseFirst[c] = std::min(sp.clauseFirst[c], pos);
+            sp.clauseLast[c] = std::max(sp.clauseLast[c], pos);
+            sp.litClauses[static_cast<size_t>(pos)].push_back(static_cast<int>(c));
+            sp.litSigns[static_cast<size_t>(pos)].push_back(l > 0 ? 1 : 0);
+        }
+        sp.opensAt[static_cast<size_t>(sp.clauseFirst[c])].push_back(static_cast<int>(c));
+        sp.closesAt[static_cast<size_t>(sp.clauseLast[c])].push_back(static_cast<int>(c));
+    }
+}
+
+// Takes the lowest free slot (a new one when none is free).
+int takeSlot(std::vector<int>& free, int& count) {
+    if (free.empty()) free.push_back(count++);
+    std::sort(free.begin(), free.end(), std::greater<int>());
+    int s = free.back();
+    free.pop_back();
+    return s;
+}
+
+// The steps: a vertex holds a slot from its first item to its last, a
+// clause from its first item to its last.
+void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
+    const FrontierInput& in = pl.input;
+    const size_t m = pl.itemOrder.size();
+    sp.steps.assign(m, Step());
+    sp.clauseSlot.assign(in.clauses.size(), std::vector<int>(1, -1));
+    sp.openAfter.assign(m, std::vector<uint64_t>(kMaxKeyWords, 0));
+    std::vector<int> vslot(static_cast<size_t>(in.nVertices), -1);
+    std::vector<int> freeV, freeC;
+    std::vector<uint64_t> openNow(kMaxKeyWords, 0);
+    for (size_t i = 0; i < m; i++) {
+        const FrontierItem& it = in.items[static_cast<size_t>(pl.itemOrder[i])];
+        Step& st = sp.steps[i];
+        st.u = it.u;
+        st.v = it.v;
+        st.mult = it.mult;
+        for (int w : {it.u, it.v})
+            if (vslot[static_cast<size_t>(w)] < 0) vslot[static_cast<size_t>(w)] = takeSlot(freeV, sp.nSlots);
+        st.a = vslot[static_cast<size_t>(it.u)];
+        st.b = vslot[static_cast<size_t>(it.v)];
+        st.leaveA = sp.vertexLast[static_cast<size_t>(it.u)] == static_cast<int>(i);
+        st.leaveB = sp.vertexLast[static_cast<size_t>(it.v)] == static_cast<int>(i);
+        for (int c : sp.opensAt[i]) sp.clauseSlot[static_cast<size_t>(c)][0] = takeSlot(freeC, sp.nCSlots);
+        st.litBegin = static_cast<int>(sp.litSlot.size());
+        for (size_t k = 0; k < sp.litClauses[i].size(); k++) {
+            sp.litSlot.push_back(sp.clauseSlot[static_cast<size_t>(sp.litClauses[i][k])][0]);
+            sp.litPositive.push_back(sp.litSigns[i][k]);
+        }
+        st.litEnd = static_cast<int>(sp.litSlot.size());
+        st.closeBegin = static_cast<int>(sp.closeSlot.size());
+        for (int c : sp.closesAt[i]) sp.closeSlot.push_back(sp.clauseSlot[static_cast<size_t>(c)][0]);
+        st.closeEnd = static_cast<int>(sp.closeSlot.size());
+        if (st.leaveA) freeV.push_back(st.a);
+        if (st.leaveB && st.b != st.a) freeV.push_back(st.b);
+        for (int c : sp.opensAt[i]) {
+            int s = sp.clauseSlot[static_cast<size_t>(c)][0];
+            if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] |= 1ull << (s & 63);
+        }
+        for (int c : sp.closesAt[i]) {
+            int s = sp.clauseSlot[static_cast<size_t>(c)][0];
+            freeC.push_back(s);
+            if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] &= ~(1ull << (s & 63));
+        }
+        sp.openAfter[i] = openNow;
+    }
+}
+
+// The key layout: the slot codes, the clause bits, the done bit. False when
+// the frontier does not fit a key.
+bool layOut(bool undirected, SweepPlan& sp) {
+    Layout& lay = sp.lay;
+    lay.slots = sp.nSlots;
+    int labels = sp.nSlots / 2;
+    int maxCode = undirected ? kFirstLabel + labels - 1 : kFirstLabel + 2 * labels - 1;
+    maxCode = std::max(maxCode, 3);
+    lay.bits = 1;
+    while ((1 << lay.bits) <= maxCode) lay.bits++;
+    lay.clauseBits = sp.nCSlots;
+    lay.doneBit = sp.nSlots * lay.bits + sp.nCSlots;
+    int totalBits = lay.doneBit + 1;
+    sp.keyWords = (totalBits + 63) / 64;
+    // The clause bits are addressed relative to the slot codes.
+    return sp.nSlots <= kMaxSlots && sp.keyWords <= kMaxKeyWords && sp.nCSlots <= 64 * kMaxKeyWords;
+}
+
+// The sweep for a key of sp.keyWords words; takes the plan's tables.
+std::unique_ptr<SweepBase> makeSweep(const FrontierPlan& pl, SweepPlan& sp, size_t lengths, FrontierCounter& owner,
+                                     volatile bool* interrupt, uint64_t budget, int threads) {
+    std::unique_ptr<SweepBase> sweep;
+    auto build = [&](auto* tag) {
+        using E = std::remove_pointer_t<decltype(tag)>;
+        auto* e = new E(pl, sp.lay, std::move(sp.steps), std::move(sp.litSlot), std::move(sp.litPositive),
+                        std::move(sp.closeSlot), sp.clauseSlot, lengths, owner, interrupt, budget, threads);
+        e->clauseFirst = std::move(sp.clauseFirst);
+        e->clauseLast = std::move(sp.clauseLast);
+        e->itemPos = std::move(sp.itemPos);
+        e->openAfter = std::move(sp.openAfter);
+        sweep.reset(e);
+    };
+    switch (sp.keyWords) {
+        case 1: build(static_cast<Sweep<1>*>(nullptr)); break;
+        case 2: build(static_cast<Sweep<2>*>(nullptr)); break;
+        case 3: build(static_cast<Sweep<3>*>(nullptr)); break;
+        default: build(static_cast<Sweep<4>*>(nullptr)); break;
+    }
+    return sweep;
+}
+
 }  // namespace
 
 FrontierCounter::FrontierCounter(const PathProblem& p, uint64_t budgetBytes, volatile bool* interrupt)
@@ -805,127 +958,19 @@ bool FrontierCounter::count(mpz_class& result) {
     std::vector<mpz_class> counted(lengths);
 
     if (frontier) {
-        // Slots: a vertex holds one from its first item to its last, a
-        // clause from its first item to its last.
-        const size_t m = pl.itemOrder.size();
-        std::vector<int> first(static_cast<size_t>(in.nVertices), -1), last(static_cast<size_t>(in.nVertices), -1);
-        std::vector<int> itemPos(in.items.size(), -1);
-        for (size_t i = 0; i < m; i++) {
-            int e = pl.itemOrder[i];
-            itemPos[static_cast<size_t>(e)] = static_cast<int>(i);
-            for (int w : {in.items[static_cast<size_t>(e)].u, in.items[static_cast<size_t>(e)].v}) {
-                if (first[static_cast<size_t>(w)] < 0) first[static_cast<size_t>(w)] = static_cast<int>(i);
-                last[static_cast<size_t>(w)] = static_cast<int>(i);
-            }
-        }
-        const size_t nc = in.clauses.size();
-        std::vector<int> cFirst(nc, static_cast<int>(m)), cLast(nc, -1);
-        std::vector<std::vector<std::pair<int, bool>>> litsAt(m);  // (clause, positive)
-        std::vector<std::vector<int>> closesAt(m), opensAt(m);
-        for (size_t c = 0; c < nc; c++) {
-            for (int l : in.clauses[c]) {
-                int pos = itemPos[static_cast<size_t>((l > 0 ? l : -l) - 1)];
-                cFirst[c] = std::min(cFirst[c], pos);
-                cLast[c] = std::max(cLast[c], pos);
-                litsAt[static_cast<size_t>(pos)].push_back({static_cast<int>(c), l > 0});
-            }
-            opensAt[static_cast<size_t>(cFirst[c])].push_back(static_cast<int>(c));
-            closesAt[static_cast<size_t>(cLast[c])].push_back(static_cast<int>(c));
-        }
-        std::vector<Step> steps(m);
-        std::vector<int> litSlot, closeSlot;
-        std::vector<char> litPositive;
-        std::vector<std::vector<int>> clauseSlot(nc, std::vector<int>(1, -1));
-        std::vector<int> vslot(static_cast<size_t>(in.nVertices), -1);
-        std::vector<int> freeV, freeC;
-        int nSlots = 0, nCSlots = 0;
-        std::vector<std::vector<uint64_t>> openAfter(m, std::vector<uint64_t>(kMaxKeyWords, 0));
-        std::vector<uint64_t> openNow(kMaxKeyWords, 0);
-        bool tooWide = false;
-        for (size_t i = 0; i < m; i++) {
-            const FrontierItem& it = in.items[static_cast<size_t>(pl.itemOrder[i])];
-            Step& st = steps[i];
-            st.u = it.u;
-            st.v = it.v;
-            st.mult = it.mult;
-            for (int w : {it.u, it.v}) {
-                size_t ww = static_cast<size_t>(w);
-                if (vslot[ww] >= 0) continue;
-                if (freeV.empty()) freeV.push_back(nSlots++);
-                std::sort(freeV.begin(), freeV.end(), std::greater<int>());
-                vslot[ww] = freeV.back();
-                freeV.pop_back();
-            }
-            st.a = vslot[static_cast<size_t>(it.u)];
-            st.b = vslot[static_cast<size_t>(it.v)];
-            st.leaveA = last[static_cast<size_t>(it.u)] == static_cast<int>(i);
-            st.leaveB = last[static_cast<size_t>(it.v)] == static_cast<int>(i);
-            for (int c : opensAt[i]) {
-                if (freeC.empty()) freeC.push_back(nCSlots++);
-                std::sort(freeC.begin(), freeC.end(), std::greater<int>());
-                clauseSlot[static_cast<size_t>(c)][0] = freeC.back();
-                freeC.pop_back();
-            }
-            st.litBegin = static_cast<int>(litSlot.size());
-            for (auto& lp : litsAt[i]) {
-                litSlot.push_back(clauseSlot[static_cast<size_t>(lp.first)][0]);
-                litPositive.push_back(lp.second ? 1 : 0);
-            }
-            st.litEnd = static_cast<int>(litSlot.size());
-            st.closeBegin = static_cast<int>(closeSlot.size());
-            for (int c : closesAt[i]) closeSlot.push_back(clauseSlot[static_cast<size_t>(c)][0]);
-            st.closeEnd = static_cast<int>(closeSlot.size());
-            if (st.leaveA) freeV.push_back(st.a);
-            if (st.leaveB && st.b != st.a) freeV.push_back(st.b);
-            for (int c : opensAt[i]) {
-                int s = clauseSlot[static_cast<size_t>(c)][0];
-                if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] |= 1ull << (s & 63);
-            }
-            for (int c : closesAt[i]) {
-                int s = clauseSlot[static_cast<size_t>(c)][0];
-                freeC.push_back(s);
-                if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] &= ~(1ull << (s & 63));
-            }
-            openAfter[i] = openNow;
-        }
-        if (nSlots > kMaxSlots) tooWide = true;
-        Layout lay;
-        lay.slots = nSlots;
-        int labels = nSlots / 2;
-        int maxCode = in.undirected ? kFirstLabel + labels - 1 : kFirstLabel + 2 * labels - 1;
-        maxCode = std::max(maxCode, 3);
-        lay.bits = 1;
-        while ((1 << lay.bits) <= maxCode) lay.bits++;
-        lay.clauseBits = nCSlots;
-        lay.doneBit = nSlots * lay.bits + nCSlots;
-        int totalBits = lay.doneBit + 1;
-        keyWords = (totalBits + 63) / 64;
-        // The clause bits are addressed relative to the slot codes.
-        if (keyWords > kMaxKeyWords || nCSlots > 64 * kMaxKeyWords) tooWide = true;
-        if (tooWide) {
+        SweepPlan sp;
+        placeItems(pl, sp);
+        assignSlots(pl, sp);
+        const bool fits = layOut(in.undirected, sp);
+        keyWords = sp.keyWords;
+        if (!fits) {
             status = Status::OutOfBudget;
             result = 0;
             byLength.clear();
             return false;
         }
         const int nThreads = std::max(1, std::min(threads, kMaxThreads));
-        std::unique_ptr<SweepBase> sweep;
-        auto build = [&](auto* tag) {
-            using E = std::remove_pointer_t<decltype(tag)>;
-            auto* e = new E(pl, lay, steps, litSlot, litPositive, closeSlot, clauseSlot, lengths, *this,
-                            interruptFlag, budget, nThreads);
-            e->clauseFirst = cFirst;
-            e->clauseLast = cLast;
-            e->itemPos = itemPos;
-            e->openAfter = openAfter;
-            sweep.reset(e);
-        };
-        switch (keyWords) {
-            case 1: build(static_cast<Sweep<1>*>(nullptr)); break;
-            case 2: build(static_cast<Sweep<2>*>(nullptr)); break;
-            case 3: build(static_cast<Sweep<3>*>(nullptr)); break;
-            default: build(static_cast<Sweep<4>*>(nullptr)); break;
-        }
+        std::unique_ptr<SweepBase> sweep = makeSweep(pl, sp, lengths, *this, interruptFlag, budget, nThreads);
         status = sweep->run(counted);
         transitions = sweep->transitions();
         if (progress) progress->finish();

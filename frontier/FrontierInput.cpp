@@ -49,98 +49,81 @@ int reachableVertices(const FrontierInput& in, int start) {
     return best;
 }
 
-}  // namespace
+// What the fold knows of the problem on its way.
+struct Fold {
+    const PathProblem& p;
+    const int n;
+    const size_t m;
+    std::vector<int> pre;       // the prefix's vertices from its start
+    std::vector<char> arcTrue;  // the prefix's arcs
+    int start = -1, target = -1;
+    std::vector<char> gone;   // vertices the prefix has used up (all of it but its end)
+    bool finished = false;    // the fixed part is the whole path
+    std::vector<char> value;  // per arc: 1 true, 0 false, 2 free
+    std::vector<std::vector<int>> clauses;  // side clauses over free arcs
+    bool allFalseOk = true;                 // all free arcs false satisfy every clause
 
-FrontierInput makeFrontierInput(const PathProblem& p) {
-    FrontierInput in;
-    const int n = p.nVertices;
-    const size_t m = p.arcFrom.size();
-    in.nVertices = n;
-    in.allPairs = p.allPairs;
-    if (n <= 0) {
-        in.infeasible = true;
-        return in;
-    }
-    auto validVertex = [n](int v) { return v >= 0 && v < n; };
-    if (!p.allPairs && (!validVertex(p.source) || !validVertex(p.target))) {
-        in.infeasible = true;
-        return in;
-    }
+    explicit Fold(const PathProblem& problem)
+        : p(problem), n(problem.nVertices), m(problem.arcFrom.size()), arcTrue(m, 0) {}
+    bool validVertex(int v) const { return v >= 0 && v < n; }
+};
 
-    // The prefix: its vertices from its start; each arc must leave where the
-    // previous one entered, visit a new vertex and not be removed.
-    std::vector<int> pre;
-    std::vector<char> arcTrue(m, 0);
-    if (p.prefixStart >= 0) {
-        if (!validVertex(p.prefixStart) || (!p.allPairs && p.prefixStart != p.source)) {
-            in.infeasible = true;
-            return in;
-        }
-        pre.push_back(p.prefixStart);
-        std::vector<char> seen(static_cast<size_t>(n), 0);
-        seen[static_cast<size_t>(p.prefixStart)] = 1;
-        for (int a : p.prefixArcs) {
-            if (a < 0 || static_cast<size_t>(a) >= m || p.arcFrom[static_cast<size_t>(a)] != pre.back() ||
-                (!p.arcRemoved.empty() && p.arcRemoved[static_cast<size_t>(a)])) {
-                in.infeasible = true;
-                return in;
-            }
-            int w = p.arcTo[static_cast<size_t>(a)];
-            if (!validVertex(w) || seen[static_cast<size_t>(w)]) {
-                in.infeasible = true;
-                return in;
-            }
-            seen[static_cast<size_t>(w)] = 1;
-            arcTrue[static_cast<size_t>(a)] = 1;
-            pre.push_back(w);
-        }
-        for (size_t i = 0; i + 1 < pre.size(); i++)
-            if (!p.allPairs && pre[i] == p.target) {  // the path would end there
-                in.infeasible = true;
-                return in;
-            }
+// The prefix: its vertices from its start; each arc must leave where the
+// previous one entered, visit a new vertex and not be removed. False when
+// no path has it.
+bool foldPrefix(Fold& f) {
+    const PathProblem& p = f.p;
+    if (p.prefixStart < 0) return true;
+    if (!f.validVertex(p.prefixStart) || (!p.allPairs && p.prefixStart != p.source)) return false;
+    std::vector<int>& pre = f.pre;
+    pre.push_back(p.prefixStart);
+    std::vector<char> seen(static_cast<size_t>(f.n), 0);
+    seen[static_cast<size_t>(p.prefixStart)] = 1;
+    for (int a : p.prefixArcs) {
+        if (a < 0 || static_cast<size_t>(a) >= f.m || p.arcFrom[static_cast<size_t>(a)] != pre.back() ||
+            (!p.arcRemoved.empty() && p.arcRemoved[static_cast<size_t>(a)]))
+            return false;
+        int w = p.arcTo[static_cast<size_t>(a)];
+        if (!f.validVertex(w) || seen[static_cast<size_t>(w)]) return false;
+        seen[static_cast<size_t>(w)] = 1;
+        f.arcTrue[static_cast<size_t>(a)] = 1;
+        pre.push_back(w);
     }
-    const int prefixLen = pre.empty() ? 0 : static_cast<int>(pre.size()) - 1;
-    if (p.maxLen < prefixLen || p.maxLen < 0) {
-        in.infeasible = true;
-        return in;
-    }
-    if (p.allPairs && !pre.empty() && !p.sourceAllowed.empty() && !p.sourceAllowed[static_cast<size_t>(pre[0])]) {
-        in.infeasible = true;
-        return in;
-    }
-    in.lengthOffset = prefixLen;
-    in.maxLen = p.maxLen - prefixLen;
+    for (size_t i = 0; i + 1 < pre.size(); i++)
+        if (!p.allPairs && pre[i] == p.target) return false;  // the path would end there
+    return true;
+}
 
-    const int start = !pre.empty() ? pre.back() : (p.allPairs ? -1 : p.source);
-    const int target = p.allPairs ? -1 : p.target;
-    std::vector<char> gone(static_cast<size_t>(n), 0);
-    for (size_t i = 0; i + 1 < pre.size(); i++) gone[static_cast<size_t>(pre[i])] = 1;
-    const bool finished = !p.allPairs && start == target;  // the fixed part is the whole path
-
-    // Values: 1 true, 0 false, 2 free.
-    std::vector<char> value(m, 2);
-    for (size_t a = 0; a < m; a++) {
+// Where the path goes on from, which vertices are gone, and every arc's value.
+void setArcValues(Fold& f) {
+    const PathProblem& p = f.p;
+    f.start = !f.pre.empty() ? f.pre.back() : (p.allPairs ? -1 : p.source);
+    f.target = p.allPairs ? -1 : p.target;
+    f.gone.assign(static_cast<size_t>(f.n), 0);
+    for (size_t i = 0; i + 1 < f.pre.size(); i++) f.gone[static_cast<size_t>(f.pre[i])] = 1;
+    f.finished = !p.allPairs && f.start == f.target;
+    f.value.assign(f.m, 2);
+    for (size_t a = 0; a < f.m; a++) {
         int u = p.arcFrom[a], v = p.arcTo[a];
-        if (arcTrue[a]) {
-            value[a] = 1;
+        if (f.arcTrue[a]) {
+            f.value[a] = 1;
             continue;
         }
-        bool dead = !validVertex(u) || !validVertex(v) || u == v || (!p.arcRemoved.empty() && p.arcRemoved[a]) ||
-                    finished;
-        if (!dead) dead = gone[static_cast<size_t>(u)] || gone[static_cast<size_t>(v)] || v == start || u == target;
-        value[a] = dead ? 0 : 2;
+        bool dead = !f.validVertex(u) || !f.validVertex(v) || u == v || (!p.arcRemoved.empty() && p.arcRemoved[a]) ||
+                    f.finished;
+        if (!dead) dead = f.gone[static_cast<size_t>(u)] || f.gone[static_cast<size_t>(v)] || v == f.start || u == f.target;
+        f.value[a] = dead ? 0 : 2;
     }
+}
 
-    // Clauses over free arcs.
-    std::vector<std::vector<int>> clauses;
-    bool allFalseOk = true;  // all free arcs false satisfy every clause
-    for (const std::vector<int>& c : p.sideClauses) {
+// The side clauses over free arcs. False when one is left empty.
+bool simplifyClauses(Fold& f) {
+    for (const std::vector<int>& c : f.p.sideClauses) {
         std::vector<int> lits;
         bool sat = false;
         for (int l : c) {
             long long a = l > 0 ? static_cast<long long>(l) - 1 : -static_cast<long long>(l) - 1;
-            int val = (l == 0 || a >= static_cast<long long>(m)) ? 0 : value[static_cast<size_t>(a)];
+            int val = (l == 0 || a >= static_cast<long long>(f.m)) ? 0 : f.value[static_cast<size_t>(a)];
             if (val == 2) {
                 lits.push_back(l);
                 continue;
@@ -153,37 +136,38 @@ FrontierInput makeFrontierInput(const PathProblem& p) {
         for (size_t i = 0; i + 1 < lits.size() && !sat; i++)
             if (std::find(lits.begin(), lits.end(), -lits[i]) != lits.end()) sat = true;
         if (sat) continue;
-        if (lits.empty()) {
-            in.infeasible = true;
-            return in;
-        }
+        if (lits.empty()) return false;
         bool hasNeg = false;
         for (int l : lits) hasNeg |= l < 0;
-        allFalseOk &= hasNeg;
-        clauses.push_back(lits);
+        f.allFalseOk &= hasNeg;
+        f.clauses.push_back(lits);
     }
+    return true;
+}
 
-    // Paths without a free arc.
-    if (allFalseOk) {
-        if (!p.allPairs)
-            in.fixedPaths = finished ? 1 : 0;
-        else if (!pre.empty())
-            in.fixedPaths = 1;
-        else
-            for (int v = 0; v < n; v++)
-                if (p.sourceAllowed.empty() || p.sourceAllowed[static_cast<size_t>(v)]) in.fixedPaths++;
-    }
-    if (finished) in.maxLen = 0;
+// The paths without a free arc.
+uint64_t countFixedPaths(const Fold& f) {
+    const PathProblem& p = f.p;
+    if (!f.allFalseOk) return 0;
+    if (!p.allPairs) return f.finished ? 1 : 0;
+    if (!f.pre.empty()) return 1;
+    uint64_t paths = 0;
+    for (int v = 0; v < f.n; v++)
+        if (p.sourceAllowed.empty() || p.sourceAllowed[static_cast<size_t>(v)]) paths++;
+    return paths;
+}
 
-    // Vertex roles.
-    const size_t nn = static_cast<size_t>(n);
+void setVertexRoles(const Fold& f, FrontierInput& in) {
+    const PathProblem& p = f.p;
+    const int start = f.start, target = f.target;
+    const size_t nn = static_cast<size_t>(f.n);
     in.canStart.assign(nn, 0);
     in.canEnd.assign(nn, 0);
     in.mustUse.assign(nn, 0);
     in.endType.assign(nn, FrontierInput::kNoEnd);
     in.maxDeg.assign(nn, 2);
-    for (int v = 0; v < n; v++) {
-        if (gone[static_cast<size_t>(v)]) continue;
+    for (int v = 0; v < f.n; v++) {
+        if (f.gone[static_cast<size_t>(v)]) continue;
         in.liveVertices++;
         size_t vv = static_cast<size_t>(v);
         if (!p.allPairs) {
@@ -206,48 +190,50 @@ FrontierInput makeFrontierInput(const PathProblem& p) {
             in.endType[vv] = allowed ? FrontierInput::kEndA : FrontierInput::kEndB;
         }
     }
-    if (in.maxLen < 1) return in;
+}
 
-    // Undirected when no clause is left and every free pair away from the
-    // start and the target is symmetric.
+// The free arcs as undirected items, when no clause is left and every free
+// pair away from the start and the target is symmetric. False (and no item)
+// otherwise.
+bool makeUndirectedItems(const Fold& f, FrontierInput& in) {
+    const PathProblem& p = f.p;
     std::map<std::pair<int, int>, std::pair<uint32_t, uint32_t>> pairs;  // (min, max) -> (m(min->max), m(max->min))
-    for (size_t a = 0; a < m; a++) {
-        if (value[a] != 2) continue;
+    for (size_t a = 0; a < f.m; a++) {
+        if (f.value[a] != 2) continue;
         int u = p.arcFrom[a], v = p.arcTo[a];
         auto& c = pairs[{std::min(u, v), std::max(u, v)}];
         (u < v ? c.first : c.second)++;
     }
-    bool undirected = clauses.empty();
+    bool undirected = f.clauses.empty();
     for (const auto& e : pairs) {
         if (!undirected) break;
         int u = e.first.first, v = e.first.second;
-        bool oriented = u == start || v == start || u == target || v == target;
+        bool oriented = u == f.start || v == f.start || u == f.target || v == f.target;
         if (!oriented && e.second.first != e.second.second) undirected = false;
     }
-    in.undirected = undirected;
-
-    if (undirected) {
-        for (const auto& e : pairs) {
-            FrontierItem it;
-            it.u = e.first.first;
-            it.v = e.first.second;
-            // At an oriented pair one direction is false already.
-            it.mult = std::max(e.second.first, e.second.second);
-            in.items.push_back(it);
-        }
-        in.liveVertices = reachableVertices(in, start);
-        return in;
+    if (!undirected) return false;
+    for (const auto& e : pairs) {
+        FrontierItem it;
+        it.u = e.first.first;
+        it.v = e.first.second;
+        // At an oriented pair one direction is false already.
+        it.mult = std::max(e.second.first, e.second.second);
+        in.items.push_back(it);
     }
+    return true;
+}
 
-    // Directed: arcs named by a clause are items of their own; the other
-    // parallel arcs are merged.
-    std::vector<char> named(m, 0);
-    for (const std::vector<int>& c : clauses)
+// Directed: arcs named by a clause are items of their own; the other
+// parallel arcs are merged. The clauses are rewritten over the items.
+void makeDirectedItems(Fold& f, FrontierInput& in) {
+    const PathProblem& p = f.p;
+    std::vector<char> named(f.m, 0);
+    for (const std::vector<int>& c : f.clauses)
         for (int l : c) named[static_cast<size_t>((l > 0 ? l : -l) - 1)] = 1;
     std::map<std::pair<int, int>, int> merged;  // (u, v) -> item
-    std::vector<int> itemOf(m, -1);
-    for (size_t a = 0; a < m; a++) {
-        if (value[a] != 2) continue;
+    std::vector<int> itemOf(f.m, -1);
+    for (size_t a = 0; a < f.m; a++) {
+        if (f.value[a] != 2) continue;
         int u = p.arcFrom[a], v = p.arcTo[a];
         if (!named[a]) {
             auto it = merged.find({u, v});
@@ -263,14 +249,46 @@ FrontierInput makeFrontierInput(const PathProblem& p) {
         item.v = v;
         in.items.push_back(item);
     }
-    for (std::vector<int>& c : clauses) {
+    for (std::vector<int>& c : f.clauses) {
         for (int& l : c) {
             int item = itemOf[static_cast<size_t>((l > 0 ? l : -l) - 1)];
             l = l > 0 ? item + 1 : -(item + 1);
         }
         in.clauses.push_back(c);
     }
-    in.liveVertices = reachableVertices(in, start);
+}
+
+}  // namespace
+
+FrontierInput makeFrontierInput(const PathProblem& p) {
+    FrontierInput in;
+    in.nVertices = p.nVertices;
+    in.allPairs = p.allPairs;
+    Fold f(p);
+    auto infeasible = [&in]() {
+        in.infeasible = true;
+        return in;
+    };
+    if (f.n <= 0) return infeasible();
+    if (!p.allPairs && (!f.validVertex(p.source) || !f.validVertex(p.target))) return infeasible();
+    if (!foldPrefix(f)) return infeasible();
+    const int prefixLen = f.pre.empty() ? 0 : static_cast<int>(f.pre.size()) - 1;
+    if (p.maxLen < prefixLen || p.maxLen < 0) return infeasible();
+    if (p.allPairs && !f.pre.empty() && !p.sourceAllowed.empty() && !p.sourceAllowed[static_cast<size_t>(f.pre[0])])
+        return infeasible();
+    in.lengthOffset = prefixLen;
+    in.maxLen = p.maxLen - prefixLen;
+
+    setArcValues(f);
+    if (!simplifyClauses(f)) return infeasible();
+    in.fixedPaths = countFixedPaths(f);
+    if (f.finished) in.maxLen = 0;
+    setVertexRoles(f, in);
+    if (in.maxLen < 1) return in;
+
+    in.undirected = makeUndirectedItems(f, in);
+    if (!in.undirected) makeDirectedItems(f, in);
+    in.liveVertices = reachableVertices(in, f.start);
     return in;
 }
 
