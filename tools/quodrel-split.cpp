@@ -60,7 +60,7 @@ static const char* kUsage =
     "Writes cubes (one per line, DIMACS literals separated by commas) that partition the\n"
     "paths of the instance: 'quodrel -cube=LINE CNF MAP' counts the paths of one part, and\n"
     "the parts' counts add up to the full count (see quodrel-sum). Without an output file\n"
-    "the cubes go to standard output.\n";
+    "(or with '-') the cubes go to standard output.\n";
 
 static const char* cat = "SPLIT";
 static Sat::IntOption opt_parts(cat, "parts", "Number of parts to aim at.", 16, Sat::IntRange(1, 100000000));
@@ -259,11 +259,21 @@ int main(int argc, char** argv) {
         }
     Sat::setUsageHelp(kUsage);
     try {
+        // "-" as the cubes file is standard output; the option parser would
+        // take it for an unknown option.
+        static char stdoutArg[] = "\x01stdout";
+        for (int i = 1; i < argc; i++)
+            if (strcmp(argv[i], "-") == 0) argv[i] = stdoutArg;
         Sat::parseOptions(argc, argv, true);
         if (argc < 3 || argc > 4) {
             fprintf(stderr, kUsage, argv[0]);
             return 1;
         }
+        if (argv[1] == stdoutArg || argv[2] == stdoutArg) {
+            report("", 0, "the CNF and the map are read from files: '-' (standard input) is not one");
+            return 1;
+        }
+        if (argc == 4 && argv[3] == stdoutArg) argc = 3;
         Instance instance;
         {
             std::ifstream cnf(argv[1]), map(argv[2]);

@@ -49,6 +49,8 @@ TEST(BadValues, AreRefusedWithAMessageNamingTheOption) {
         {"quodrel-sum", {"cubes.txt", "-foo"}, "quodrel-sum: unknown option \"-foo\"; use --help\n"},
         {"quodrel-split", {"-parts=0", "g.cnf", "g.map"},
          "quodrel-split: option -parts=0: value 0 is too small (range [1 .. 100000000])\n"},
+        {"quodrel-split", {"-", "g.map"},
+         "quodrel-split: the CNF and the map are read from files: '-' (standard input) is not one\n"},
     };
     for (const Case& c : cases) {
         auto r = runProgram(kTools + "/" + c.tool, c.args);
@@ -78,4 +80,17 @@ TEST(BadValues, EncoderRefusesStandardOutputAsItsPrefix) {
         auto listing = runProgram("/bin/ls", {"-A", dir.path()});
         EXPECT_EQ(listing.out, "") << args[0];
     }
+}
+
+// quodrel-split writes one file, so "-" for it is standard output, as no
+// cubes file is.
+TEST(BadValues, SplitTakesADashForStandardOutput) {
+    const std::string examples = std::string(QUODREL_SOURCE_DIR) + "/examples";
+    const std::vector<std::string> instance{"-parts=5", examples + "/grid5.cnf", examples + "/grid5.map"};
+    std::vector<std::string> dash = instance;
+    dash.push_back("-");
+    auto plain = runProgram(kTools + "/quodrel-split", instance), r = runProgram(kTools + "/quodrel-split", dash);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(testsupport::lines(r.out).size(), 5u);
 }
