@@ -21,6 +21,12 @@ struct Bounds {
     bool hasDown = false;
 };
 
+// A clause over arcs and auxiliaries: arcs as +-(arc + 1), auxiliaries as
+// +-(index + 1).
+struct Split {
+    std::vector<int> arcs, auxs;
+};
+
 int findRoot(std::vector<int>& parent, int x) {
     while (parent[static_cast<size_t>(x)] != x) {
         parent[static_cast<size_t>(x)] = parent[static_cast<size_t>(parent[static_cast<size_t>(x)])];
@@ -34,6 +40,96 @@ void sortUnique(std::vector<int>& v) {
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+// A single down clause, over the same arcs as the up set if there is one,
+// bounds x from above; any other stays a clause of the component. Marks in
+// isBound the clauses that are bounds.
+void readBounds(const std::vector<Split>& split, const std::map<int, std::vector<size_t>>& downs,
+                std::map<int, Bounds>& bounds, std::vector<char>& isBound) {
+    for (auto& [i, b] : bounds) sortUnique(b.up);
+    for (size_t k = 0; k < split.size(); k++) {
+        const Split& sp = split[k];
+        if (sp.arcs.size() == 1 && sp.auxs.size() == 1 && sp.auxs[0] > 0 && sp.arcs[0] < 0) isBound[k] = 1;
+    }
+    for (const auto& [i, list] : downs) {
+        if (list.size() != 1) continue;
+        std::vector<int> down;
+        for (int l : split[list[0]].arcs) down.push_back(l - 1);
+        sortUnique(down);
+        Bounds& b = bounds[i];
+        if (!b.up.empty() && b.up != down) continue;
+        b.down = down;
+        b.hasDown = true;
+        isBound[list[0]] = 1;
+    }
+}
+
+// Tabulates one component: its clauses `list` (of `inner`) over its signal
+// variables `sig`, into a table in `tables` unless it admits every path.
+// False, with why, past the limits.
+bool tabulate(const std::vector<int>& sig, const std::vector<int>& list, const std::vector<std::vector<int>>& inner,
+              std::map<int, Bounds>& bounds, std::vector<SideTable>& tables, std::string& why) {
+    const int m = static_cast<int>(sig.size());
+    if (m > kMaxSignals) {
+        why = "a side constraint through auxiliaries ties " + std::to_string(m) + " signals (at most " +
+              std::to_string(kMaxSignals) + " are read)";
+        return false;
+    }
+    const size_t rows = size_t{1} << m;
+    if (static_cast<long long>(rows) * static_cast<long long>(list.size()) > kMaxTableWork) {
+        why = "a side constraint through auxiliaries is too large to tabulate";
+        return false;
+    }
+    // The component's clauses in a solver of their own.
+    Sat::Solver solver;
+    std::map<int, Sat::Var> solverVar;
+    auto lit = [&](int l) {
+        auto it = solverVar.find(std::abs(l) - 1);
+        if (it == solverVar.end()) it = solverVar.emplace(std::abs(l) - 1, solver.newVar()).first;
+        return Sat::makeLit(it->second, l < 0);
+    };
+    for (int i : sig) lit(i + 1);
+    Sat::vec<Sat::Lit> ps;
+    bool ok = true;
+    for (int k : list) {
+        ps.clear();
+        for (int l : inner[static_cast<size_t>(k)]) ps.push(lit(l));
+        ok = ok && solver.addClause_(ps);
+    }
+    // f: may the component's clauses hold with the signal variables set so?
+    std::vector<char> allow(rows, 0);
+    for (size_t row = 0; ok && row < rows; row++) {
+        solver.assumptions.clear();
+        for (int b = 0; b < m; b++)
+            solver.assumptions.push(
+                lit(((row >> b) & 1) ? sig[static_cast<size_t>(b)] + 1 : -(sig[static_cast<size_t>(b)] + 1)));
+        allow[row] = solver.solve_() == Sat::LTrue;
+    }
+    // From the signal variables to the signals: a variable bounded from
+    // below may be true with its signal false, one bounded from above
+    // false with its signal true.
+    for (int b = 0; b < m; b++) {
+        const Bounds& bd = bounds[sig[static_cast<size_t>(b)]];
+        const bool up = !bd.up.empty(), down = bd.hasDown;
+        if (up && down) continue;
+        const size_t bit = size_t{1} << b;
+        for (size_t row = 0; row < rows; row++) {
+            if (row & bit) continue;
+            const char lo = allow[row], hi = allow[row | bit];
+            if (up) allow[row] = lo | hi;
+            if (down) allow[row | bit] = lo | hi;
+        }
+    }
+    if (std::all_of(allow.begin(), allow.end(), [](char c) { return c != 0; })) return true;
+    SideTable t;
+    for (int i : sig) {
+        const Bounds& bd = bounds[i];
+        t.signals.push_back(bd.up.empty() ? bd.down : bd.up);
+    }
+    t.allow.swap(allow);
+    tables.push_back(std::move(t));
+    return true;
+}
+
 }  // namespace
 
 bool readSideTables(const std::vector<std::vector<int>>& clauses, const std::map<int, int>& arcOf,
@@ -42,11 +138,6 @@ bool readSideTables(const std::vector<std::vector<int>>& clauses, const std::map
     std::map<int, int> auxIndex;  // 0-based variable -> auxiliary index
     int nAux = 0;
     auto aux = [&](int x) { return auxIndex.emplace(x, nAux).second ? nAux++ : auxIndex[x]; };
-    // Each clause over arcs and auxiliaries: arcs as +-(arc + 1), auxiliaries
-    // as +-(index + 1).
-    struct Split {
-        std::vector<int> arcs, auxs;
-    };
     std::vector<Split> split(clauses.size());
     std::map<int, Bounds> bounds;              // by auxiliary index
     std::map<int, std::vector<size_t>> downs;  // by auxiliary index: its candidate down clauses
@@ -74,25 +165,8 @@ bool readSideTables(const std::vector<std::vector<int>>& clauses, const std::map
         if (y > 0 && sp.arcs.size() == 1 && sp.arcs[0] < 0) bounds[y - 1].up.push_back(-sp.arcs[0] - 1);  // x >= a
         if (y < 0 && allPositive) downs[-y - 1].push_back(k);  // x <= a1 | ... | ak
     }
-    // A single down clause, over the same arcs as the up set if there is
-    // one, bounds x from above; any other stays a clause of the component.
     std::vector<char> isBound(clauses.size(), 0);
-    for (auto& [i, b] : bounds) sortUnique(b.up);
-    for (size_t k = 0; k < clauses.size(); k++) {
-        const Split& sp = split[k];
-        if (sp.arcs.size() == 1 && sp.auxs.size() == 1 && sp.auxs[0] > 0 && sp.arcs[0] < 0) isBound[k] = 1;
-    }
-    for (const auto& [i, list] : downs) {
-        if (list.size() != 1) continue;
-        std::vector<int> down;
-        for (int l : split[list[0]].arcs) down.push_back(l - 1);
-        sortUnique(down);
-        Bounds& b = bounds[i];
-        if (!b.up.empty() && b.up != down) continue;
-        b.down = down;
-        b.hasDown = true;
-        isBound[list[0]] = 1;
-    }
+    readBounds(split, downs, bounds, isBound);
     // The other clauses over auxiliaries only: an arc in one of them is
     // replaced by a proxy auxiliary z = a (up and down set {a}).
     std::map<int, int> proxyOf;  // arc -> auxiliary index
@@ -132,65 +206,7 @@ bool readSideTables(const std::vector<std::vector<int>>& clauses, const std::map
         std::vector<int> sig;
         auto s = signalsOf.find(root);
         if (s != signalsOf.end()) sig = s->second;
-        const int m = static_cast<int>(sig.size());
-        if (m > kMaxSignals) {
-            why = "a side constraint through auxiliaries ties " + std::to_string(m) + " signals (at most " +
-                  std::to_string(kMaxSignals) + " are read)";
-            return false;
-        }
-        const size_t rows = size_t{1} << m;
-        if (static_cast<long long>(rows) * static_cast<long long>(list.size()) > kMaxTableWork) {
-            why = "a side constraint through auxiliaries is too large to tabulate";
-            return false;
-        }
-        // The component's clauses in a solver of their own.
-        Sat::Solver solver;
-        std::map<int, Sat::Var> solverVar;
-        auto lit = [&](int l) {
-            auto it = solverVar.find(std::abs(l) - 1);
-            if (it == solverVar.end()) it = solverVar.emplace(std::abs(l) - 1, solver.newVar()).first;
-            return Sat::makeLit(it->second, l < 0);
-        };
-        for (int i : sig) lit(i + 1);
-        Sat::vec<Sat::Lit> ps;
-        bool ok = true;
-        for (int k : list) {
-            ps.clear();
-            for (int l : inner[static_cast<size_t>(k)]) ps.push(lit(l));
-            ok = ok && solver.addClause_(ps);
-        }
-        // f: may the component's clauses hold with the signal variables set so?
-        std::vector<char> allow(rows, 0);
-        for (size_t row = 0; ok && row < rows; row++) {
-            solver.assumptions.clear();
-            for (int b = 0; b < m; b++)
-                solver.assumptions.push(
-                    lit(((row >> b) & 1) ? sig[static_cast<size_t>(b)] + 1 : -(sig[static_cast<size_t>(b)] + 1)));
-            allow[row] = solver.solve_() == Sat::LTrue;
-        }
-        // From the signal variables to the signals: a variable bounded from
-        // below may be true with its signal false, one bounded from above
-        // false with its signal true.
-        for (int b = 0; b < m; b++) {
-            const Bounds& bd = bounds[sig[static_cast<size_t>(b)]];
-            const bool up = !bd.up.empty(), down = bd.hasDown;
-            if (up && down) continue;
-            const size_t bit = size_t{1} << b;
-            for (size_t row = 0; row < rows; row++) {
-                if (row & bit) continue;
-                const char lo = allow[row], hi = allow[row | bit];
-                if (up) allow[row] = lo | hi;
-                if (down) allow[row | bit] = lo | hi;
-            }
-        }
-        if (std::all_of(allow.begin(), allow.end(), [](char c) { return c != 0; })) continue;
-        SideTable t;
-        for (int i : sig) {
-            const Bounds& bd = bounds[i];
-            t.signals.push_back(bd.up.empty() ? bd.down : bd.up);
-        }
-        t.allow.swap(allow);
-        tables.push_back(std::move(t));
+        if (!tabulate(sig, list, inner, bounds, tables, why)) return false;
     }
     return true;
 }
