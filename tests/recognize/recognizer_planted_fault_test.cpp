@@ -1,0 +1,155 @@
+// The recognizer's differential comparison must catch an unsound check: with
+// a fault planted that counts a clause as shown when propagation in R does
+// not refute it (the solver core's search for a falsifying path skipped),
+// formulas that say more than the graph pass as plain, and the count of the
+// recognized problem leaves the formula's. Random foreign encodings and
+// their mutants (a clause deleted, a literal dropped or flipped, a clause
+// added), recognized in process; each recognized problem's paths (brute
+// force) against the formula's, the simple paths from the source whose arcs
+// extend to a model (what the counting search counts).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "io/Instance.h"
+#include "recognize/PlainProblem.h"
+#include "recognize/PlainRecognition.h"
+#include "support/BruteForcePaths.h"
+#include "support/Dpll.h"
+#include "support/ForeignEncoding.h"
+#include "support/GraphEngineRuns.h"
+
+namespace {
+
+using Quodrel::RecognitionFaults;
+
+struct Case {
+    Foreign::Graph g;
+    Foreign::Settings set;
+    Foreign::Formula f;
+};
+
+// A small random graph or grid in one of the encoding styles, with now and
+// then a side constraint, and mutated by `edit`: 0 as written, 1 a clause
+// deleted, 2 a literal dropped, 3 a literal flipped, 4 a clause added.
+Case randomCase(uint64_t seed, int edit) {
+    Foreign::Rng rng(seed * 7919 + 11);
+    Case c;
+    if (rng.below(3) == 0) {
+        c.g = Foreign::gridGraph(2 + static_cast<int>(rng.below(2)));
+    } else {
+        c.g.n = 3 + static_cast<int>(rng.below(4));
+        for (int i = 0, m = 3 + static_cast<int>(rng.below(10)); i < m; i++) {
+            const int u = static_cast<int>(rng.below(c.g.n)), v = static_cast<int>(rng.below(c.g.n));
+            c.g.arcs.push_back({u, v});
+            if (rng.below(2) == 0) c.g.arcs.push_back({v, u});
+        }
+    }
+    c.set.source = static_cast<int>(rng.below(c.g.n));
+    c.set.target = (c.set.source + 1 + static_cast<int>(rng.below(c.g.n - 1))) % c.g.n;
+    c.set.maxLen = rng.below(2) == 0 ? -1 : 1 + static_cast<int>(rng.below(c.g.n));
+    c.set.amo = static_cast<Foreign::Amo>(rng.below(3));
+    c.set.acyclic = static_cast<Foreign::Acyclic>(rng.below(4));
+    c.set.shuffleSeed = seed;
+    c.set.allPairs = rng.below(5) == 0;
+    Foreign::SideConstraints side;
+    if (!c.set.allPairs && rng.below(4) == 0) side.pairs.push_back({0, 1 + static_cast<int>(rng.below(c.g.n - 1))});
+    c.f = Foreign::encode(c.g, c.set, side);
+    std::vector<std::vector<int>>& cl = c.f.clauses;
+    if (cl.empty()) return c;
+    std::vector<int>& some = cl[rng.below(cl.size())];
+    if (some.empty()) return c;
+    const size_t at = rng.below(some.size());
+    if (edit == 1) cl.erase(cl.begin() + static_cast<long>(&some - cl.data()));
+    if (edit == 2 && some.size() > 1) some.erase(some.begin() + static_cast<long>(at));
+    if (edit == 3) some[at] = -some[at];
+    if (edit == 4) {
+        std::vector<int> added;
+        for (int k = 0, len = 1 + static_cast<int>(rng.below(3)); k < len; k++) {
+            const int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(c.f.nVars)));
+            added.push_back(rng.below(2) == 0 ? x : -x);
+        }
+        cl.push_back(added);
+    }
+    return c;
+}
+
+// The paths of the problem that recognition hands the graph engines (brute
+// force), or -1 where the formula is not recognized.
+long long recognizedCount(const Case& c, const RecognitionFaults& faults) {
+    std::stringstream cnf, map;
+    Foreign::writeCnf(cnf, c.f, "planted fault");
+    Foreign::writeMap(map, c.g, c.f, c.set);
+    Quodrel::Instance in;
+    in.load(cnf, map, c.set.allPairs);
+    Quodrel::PlainRecognition rec = Quodrel::recognizePlainEncoding(in, faults);
+    if (!rec.plain) return -1;
+    Quodrel::MapGraph mg = Quodrel::mapGraph(in);
+    Quodrel::PathProblem p = mg.problem;
+    std::string why;
+    EXPECT_TRUE(Quodrel::applyPlainCube(in, mg.edgeVar, mg.vertexVar, p, why)) << why;
+    p.sideClauses = rec.sideClauses;
+    p.sideTables = rec.sideTables;
+    p.arcRemoved = rec.arcRemoved;
+    if (c.set.allPairs) p.sourceAllowed = rec.sourceAllowed;
+    if (rec.maxLen >= 0) p.maxLen = std::min(p.maxLen, rec.maxLen);
+    testsupport::PathQuery q = testsupport::pathQueryOf(p);
+    if (p.allPairs) q.source = q.target = -1, q.sourceAllowed = p.sourceAllowed;
+    return static_cast<long long>(testsupport::bruteForceCount(q).get_si());
+}
+
+// The simple paths from the source (all pairs: from each vertex, its source
+// variable alone true), ending anywhere within the map's bound, whose arcs
+// (every other arc false) extend to a model.
+long long modelCount(const Case& c) {
+    testsupport::PathQuery q;
+    q.g.nVertices = c.g.n;
+    q.g.arcs = c.g.arcs;
+    q.source = c.set.allPairs ? -1 : c.set.source;
+    q.target = -1;
+    q.maxLen = c.f.bound;
+    long long models = 0;
+    testsupport::Dpll dpll(c.f.nVars, c.f.clauses);
+    testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& path) {
+        std::vector<int> lits;
+        for (int x : c.f.arcVar) lits.push_back(-x);
+        for (int a : path.arcs) lits[static_cast<size_t>(a)] = c.f.arcVar[static_cast<size_t>(a)];
+        for (size_t v = 0; c.set.allPairs && v < c.f.sourceVar.size(); v++)
+            lits.push_back(static_cast<int>(v) == path.source() ? c.f.sourceVar[v] : -c.f.sourceVar[v]);
+        models += dpll.extends(lits);
+    });
+    return models;
+}
+
+// Wrong counts over the cases, with and without the fault, and how many of
+// the cases the sound recognizer takes.
+TEST(RecognizerPlantedFault, AClauseShownWithoutItsSearchIsCaught) {
+    RecognitionFaults planted;
+    planted.clausesShownByPropagationAlone = true;
+    int wrongPlanted = 0, wrongSound = 0, recognized = 0, cases = 0;
+    for (uint64_t seed = 1; seed <= 80; seed++)
+        for (int edit = 0; edit <= 4; edit++) {
+            const Case c = randomCase(seed, edit);
+            const long long want = modelCount(c);
+            const long long sound = recognizedCount(c, RecognitionFaults());
+            const long long faulty = recognizedCount(c, planted);
+            cases++;
+            recognized += sound >= 0;
+            EXPECT_TRUE(sound < 0 || sound == want) << "seed " << seed << " edit " << edit << ": " << sound
+                                                    << " paths recognized, " << want << " in the formula";
+            wrongSound += sound >= 0 && sound != want;
+            wrongPlanted += faulty >= 0 && faulty != want;
+        }
+    printf("planted fault: %d cases, %d recognized, %d wrong with the fault planted\n", cases, recognized,
+           wrongPlanted);
+    EXPECT_EQ(wrongSound, 0);
+    EXPECT_GT(recognized, cases / 5);
+    EXPECT_GT(wrongPlanted, 0);
+}
+
+}  // namespace
