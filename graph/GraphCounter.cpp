@@ -54,6 +54,8 @@ void sortUnique(std::vector<int>& list, std::vector<int>& row) {
     row.insert(row.end(), list.begin(), list.end());
 }
 
+void copyList(std::vector<int>& list, std::vector<int>& row) { row.insert(row.end(), list.begin(), list.end()); }
+
 }  // namespace
 
 GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBudgetBytes, volatile bool* interrupt,
@@ -62,10 +64,26 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     n = p.nVertices;
     W = std::max(1, (n + 63) / 64);
     nClauses = static_cast<int>(p.sideClauses.size());
+    Indexed<std::vector<int>> ids;  // per vertex: its usable out-arcs
+    buildArcRows(p, ids);
+    std::vector<std::vector<int>> lits = clauseLiterals(p);
+    if (!p.allPairs) buildSideTables(p, lits, productTables);
+    // Side clauses name arcs one by one (one of two parallel arcs).
+    if (sideSearch()) buildSideSearch(lits, ids);
+    // Directed unless every arc has an arc back: on a symmetric graph every
+    // vertex of a block lies on a simple path between any two of its
+    // vertices, so the trimming by reachability can be skipped.
+    for (int u = 0; u < n && !directed; u++)
+        for (const Arc& e : outArcs[u])
+            if (arcMultiplicity(e.head, u) == 0) directed = true;
+    allocateScratch();
+    cache.init(keyWords, cacheBudgetBytes, sideSearch() || !p.sideClauses.empty());
+}
 
-    // The arcs a path can take: removed arcs and self-loops (never on a
-    // simple path) are left out.
-    Indexed<std::vector<int>> heads, tails, nbrs, ids;
+// The arcs a path can take: removed arcs and self-loops (never on a simple
+// path) are left out.
+void GraphCounter::buildArcRows(const PathProblem& p, Indexed<std::vector<int>>& ids) {
+    Indexed<std::vector<int>> heads, tails, nbrs;
     for (Indexed<std::vector<int>>* l : {&heads, &tails, &nbrs, &ids}) l->resize(n);
     for (size_t a = 0; a < p.arcFrom.size(); a++) {
         const int u = p.arcFrom[a], v = p.arcTo[a];
@@ -94,8 +112,11 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         for (int u = 0; u < n; u++)
             for (int v : undNbrs[u]) setBit(undSets.data() + static_cast<size_t>(u) * static_cast<size_t>(W), v);
     }
-    // Each side clause's literals in code order without repeats; a clause
-    // with a literal and its negation always holds and is left out.
+}
+
+// Each side clause's literals in code order without repeats; a clause with
+// a literal and its negation always holds and is left out.
+std::vector<std::vector<int>> GraphCounter::clauseLiterals(const PathProblem& p) {
     std::vector<std::vector<int>> lits;
     for (std::vector<int> c : p.sideClauses) {
         std::sort(c.begin(), c.end(), [](int x, int y) { return litCode(x) < litCode(y); });
@@ -104,100 +125,99 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
         for (size_t i = 1; i < c.size(); i++) tautology = tautology || c[i] == -c[i - 1];
         if (!tautology) lits.push_back(c);
     }
-    // Side tables: the problem's, and the forbidden products among the
-    // clauses; their signals' arcs, and per arc its signals.
-    if (!p.allPairs) {
-        std::vector<SideTable> sideTables = p.sideTables;
-        if (productTables) tablesFromProducts(p, lits, sideTables);
-        std::vector<std::vector<int>> arcsOf, ofArc(p.arcFrom.size());
-        for (const SideTable& st : sideTables) {
-            Table tb;
-            tb.firstSignal = static_cast<int>(arcsOf.size());
-            tb.nSignals = static_cast<int>(st.signals.size());
-            tb.allow = st.allow;
-            tb.canGrow = st.allow;  // then: some superset allowed
-            for (int bit = 0; bit < tb.nSignals; bit++)
-                for (size_t row = 0; row < tb.canGrow.size(); row++)
-                    if (!(row >> bit & 1)) tb.canGrow[row] |= tb.canGrow[row | (size_t{1} << bit)];
-            tb.symmetric = true;
-            for (size_t row = 0; row < tb.allow.size(); row++) {
-                const int c = __builtin_popcountll(row);
-                if (tb.allow[row]) tb.allowedCounts |= 1u << c;
-                tb.symmetric = tb.symmetric && tb.allow[row] == tb.allow[(size_t{1} << c) - 1];
-            }
-            for (const std::vector<int>& sig : st.signals) {
-                int head = sig.empty() ? -1 : p.arcTo[static_cast<size_t>(sig[0])];
-                for (int a : sig)
-                    if (p.arcTo[static_cast<size_t>(a)] != head) head = -1;
-                signalHead.push_back(head);
-                for (int a : sig) ofArc[static_cast<size_t>(a)].push_back(static_cast<int>(arcsOf.size()));
-                arcsOf.push_back(sig);
-                tableOfSignal.push_back(static_cast<int>(tables.size()));
-            }
-            tables.push_back(std::move(tb));
-        }
-        auto copyList = [](std::vector<int>& list, std::vector<int>& row) {
-            row.insert(row.end(), list.begin(), list.end());
-        };
-        std::vector<int> usableIn(static_cast<size_t>(n), 0);
-        for (const ArcEnds& e : arcs)
-            if (e.usable) usableIn[static_cast<size_t>(e.to)]++;
-        for (size_t sig = 0; sig < arcsOf.size(); sig++) {
-            const int head = signalHead[sig];
-            std::vector<int> own;
-            if (head >= 0)
-                for (int a : arcsOf[sig])
-                    if (arcs[a].usable) own.push_back(a);
-            std::sort(own.begin(), own.end());
-            own.erase(std::unique(own.begin(), own.end()), own.end());
-            signalAllIn.push_back(head >= 0 && static_cast<int>(own.size()) == usableIn[static_cast<size_t>(head)]);
-        }
-        signalArcs.build(arcsOf, copyList);
-        signalsOfArc.build(ofArc, copyList);
-        trueSignals.assign(tables.size(), 0);
-        tableOpen.assign(tables.size(), 0);
-    }
-    // Side clauses name arcs one by one (one of two parallel arcs).
-    if (sideSearch()) {
-        auto copyRow = [](std::vector<int>& list, std::vector<int>& row) {
-            row.insert(row.end(), list.begin(), list.end());
-        };
-        arcIds.build(ids, copyRow);
-        nClauses = static_cast<int>(lits.size());
-        clauses.build(lits, copyRow);
-        arcOnPath.assign(arcCount(), 0);
-        arcBanned.assign(arcCount(), 0);
-        // The adjacency sets of reachSide, parallel arcs as one pair.
-        sideOut.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
-        sideIn.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
-        bfsSeen.assign(static_cast<size_t>(W), 0);
-        bfsNext.assign(static_cast<size_t>(W), 0);
-        if (n <= kMaxSetGraph) {
-            layerSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
-            withinSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
-        }
-        pairOf.assign(arcCount(), -1);
-        pairLive.clear();
-        std::vector<std::pair<std::pair<int, int>, int>> byEnds;
-        for (int a = 0; a < arcCount(); a++)
-            if (arcs[a].usable) byEnds.push_back({{arcs[a].from, arcs[a].to}, a});
-        std::sort(byEnds.begin(), byEnds.end());
-        for (size_t i = 0; i < byEnds.size(); i++) {
-            if (i == 0 || byEnds[i].first != byEnds[i - 1].first) pairLive.push_back(0);
-            const int u = byEnds[i].first.first, v = byEnds[i].first.second;
-            pairOf[byEnds[i].second] = static_cast<int>(pairLive.size()) - 1;
-            pairLive.back()++;
-            setBit(sideOut.data() + static_cast<size_t>(u) * static_cast<size_t>(W), v);
-            setBit(sideIn.data() + static_cast<size_t>(v) * static_cast<size_t>(W), u);
-        }
-    }
-    // Directed unless every arc has an arc back: on a symmetric graph every
-    // vertex of a block lies on a simple path between any two of its
-    // vertices, so the trimming by reachability can be skipped.
-    for (int u = 0; u < n && !directed; u++)
-        for (const Arc& e : outArcs[u])
-            if (arcMultiplicity(e.head, u) == 0) directed = true;
+    return lits;
+}
 
+GraphCounter::Table GraphCounter::makeTable(const SideTable& st, int firstSignal) {
+    Table tb;
+    tb.firstSignal = firstSignal;
+    tb.nSignals = static_cast<int>(st.signals.size());
+    tb.allow = st.allow;
+    tb.canGrow = st.allow;  // then: some superset allowed
+    for (int bit = 0; bit < tb.nSignals; bit++)
+        for (size_t row = 0; row < tb.canGrow.size(); row++)
+            if (!(row >> bit & 1)) tb.canGrow[row] |= tb.canGrow[row | (size_t{1} << bit)];
+    tb.symmetric = true;
+    for (size_t row = 0; row < tb.allow.size(); row++) {
+        const int c = __builtin_popcountll(row);
+        if (tb.allow[row]) tb.allowedCounts |= 1u << c;
+        tb.symmetric = tb.symmetric && tb.allow[row] == tb.allow[(size_t{1} << c) - 1];
+    }
+    return tb;
+}
+
+// Side tables: the problem's, and the forbidden products among the clauses
+// (moved out of `lits`); their signals' arcs, and per arc its signals.
+void GraphCounter::buildSideTables(const PathProblem& p, std::vector<std::vector<int>>& lits, bool productTables) {
+    std::vector<SideTable> sideTables = p.sideTables;
+    if (productTables) tablesFromProducts(p, lits, sideTables);
+    std::vector<std::vector<int>> arcsOf, ofArc(p.arcFrom.size());
+    for (const SideTable& st : sideTables) {
+        Table tb = makeTable(st, static_cast<int>(arcsOf.size()));
+        for (const std::vector<int>& sig : st.signals) {
+            int head = sig.empty() ? -1 : p.arcTo[static_cast<size_t>(sig[0])];
+            for (int a : sig)
+                if (p.arcTo[static_cast<size_t>(a)] != head) head = -1;
+            signalHead.push_back(head);
+            for (int a : sig) ofArc[static_cast<size_t>(a)].push_back(static_cast<int>(arcsOf.size()));
+            arcsOf.push_back(sig);
+            tableOfSignal.push_back(static_cast<int>(tables.size()));
+        }
+        tables.push_back(std::move(tb));
+    }
+    std::vector<int> usableIn(static_cast<size_t>(n), 0);
+    for (const ArcEnds& e : arcs)
+        if (e.usable) usableIn[static_cast<size_t>(e.to)]++;
+    for (size_t sig = 0; sig < arcsOf.size(); sig++) {
+        const int head = signalHead[sig];
+        std::vector<int> own;
+        if (head >= 0)
+            for (int a : arcsOf[sig])
+                if (arcs[a].usable) own.push_back(a);
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        signalAllIn.push_back(head >= 0 && static_cast<int>(own.size()) == usableIn[static_cast<size_t>(head)]);
+    }
+    signalArcs.build(arcsOf, copyList);
+    signalsOfArc.build(ofArc, copyList);
+    trueSignals.assign(tables.size(), 0);
+    tableOpen.assign(tables.size(), 0);
+}
+
+// The clauses, the arcs one by one and the sets of reachSide.
+void GraphCounter::buildSideSearch(std::vector<std::vector<int>>& lits, Indexed<std::vector<int>>& ids) {
+    arcIds.build(ids, copyList);
+    nClauses = static_cast<int>(lits.size());
+    clauses.build(lits, copyList);
+    arcOnPath.assign(arcCount(), 0);
+    arcBanned.assign(arcCount(), 0);
+    // The adjacency sets of reachSide, parallel arcs as one pair.
+    sideOut.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
+    sideIn.assign(static_cast<size_t>(n) * static_cast<size_t>(W), 0);
+    bfsSeen.assign(static_cast<size_t>(W), 0);
+    bfsNext.assign(static_cast<size_t>(W), 0);
+    if (n <= kMaxSetGraph) {
+        layerSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
+        withinSets.assign(static_cast<size_t>(n + 1) * static_cast<size_t>(W), 0);
+    }
+    pairOf.assign(arcCount(), -1);
+    pairLive.clear();
+    std::vector<std::pair<std::pair<int, int>, int>> byEnds;
+    for (int a = 0; a < arcCount(); a++)
+        if (arcs[a].usable) byEnds.push_back({{arcs[a].from, arcs[a].to}, a});
+    std::sort(byEnds.begin(), byEnds.end());
+    for (size_t i = 0; i < byEnds.size(); i++) {
+        if (i == 0 || byEnds[i].first != byEnds[i - 1].first) pairLive.push_back(0);
+        const int u = byEnds[i].first.first, v = byEnds[i].first.second;
+        pairOf[byEnds[i].second] = static_cast<int>(pairLive.size()) - 1;
+        pairLive.back()++;
+        setBit(sideOut.data() + static_cast<size_t>(u) * static_cast<size_t>(W), v);
+        setBit(sideIn.data() + static_cast<size_t>(v) * static_cast<size_t>(W), u);
+    }
+}
+
+// The recursion's scratch: marks, the result table, the key and the arenas.
+void GraphCounter::allocateScratch() {
     for (Indexed<int>* a : {&mark, &mark2, &disc, &low, &dist1, &dist2, &blockId}) a->assign(n, 0);
     parent.assign(n, -1);
     if (undSets.empty()) iter.assign(n, nullptr);
@@ -212,7 +232,6 @@ GraphCounter::GraphCounter(const PathProblem& p, bool useCache, uint64_t cacheBu
     key.assign(keyWords + 1, 0);
     sets.resize(W * 64);
     ints.resize(n + 64);
-    cache.init(keyWords, cacheBudgetBytes, sideSearch() || !p.sideClauses.empty());
 }
 
 size_t GraphCounter::emptySet() {

@@ -226,6 +226,7 @@ private:
                         uint64_t* seen);
     int trimSideBounded(int w, int b, size_t Y, uint32_t rem, size_t X);
     int trimSide(int w, int b, size_t Y, uint32_t rem, size_t X);
+    int trimAndSettle(int w, int b, size_t Y, uint32_t rem, size_t X, size_t Z, size_t live, int& nLive);
     // The adaptive cut of trimSide to the blocks on the way.
     static constexpr uint64_t kBlockCutWindow = 1024, kBlockCutRatio = 8, kBlockCutPause = 8;
     AdaptiveSwitch blockCut{kBlockCutWindow, kBlockCutRatio, kBlockCutPause};
@@ -263,6 +264,16 @@ private:
     std::vector<uint32_t> trueSignals;
     std::vector<std::pair<int, uint32_t>> trueUndo;  // (table, its set before), undone per arc taken
     bool sideSearch() const { return nClauses > 0 || !tables.empty(); }
+    // The constructor's steps (graph/GraphCounter.cpp): the arc rows (and
+    // per vertex its usable out-arcs, for the side search), the side
+    // clauses' sorted literals, the side tables, the side search's rows and
+    // sets, and the recursion's scratch.
+    void buildArcRows(const PathProblem& p, Indexed<std::vector<int>>& ids);
+    static std::vector<std::vector<int>> clauseLiterals(const PathProblem& p);
+    static Table makeTable(const SideTable& st, int firstSignal);
+    void buildSideTables(const PathProblem& p, std::vector<std::vector<int>>& lits, bool productTables);
+    void buildSideSearch(std::vector<std::vector<int>>& lits, Indexed<std::vector<int>>& ids);
+    void allocateScratch();
     // Moves each family of clauses "not all of v1, ..., vk are entered"
     // (every choice of one arc into each vi, negated) out of `lits` into
     // a table over those arc sets.

@@ -591,6 +591,21 @@ int GraphCounter::trimSide(int w, int b, size_t Y, uint32_t rem, size_t X) {
     return size;
 }
 
+// Trims Y to X and settles the clauses at `live` in turns until no new ban
+// changes the usable part (Z: scratch for the set trimmed again). Returns
+// the size of X, or 0 when no path is left (nLive < 0: a clause is false).
+int GraphCounter::trimAndSettle(int w, int b, size_t Y, uint32_t rem, size_t X, size_t Z, size_t live, int& nLive) {
+    for (size_t from = Y;;) {
+        const size_t trimmedAt = bans.size();
+        const int size = trimSide(w, b, from, rem, X);
+        if (size > 0) nLive = settle(w, b, X, live, nLive);
+        if (size == 0 || nLive < 0) return 0;
+        if (bans.size() == trimmedAt) return size;
+        std::copy(S(X), S(X) + W, S(Z));
+        from = Z;
+    }
+}
+
 // Paths from w to b inside Y (w the path's new end) that satisfy the
 // residual clauses, of at most `rem` arcs; the clauses not yet satisfied
 // are the `nLive` at ints[parentLive..].
@@ -618,19 +633,10 @@ void GraphCounter::sideFrom(int w, int b, size_t Y, uint32_t rem, size_t parentL
         done();
         return;
     }
-    // Trim and settle in turns until no new ban changes the usable part.
-    int size = 0;
-    for (size_t from = Y;;) {
-        const size_t trimmedAt = bans.size();
-        size = trimSide(w, b, from, rem, X);
-        if (size > 0) nLive = settle(w, b, X, live, nLive);
-        if (size == 0 || nLive < 0) {
-            done();
-            return;
-        }
-        if (bans.size() == trimmedAt) break;
-        std::copy(S(X), S(X) + W, S(Z));
-        from = Z;
+    const int size = trimAndSettle(w, b, Y, rem, X, Z, live, nLive);
+    if (size == 0) {
+        done();
+        return;
     }
     if (rem != kUnbounded && rem >= static_cast<uint32_t>(size - 1)) rem = kUnbounded;
     // The key and tail, kept in this frame for the store below: the
