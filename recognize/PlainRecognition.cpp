@@ -305,6 +305,60 @@ bool Recognizer::randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>
     }
 }
 
+// Files the clauses for addSample: a clause with a literal "not a" under
+// its first such arc, the others under no arc, laid out flat (those under
+// no arc first, then by arc).
+void Recognizer::fileClauses() {
+    std::vector<std::vector<int>> filed(static_cast<size_t>(m) + 1);  // [m]: under no arc
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        int guard = m;
+        for (Lit l : clauses[ci])
+            if (sign(l) && arcOfVar[static_cast<size_t>(var(l))] >= 0) {
+                guard = arcOfVar[static_cast<size_t>(var(l))];
+                break;
+            }
+        filed[static_cast<size_t>(guard)].push_back(static_cast<int>(ci));
+    }
+    filedFrom.assign(static_cast<size_t>(m) + 2, 0);
+    for (int g = 0; g <= m; g++) {
+        const size_t group = static_cast<size_t>(g == 0 ? m : g - 1);
+        filedFrom[static_cast<size_t>(g)] = static_cast<int>(flatStart.size());
+        for (int ci : filed[group]) {
+            flatStart.push_back(static_cast<int>(flatLits.size()));
+            for (Lit l : clauses[static_cast<size_t>(ci)]) flatLits.push_back(toInt(l));
+        }
+    }
+    filedFrom[static_cast<size_t>(m) + 1] = static_cast<int>(flatStart.size());
+    flatStart.push_back(static_cast<int>(flatLits.size()));
+}
+
+// With a sample's literals propagated: do the clauses hold with every
+// unassigned variable false? Only the clauses filed under no arc and under
+// the path's arcs can fail (fileClauses).
+bool Recognizer::propagationIsAModel(const std::vector<int>& path) {
+    litTrue.resize(2 * static_cast<size_t>(in.nVars));
+    for (int x = 0; x < in.nVars; x++) {
+        const lbool v = sf->value(x);
+        litTrue[2 * static_cast<size_t>(x)] = v == LTrue;  // x
+        litTrue[2 * static_cast<size_t>(x) + 1] = v != LTrue;  // not x
+    }
+    auto holds = [&](int from, int to) {
+        for (int ci = from; ci < to; ci++) {
+            char sat = 0;
+            for (int i = flatStart[static_cast<size_t>(ci)]; i < flatStart[static_cast<size_t>(ci) + 1]; i++)
+                sat |= litTrue[static_cast<size_t>(flatLits[static_cast<size_t>(i)])];
+            if (!sat) return false;
+        }
+        return true;
+    };
+    bool model = holds(filedFrom[0], filedFrom[1]);
+    for (size_t i = 0; i < path.size() && model; i++) {
+        const size_t g = static_cast<size_t>(path[i]) + 1;
+        model = holds(filedFrom[g], filedFrom[g + 1]);
+    }
+    return model;
+}
+
 bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejected) {
     std::vector<char> on(static_cast<size_t>(m), 0);
     for (int a : path) on[static_cast<size_t>(a)] = 1;
@@ -331,50 +385,8 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
             // literal "not a" holds on every sample without arc a: it is
             // filed under its first such arc, and a sample scans the clauses
             // filed under no arc and those filed under its own arcs.
-            if (flatStart.empty()) {
-                std::vector<std::vector<int>> filed(static_cast<size_t>(m) + 1);  // [m]: under no arc
-                for (size_t ci = 0; ci < clauses.size(); ci++) {
-                    int guard = m;
-                    for (Lit l : clauses[ci])
-                        if (sign(l) && arcOfVar[static_cast<size_t>(var(l))] >= 0) {
-                            guard = arcOfVar[static_cast<size_t>(var(l))];
-                            break;
-                        }
-                    filed[static_cast<size_t>(guard)].push_back(static_cast<int>(ci));
-                }
-                filedFrom.assign(static_cast<size_t>(m) + 2, 0);
-                for (int g = 0; g <= m; g++) {
-                    // Clause positions: those under no arc first, then by arc.
-                    const size_t group = static_cast<size_t>(g == 0 ? m : g - 1);
-                    filedFrom[static_cast<size_t>(g)] = static_cast<int>(flatStart.size());
-                    for (int ci : filed[group]) {
-                        flatStart.push_back(static_cast<int>(flatLits.size()));
-                        for (Lit l : clauses[static_cast<size_t>(ci)]) flatLits.push_back(toInt(l));
-                    }
-                }
-                filedFrom[static_cast<size_t>(m) + 1] = static_cast<int>(flatStart.size());
-                flatStart.push_back(static_cast<int>(flatLits.size()));
-            }
-            litTrue.resize(2 * static_cast<size_t>(in.nVars));
-            for (int x = 0; x < in.nVars; x++) {
-                const lbool v = sf->value(x);
-                litTrue[2 * static_cast<size_t>(x)] = v == LTrue;  // x
-                litTrue[2 * static_cast<size_t>(x) + 1] = v != LTrue;  // not x
-            }
-            auto holds = [&](int from, int to) {
-                for (int ci = from; ci < to; ci++) {
-                    char sat = 0;
-                    for (int i = flatStart[static_cast<size_t>(ci)]; i < flatStart[static_cast<size_t>(ci) + 1]; i++)
-                        sat |= litTrue[static_cast<size_t>(flatLits[static_cast<size_t>(i)])];
-                    if (!sat) return false;
-                }
-                return true;
-            };
-            model = holds(filedFrom[0], filedFrom[1]);
-            for (size_t i = 0; i < path.size() && model; i++) {
-                const size_t g = static_cast<size_t>(path[i]) + 1;
-                model = holds(filedFrom[g], filedFrom[g + 1]);
-            }
+            if (flatStart.empty()) fileClauses();
+            model = propagationIsAModel(path);
             if (model)
                 for (size_t k = 0; k < auxVars.size(); k++) aux[k] = sf->value(auxVars[k]) == LTrue;
         }
@@ -396,7 +408,58 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
     return true;
 }
 
-
+// No clause has a counterexample in this round: the side constraints over
+// arcs and the tables, and the result with what was checked.
+void Recognizer::accept(int round) {
+    size_t nSide = 0, nTable = 0;
+    for (char x : isSide) nSide += x == 1, nTable += x == 2;
+    // All pairs: "v is on P" is no longer "an arc into v" (the
+    // source has none), which the graph engines' side constraints
+    // read it as.
+    if (ap && (nSide > 0 || nTable > 0 || counters.tables > 0)) {
+        fail("side constraints in all-pairs mode");
+        return;
+    }
+    if (!translateSide() || !readTables()) return;
+    if (ap) {
+        result.sourceAllowed.assign(static_cast<size_t>(n), 1);
+        for (int v = 0; v < n; v++) result.sourceAllowed[static_cast<size_t>(v)] = !deadSource[static_cast<size_t>(v)];
+    }
+    result.plain = true;
+    // No model has a dead arc, and R had none: the graph loses them.
+    // Arcs into the source and out of the target stay: no simple
+    // path from the source to the target takes them anyway, and
+    // without them a symmetric graph (every arc with its reverse)
+    // would no longer count as undirected, which the graph engine
+    // counts faster.
+    result.arcRemoved.assign(deadArc.begin(), deadArc.end());
+    for (int a = 0; a < m && !ap; a++)
+        if (to[static_cast<size_t>(a)] == src || from[static_cast<size_t>(a)] == tgt)
+            result.arcRemoved[static_cast<size_t>(a)] = 0;
+    result.samples = static_cast<int>(samplePaths.size());
+    auto count = [](size_t k, const char* what) {
+        return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
+    };
+    std::string keep;
+    if (nSide > 0)
+        keep = count(nSide, "side constraint") + " over vertices (" +
+               count(result.sideClauses.size(), "clause") + " over arcs)";
+    if (nTable > 0)
+        keep += (keep.empty() ? "" : " and its ") + count(nTable, "clause") + " through auxiliaries (" +
+                count(result.sideTables.size() - static_cast<size_t>(counters.tables), "table") +
+                " over arc signals)";
+    if (counters.tables > 0)
+        keep += (keep.empty() ? "" : " and its ") +
+                count(static_cast<size_t>(counters.tables), std::string("counter").c_str()) +
+                " over arcs (as tables)";
+    if (counters.bound >= 0)
+        keep += (keep.empty() ? "" : " and its ") + std::string("counter over every arc (a bound of ") +
+                std::to_string(counters.bound) + " arcs)";
+    result.why = "checked that its models are the simple paths of the map's graph" +
+                 (keep.empty() ? std::string() : " that keep its " + keep) + " (" +
+                 count(static_cast<size_t>(result.samples), "sample path") + ", " +
+                 count(static_cast<size_t>(round), "round") + ")";
+}
 
 PlainRecognition Recognizer::run() {
     if (!readForm() || !loadFormula() ||
@@ -427,54 +490,7 @@ PlainRecognition Recognizer::run() {
         std::vector<Path> counterexamples;
         if (!checkClauses(counterexamples)) return result;
         if (counterexamples.empty()) {
-            size_t nSide = 0, nTable = 0;
-            for (char x : isSide) nSide += x == 1, nTable += x == 2;
-            // All pairs: "v is on P" is no longer "an arc into v" (the
-            // source has none), which the graph engines' side constraints
-            // read it as.
-            if (ap && (nSide > 0 || nTable > 0 || counters.tables > 0)) {
-                fail("side constraints in all-pairs mode");
-                return result;
-            }
-            if (!translateSide() || !readTables()) return result;
-            if (ap) {
-                result.sourceAllowed.assign(static_cast<size_t>(n), 1);
-                for (int v = 0; v < n; v++) result.sourceAllowed[static_cast<size_t>(v)] = !deadSource[static_cast<size_t>(v)];
-            }
-            result.plain = true;
-            // No model has a dead arc, and R had none: the graph loses them.
-            // Arcs into the source and out of the target stay: no simple
-            // path from the source to the target takes them anyway, and
-            // without them a symmetric graph (every arc with its reverse)
-            // would no longer count as undirected, which the graph engine
-            // counts faster.
-            result.arcRemoved.assign(deadArc.begin(), deadArc.end());
-            for (int a = 0; a < m && !ap; a++)
-                if (to[static_cast<size_t>(a)] == src || from[static_cast<size_t>(a)] == tgt)
-                    result.arcRemoved[static_cast<size_t>(a)] = 0;
-            result.samples = static_cast<int>(samplePaths.size());
-            auto count = [](size_t k, const char* what) {
-                return std::to_string(k) + " " + what + (k == 1 ? "" : "s");
-            };
-            std::string keep;
-            if (nSide > 0)
-                keep = count(nSide, "side constraint") + " over vertices (" +
-                       count(result.sideClauses.size(), "clause") + " over arcs)";
-            if (nTable > 0)
-                keep += (keep.empty() ? "" : " and its ") + count(nTable, "clause") + " through auxiliaries (" +
-                        count(result.sideTables.size() - static_cast<size_t>(counters.tables), "table") +
-                        " over arc signals)";
-            if (counters.tables > 0)
-                keep += (keep.empty() ? "" : " and its ") +
-                        count(static_cast<size_t>(counters.tables), std::string("counter").c_str()) +
-                        " over arcs (as tables)";
-            if (counters.bound >= 0)
-                keep += (keep.empty() ? "" : " and its ") + std::string("counter over every arc (a bound of ") +
-                        std::to_string(counters.bound) + " arcs)";
-            result.why = "checked that its models are the simple paths of the map's graph" +
-                         (keep.empty() ? std::string() : " that keep its " + keep) + " (" +
-                         count(static_cast<size_t>(result.samples), "sample path") + ", " +
-                         count(static_cast<size_t>(round), "round") + ")";
+            accept(round);
             return result;
         }
         for (const auto& p : counterexamples)

@@ -122,26 +122,8 @@ bool Recognizer::findArcCounters() {
     auto arcAt = [&](Lit p) { return arcOfVar[static_cast<size_t>(var(p))]; };
     // The clauses with the level-0 values put in; satisfied ones empty.
     LevelZeroClauses simp;
-    simp.clauses = &clauses;
-    simp.reducedAt.assign(clauses.size(), -1);
-    simp.reduced.emplace_back();  // the satisfied clauses' place
     std::vector<char> satisfied(clauses.size(), 0);
-    for (size_t ci = 0; ci < clauses.size(); ci++) {
-        bool assigned = false;
-        for (Lit p : clauses[ci]) {
-            const lbool v = sf->value(p);
-            if (v == LTrue) satisfied[ci] = 1;
-            if (v != LUndef) assigned = true;
-        }
-        if (satisfied[ci]) {
-            simp.reducedAt[ci] = 0;
-        } else if (assigned) {
-            simp.reducedAt[ci] = static_cast<int>(simp.reduced.size());
-            simp.reduced.emplace_back();
-            for (Lit p : clauses[ci])
-                if (sf->value(p) == LUndef) simp.reduced.back().push_back(p);
-        }
-    }
+    levelZeroClauses(simp, satisfied);
     std::vector<int> parent(A);
     for (size_t k = 0; k < A; k++) parent[k] = static_cast<int>(k);
     auto root = [&](int k) {
@@ -173,57 +155,7 @@ bool Recognizer::findArcCounters() {
     }
     for (size_t r = 0; r < A; r++) {
         if (byRoot[r].size() < 2 || positiveArc[r]) continue;
-        std::vector<int> xs;
-        const int k = matchCounter(simp, byRoot[r], xs);
-        if (k <= 0) continue;
-        // Over source variables alone (all pairs: at most k of them), it
-        // holds wherever exactly one is true, which the walk checks showed.
-        int sources = 0;
-        for (int a : xs) sources += a >= m;
-        if (sources > 0 && sources < static_cast<int>(xs.size())) continue;  // not a counter this reads
-        const bool overSources = sources > 0;
-        bool oneHead = !overSources, oneTail = !overSources, everyLiveArc = !overSources;
-        if (!overSources) {
-            std::vector<char> inS(static_cast<size_t>(m), 0);
-            for (int a : xs) {
-                inS[static_cast<size_t>(a)] = 1;
-                oneHead = oneHead && to[static_cast<size_t>(a)] == to[static_cast<size_t>(xs[0])];
-                oneTail = oneTail && from[static_cast<size_t>(a)] == from[static_cast<size_t>(xs[0])];
-            }
-            for (int a = 0; a < m && everyLiveArc; a++) everyLiveArc = inS[static_cast<size_t>(a)] || deadArc[static_cast<size_t>(a)];
-        }
-        if (overSources || oneHead || oneTail) {
-            // True of every path R offers: nothing to keep.
-        } else if (everyLiveArc) {
-            counters.bound = counters.bound < 0 ? k : std::min(counters.bound, k);
-        } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
-            std::vector<std::vector<int>> dimacs;
-            std::vector<char> mine(static_cast<size_t>(in.nVars), 0);
-            for (size_t ci : byRoot[r]) {
-                const std::vector<Lit>& c = simp[ci];
-                std::vector<int> d;
-                for (Lit p : c) {
-                    d.push_back(sign(p) ? -(var(p) + 1) : var(p) + 1);
-                    if (auxAt(p) >= 0) mine[static_cast<size_t>(var(p))] = 1;
-                }
-                dimacs.push_back(std::move(d));
-            }
-            std::map<int, int> arcOf;
-            for (int a : xs) arcOf.emplace(arcVar[static_cast<size_t>(a)], a);
-            std::vector<SideTable> tables;
-            std::string why;
-            auto reserved = [&](int x) { return x < 0 || x >= in.nVars || !mine[static_cast<size_t>(x)]; };
-            if (!readSideTables(dimacs, arcOf, reserved, tables, why)) return fail(why);
-            counters.tables += static_cast<int>(tables.size());
-            for (SideTable& t : tables) result.sideTables.push_back(std::move(t));
-        } else {
-            return fail("a counter over arcs that is no length bound");
-        }
-        for (size_t ci : byRoot[r]) {
-            counterClause[ci] = 1;
-            for (Lit p : simp[ci])
-                if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
-        }
+        if (!readCounter(simp, byRoot[r])) return false;
     }
     // A clause satisfied at level 0 that uses a counter's auxiliaries goes
     // with the counter, which the clause checks no longer see. Every path R
@@ -257,6 +189,90 @@ bool Recognizer::findArcCounters() {
         if (counters.bound < 1) return fail("a counter allows no arc");
         L = std::min(L, counters.bound);
         result.maxLen = counters.bound;
+    }
+    return true;
+}
+
+// Into simp: the clauses with the level-0 values put in (satisfied ones
+// empty, marked in `satisfied`).
+void Recognizer::levelZeroClauses(LevelZeroClauses& simp, std::vector<char>& satisfied) const {
+    simp.clauses = &clauses;
+    simp.reducedAt.assign(clauses.size(), -1);
+    simp.reduced.emplace_back();  // the satisfied clauses' place
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        bool assigned = false;
+        for (Lit p : clauses[ci]) {
+            const lbool v = sf->value(p);
+            if (v == LTrue) satisfied[ci] = 1;
+            if (v != LUndef) assigned = true;
+        }
+        if (satisfied[ci]) {
+            simp.reducedAt[ci] = 0;
+        } else if (assigned) {
+            simp.reducedAt[ci] = static_cast<int>(simp.reduced.size());
+            simp.reduced.emplace_back();
+            for (Lit p : clauses[ci])
+                if (sf->value(p) == LUndef) simp.reduced.back().push_back(p);
+        }
+    }
+}
+
+// Reads the clauses `which` of one component of auxiliaries as a counter
+// over arcs where they are one (matchCounter): nothing to keep, a length
+// bound, or tables; its clauses and auxiliaries are then the counter's.
+// False where the counter is none of those.
+bool Recognizer::readCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which) {
+    auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
+    std::vector<int> xs;
+    const int k = matchCounter(simp, which, xs);
+    if (k <= 0) return true;
+    // Over source variables alone (all pairs: at most k of them), it
+    // holds wherever exactly one is true, which the walk checks showed.
+    int sources = 0;
+    for (int a : xs) sources += a >= m;
+    if (sources > 0 && sources < static_cast<int>(xs.size())) return true;  // not a counter this reads
+    const bool overSources = sources > 0;
+    bool oneHead = !overSources, oneTail = !overSources, everyLiveArc = !overSources;
+    if (!overSources) {
+        std::vector<char> inS(static_cast<size_t>(m), 0);
+        for (int a : xs) {
+            inS[static_cast<size_t>(a)] = 1;
+            oneHead = oneHead && to[static_cast<size_t>(a)] == to[static_cast<size_t>(xs[0])];
+            oneTail = oneTail && from[static_cast<size_t>(a)] == from[static_cast<size_t>(xs[0])];
+        }
+        for (int a = 0; a < m && everyLiveArc; a++) everyLiveArc = inS[static_cast<size_t>(a)] || deadArc[static_cast<size_t>(a)];
+    }
+    if (overSources || oneHead || oneTail) {
+        // True of every path R offers: nothing to keep.
+    } else if (everyLiveArc) {
+        counters.bound = counters.bound < 0 ? k : std::min(counters.bound, k);
+    } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
+        std::vector<std::vector<int>> dimacs;
+        std::vector<char> mine(static_cast<size_t>(in.nVars), 0);
+        for (size_t ci : which) {
+            const std::vector<Lit>& c = simp[ci];
+            std::vector<int> d;
+            for (Lit p : c) {
+                d.push_back(sign(p) ? -(var(p) + 1) : var(p) + 1);
+                if (auxAt(p) >= 0) mine[static_cast<size_t>(var(p))] = 1;
+            }
+            dimacs.push_back(std::move(d));
+        }
+        std::map<int, int> arcOf;
+        for (int a : xs) arcOf.emplace(arcVar[static_cast<size_t>(a)], a);
+        std::vector<SideTable> tables;
+        std::string why;
+        auto reserved = [&](int x) { return x < 0 || x >= in.nVars || !mine[static_cast<size_t>(x)]; };
+        if (!readSideTables(dimacs, arcOf, reserved, tables, why)) return fail(why);
+        counters.tables += static_cast<int>(tables.size());
+        for (SideTable& t : tables) result.sideTables.push_back(std::move(t));
+    } else {
+        return fail("a counter over arcs that is no length bound");
+    }
+    for (size_t ci : which) {
+        counterClause[ci] = 1;
+        for (Lit p : simp[ci])
+            if (auxAt(p) >= 0) counterAux[static_cast<size_t>(auxAt(p))] = 1;
     }
     return true;
 }
@@ -362,6 +378,19 @@ int Recognizer::matchCounter(const LevelZeroClauses& simp, const std::vector<siz
     if (std::unique(names.begin(), names.end()) != names.end() || names != own || named != own.size()) return 0;
     auto last = finalArc.find(sv[static_cast<size_t>(k - 1)].back());
     if (last != finalArc.end()) x[static_cast<size_t>(n - 1)] = last->second;
+    if (!isCounter(simp, which, sv, x)) return 0;
+    xs.clear();
+    for (int a : x)
+        if (a >= 0) xs.push_back(a);
+    return k;
+}
+
+// Are the clauses `which` of `simp` exactly the counter over the arcs x
+// (per row, -1: a row without its arc) with the auxiliaries of columns sv
+// (column 0 from row 0, the others from row 1), with its values put in?
+bool Recognizer::isCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
+                           const std::vector<std::vector<int>>& sv, const std::vector<int>& x) const {
+    const int n = static_cast<int>(x.size()), rows = n - 1, k = static_cast<int>(sv.size());
     // The counter with these names and values, clause by clause.
     auto S = [&](int i, int j) {  // LitUndef: s(0,j), j > 0, fixed false
         if (j > 0 && i == 0) return LitUndef;
@@ -412,11 +441,7 @@ int Recognizer::matchCounter(const LevelZeroClauses& simp, const std::vector<siz
     };
     normalize(want);
     normalize(have);
-    if (want != have) return 0;
-    xs.clear();
-    for (int a : x)
-        if (a >= 0) xs.push_back(a);
-    return k;
+    return want == have;
 }
 
 // The side constraints through auxiliaries of their own, as tables over arc

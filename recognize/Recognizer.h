@@ -242,6 +242,9 @@ private:
     bool randomPath(uint64_t& rng, double stopAtTarget, std::vector<int>& path);
     bool randomPathFromAnySource(uint64_t& rng, double stop, int& source, std::vector<int>& path);
     bool addSample(int source, const std::vector<int>& path, bool* rejected = nullptr);
+    void fileClauses();
+    bool propagationIsAModel(const std::vector<int>& path);
+    void accept(int round);
 
     // ---- RecognitionMeanings.cpp: the auxiliaries' meanings off the
     // samples, and the ties to vertices.
@@ -273,8 +276,12 @@ private:
     bool findTableConstraints();
     bool readTables();
     bool findArcCounters();
+    void levelZeroClauses(LevelZeroClauses& simp, std::vector<char>& satisfied) const;
+    bool readCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which);
     int matchCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
                      std::vector<int>& xs) const;
+    bool isCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
+                   const std::vector<std::vector<int>>& sv, const std::vector<int>& x) const;
 
     // ---- Here: failing, the budgets, and calls of the solver core.
     bool fail(const std::string& why) {
