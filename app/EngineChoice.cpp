@@ -97,9 +97,13 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
     bool cubeForcesArcs = false;
     for (Sat::Lit l : in.cube) cubeForcesArcs = cubeForcesArcs || !Sat::sign(l);
     c.leafCheck = !(mismatch.empty() && extra == 0 && !cubeForcesArcs);
-    if (in.declaration.present && !mismatch.empty())
-        c.warnings.push_back("warning: " + mismatch + "; the count uses the general (" +
-                             (mode == "visited" || request.proof ? "visited-set" : "residual-formula") + ") key");
+    // With -key=graph the graph engines may still count it (the warning
+    // below says what they ignore); the general key is named where the
+    // counting search will count.
+    const std::string generalKey = "warning: " + mismatch + "; the count uses the general (" +
+                                   (mode == "visited" || request.proof ? "visited-set" : "residual-formula") + ") key";
+    if (in.declaration.present && !mismatch.empty() && (mode != "graph" || request.proof))
+        c.warnings.push_back(generalKey);
     if (request.proof) {
         c.reason = "a proof of the count was asked for";
         if (mode == "graph" || mode == "residual") c.reason = "option -key=" + mode + ", but " + c.reason;
@@ -114,6 +118,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
     if (mode == "visited" || mode == "residual" || engine == "search") {
         c.reason = mode == "visited"    ? "option -key=visited"
                    : mode == "residual" ? "option -key=residual"
+                   : mode == "graph"    ? "option -engine=search, which has no graph key (-key=graph is ignored)"
                                         : "option -engine=search";
         c.leafCheck = c.leafCheck || c.residualKey;
         return c;
@@ -135,6 +140,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
     if (mode == "graph") {
         if (!plain) {
             c.reason = "option -key=graph, but " + why;
+            if (in.declaration.present && !mismatch.empty()) c.warnings.push_back(generalKey);
             return c;
         }
         c.reason = "option -key=graph";
@@ -160,7 +166,8 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
         c.problem.arcRemoved.swap(recognition.arcRemoved);
         if (in.allPairs) c.problem.sourceAllowed.swap(recognition.sourceAllowed);
         if (recognition.maxLen >= 0) c.problem.maxLen = std::min(c.problem.maxLen, recognition.maxLen);
-        graphOk = true;
+        // The graph engine takes no side constraints in all-pairs mode.
+        graphOk = !in.allPairs || (c.problem.sideClauses.empty() && c.problem.sideTables.empty());
         frontierOk = c.problem.sideTables.empty();  // the frontier engine takes no tables
     } else if (!mismatch.empty()) {
         c.reason = mismatch;
@@ -216,6 +223,9 @@ void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::st
             c.kind = EngineKind::Graph;
             if (engine == "frontier")
                 c.reason = "option -engine=frontier, but the frontier engine takes no tables; " + base;
+        } else {
+            c.reason = base + "; but the frontier engine takes no tables and the graph engine no side constraints "
+                              "in all-pairs mode: the counting search counts it";
         }
         return;
     }

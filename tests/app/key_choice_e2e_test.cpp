@@ -180,10 +180,12 @@ TEST(CacheKeyChoice, TheDeclarationBindsTheExactCnfAndMap) {
         if (at != std::string::npos) text.replace(at, from.size(), to);
         return text;
     };
-    // The first clause of the CNF, whatever it is, with its first literal negated.
+    // The first clause of two literals or more, with its first literal negated
+    // (a unit flipped could force the loop at the target true: no path has
+    // it, and simplification settles the count at 0 before any key is chosen).
     std::string firstClause;
     for (const std::string& l : lines(cnf))
-        if (!l.empty() && l[0] != 'c' && l[0] != 'p') {
+        if (!l.empty() && l[0] != 'c' && l[0] != 'p' && std::count(l.begin(), l.end(), ' ') >= 2) {
             firstClause = l;
             break;
         }

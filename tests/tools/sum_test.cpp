@@ -12,10 +12,13 @@ const std::string kSum = std::string(QUODREL_TOOLS_DIR) + "/quodrel-sum";
 
 const std::string kStats = "c o \nc o CPU time    = 0.01 s\nc o Real time   = 0.01 s\n";
 
+// Every run names its instance; here they are all of one.
+const std::string kInstance = "c o instance 0123456789abcdef fedcba9876543210\n";
+
 // One run's output; a result line is followed by the statistics quodrel
 // prints after it, as a finished run writes them.
 std::string run(const std::string& cube, const std::string& result) {
-    return "c o Quodrel-0.1\nc o Cube: " + cube + "\nc o Counting starts ...\n" + result +
+    return "c o Quodrel-0.1\n" + kInstance + "c o Cube: " + cube + "\nc o Counting starts ...\n" + result +
            (result.empty() ? "" : kStats);
 }
 
@@ -66,7 +69,7 @@ TEST(PartitionSum, CompleteOnlyWhenEveryCubeHasACompleteCount) {
           run("-1 2", "c incomplete path count 3\n"), run("-1 -2", "")},
          2,
          "c o parts 4: 1 complete, 1 incomplete, 2 without result\nc o redo: 2,3,4\nc incomplete path count 12\n",
-         "quodrel-sum: @:2: cube -1,2: interrupted run (#2:2 counted 3 so far)\n"
+         "quodrel-sum: @:2: cube -1,2: interrupted run (#2:3 counted 3 so far)\n"
          "quodrel-sum: @:3: cube -1,-2: no result (not run, failed or killed)\n"
          "quodrel-sum: @:4: cube -3: no result (not run, failed or killed)\n"},
         {"a result line before any cube line belongs to no part",
@@ -79,24 +82,24 @@ TEST(PartitionSum, CompleteOnlyWhenEveryCubeHasACompleteCount) {
         {"two complete runs of a cube disagree",
          "1\n",
          {run("1", "c complete path count 5\n"), run("1", "c complete path count 6\n")},
-         1, "", "quodrel-sum: #2:2: cube 1 counted 6, but #1:2 counted 5\n"},
+         1, "", "quodrel-sum: #2:3: cube 1 counted 6, but #1:3 counted 5\n"},
         {"an output of a cube that is not in the file", "1\n-1\n", {run("2", "c complete path count 5\n")}, 1, "",
-         "quodrel-sum: #1:2: cube 2 is not in @ (outputs of another split?)\n"},
+         "quodrel-sum: #1:3: cube 2 is not in @ (outputs of another split?)\n"},
         {"the same cube twice", "1,-2\n-2,1\n", {}, 1, "",
          "quodrel-sum: @:2: the same cube as line 1; the cubes do not partition the paths\n"},
         {"a malformed cube", "1\nx\n", {}, 1, "", "quodrel-sum: @:2: 'x' is not a literal\n"},
         {"a malformed count", "1\n", {run("1", "c complete path count 12a\n")}, 1, "",
-         "quodrel-sum: #1:4: '12a' is not a count\n"},
+         "quodrel-sum: #1:5: '12a' is not a count\n"},
         // A killed job or a full disk cuts the output anywhere: "23" of 2362.
         {"a result line cut short at the end of the file",
          "1\n-1\n",
-         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\nc o Cube: -1\nc complete path count 23"},
+         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\n" + kInstance + "c o Cube: -1\nc complete path count 23"},
          2,
          "c o parts 2: 1 complete, 0 incomplete, 1 without result\nc o redo: 2\nc incomplete path count 5\n",
          "quodrel-sum: @:2: cube -1: no result (not run, failed or killed)\n"},
         {"a result line without the statistics after it",
          "1\n-1\n",
-         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\nc o Cube: -1\nc complete path count 2362\n"},
+         {run("1", "c complete path count 5\n"), "c o Quodrel-0.1\n" + kInstance + "c o Cube: -1\nc complete path count 2362\n"},
          2,
          "c o parts 2: 1 complete, 0 incomplete, 1 without result\nc o redo: 2\nc incomplete path count 5\n",
          "quodrel-sum: @:2: cube -1: no result (not run, failed or killed)\n"},
