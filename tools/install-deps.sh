@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build dependencies a fresh Debian machine may lack (compiler,
 # CMake, GMP with its C++ interface, GoogleTest, GNU parallel for the split-count
-# tests and examples, and clang with its libFuzzer runtime for the fuzz targets
-# of tools/fuzz.sh). Does nothing when all are present.
+# tests and examples, clang with its libFuzzer runtime for the fuzz targets
+# of tools/fuzz.sh, and pybind11 with Debian's python3 and the packages the
+# Python module's tests import). Does nothing when all are present.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -19,6 +20,12 @@ if ! command -v clang++ >/dev/null 2>&1 ||
    [ ! -f "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
   need="$need libclang-rt-dev"
 fi
+# The Python module (python/) and its tests, with Debian's python3.
+[ -f /usr/include/pybind11/pybind11.h ] || need="$need pybind11-dev"
+compgen -G "/usr/include/python3*/Python.h" >/dev/null || need="$need python3-dev"
+for mod in pytest:python3-pytest networkx:python3-networkx igraph:python3-igraph; do
+  /usr/bin/python3 -c "import ${mod%%:*}" >/dev/null 2>&1 || need="$need ${mod#*:}"
+done
 if [ -n "$need" ]; then
   $SUDO apt-get update
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y $need
