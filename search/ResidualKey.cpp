@@ -269,7 +269,7 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
         t += static_cast<uint64_t>(e - C[c].begin) + 1;
     }
     touches += t;
-    k.mix(clauseWord(sum));
+    if (!keyIgnoresFormula) k.mix(clauseWord(sum));
     size_t ri = std::min(static_cast<size_t>(std::max(r, 0)), zLen.size() - 1);
     k.mix(zLen[ri]);
     for (int i = 0; i < nArcs; i++) {

@@ -96,6 +96,12 @@ public:
     // and `key`: what adaptive caching weighs a key's cost in.
     uint64_t effort() const { return touches; }
 
+    // For tests only: a deliberately wrong key that leaves the residual
+    // formula out (states with the same assigned graph variables, true arcs
+    // off the path and remaining length share a key whatever clauses they
+    // leave open), to show that the differential tests catch it.
+    bool keyIgnoresFormula = false;
+
 private:
     uint64_t touches = 0;   // see effort()
     int openNoFreeNeg = 0;  // open clauses without a negative literal over an unassigned variable
