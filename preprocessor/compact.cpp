@@ -34,6 +34,10 @@
 // a fact all the same; Compact applies such facts until none is left instead
 // of dropping them, since a lost unit would change the count. A clause
 // emptied by the values proves the formula unsatisfiable and sets `unsat`.
+// For a path count in all-pairs mode, a vertex variable fixed true makes the
+// run a single-source one, and the other vertex variables are false with it
+// (a path has one source); left unfixed, a clause could force one of them
+// true later, which no counted path allows.
 // A forced edge whose endpoints already share a group closes a cycle of
 // forced edges: it joins nothing (a group is never merged into itself) but,
 // like every forced edge, is part of every path and shortens the bound.
@@ -93,6 +97,28 @@ bool applyUnitClauses(const ClauseList& list, std::vector<lbool>& values) {
     return changed;
 }
 
+// All pairs, for a path count: a counted path has one source, whose vertex
+// variable is true while every other is false. Once one is true the others
+// are made false (two true ones leave nothing to count: `conflict`); true
+// when something changed.
+bool fixOtherSources(const std::vector<int>& vertexVar, std::vector<lbool>& values, bool& conflict) {
+    int sources = 0;
+    for (int x : vertexVar)
+        if (x >= 0 && values[x] == Sat::LTrue) sources++;
+    if (sources == 0) return false;
+    if (sources > 1) {
+        conflict = true;
+        return false;
+    }
+    bool changed = false;
+    for (int x : vertexVar)
+        if (x >= 0 && undefinedValue(values[x])) {
+            values[x] = Sat::LFalse;
+            changed = true;
+        }
+    return changed;
+}
+
 }  // namespace
 
 void Preprocessor::CompactClauses(const Sat::vec<lbool>& values, ClauseList& list, std::vector<bool>& used) {
@@ -106,14 +132,17 @@ void Preprocessor::Compact(const Sat::vec<lbool>& levelZero) {
     for (int v = 0; v < n && v < levelZero.size(); v++) values[v] = levelZero[v];
 
     std::vector<bool> used;
+    bool twoSources = false;
     for (;;) {
         used.assign(n, false);
         compactList(values, in.clauses, used);
         compactList(values, in.learnts, used);
         bool more = applyUnitClauses(in.clauses, values);
         more = applyUnitClauses(in.learnts, values) || more;
+        if (forPaths && in.allPairs) more = fixOtherSources(in.vertexVar, values, twoSources) || more;
         if (!more) break;
     }
+    if (twoSources) in.unsat = true;
     for (const LitList& c : in.clauses)
         if (c.empty()) in.unsat = true;
     for (const LitList& c : in.learnts)
