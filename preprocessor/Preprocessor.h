@@ -13,7 +13,7 @@
 //   preprocessor/eliminate.cpp     VariableEliminate, pickVars, ElimVars
 //   preprocessor/subsumer.cpp      Subsume
 //   preprocessor/compact.cpp       Compact, CompactClauses, RewriteClauses, compactGraph
-//   preprocessor/unusable.cpp      FalsifyUnusableArcs
+//   preprocessor/unusable.cpp      FalsifyUnusableArcs, addVisitClauses
 #ifndef Vantrel_Preprocessor_h
 #define Vantrel_Preprocessor_h
 
@@ -57,6 +57,8 @@ public:
     // no counted path can use and requires the chains of forced arcs on the
     // path. Returns false when nothing can count (ins->unsat is set).
     bool FalsifyUnusableArcs();
+    // Adds the clauses of `visits` that propagation does not already imply.
+    bool addVisitClauses(const Quodrel::ClauseList& visits);
 
     Quodrel::Instance* ins = nullptr;
     // Set by SimplifyForPaths for the run: compaction keeps the graph

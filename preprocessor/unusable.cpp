@@ -122,86 +122,101 @@ std::vector<int> distancesFromSource(const Quodrel::Instance& in, const std::vec
     return dist;
 }
 
+// The forced arcs as a path can hold them: false when they cannot all lie on
+// one simple path (from the source, within the bound).
+bool chainsFit(const Quodrel::Instance& in, const ForcedChains& fc, const std::vector<char>& forced,
+               const std::vector<int>& dist) {
+    if (!fc.consistent) return false;
+    if (in.allPairs) return true;
+    for (size_t i = 0; i < in.edges.size(); i++) {
+        const int u = in.edges[i].from;
+        if (forced[i] && (dist[u] < 0 || dist[u] + 1 > in.maxPathLen)) return false;
+    }
+    return true;
+}
+
+// Sets false in `values` the live arcs (and all-pairs source variables) that
+// no counted path can use; true when there is one.
+bool markUnusable(const Quodrel::Instance& in, const ForcedChains& fc, const std::vector<int>& dist,
+                  Sat::vec<lbool>& values) {
+    const long bound = in.maxPathLen;
+    bool marked = false;
+    for (const Edge& e : in.edges) {
+        if (e.var < 0) continue;
+        const int u = e.from, w = e.to;
+        bool unusable = u == w || fc.next[u] >= 0 || fc.prev[w] >= 0 ||
+                        (fc.chain[u] >= 0 && fc.chain[u] == fc.chain[w]) || fc.arcs + 1 > bound;
+        if (!in.allPairs) unusable = unusable || w == in.source || dist[u] < 0 || dist[u] + 1 > bound;
+        if (unusable) {
+            values[e.var] = Sat::LFalse;
+            marked = true;
+        }
+    }
+    if (in.allPairs) {
+        for (int v = 0; v < in.nVertices && v < static_cast<int>(in.vertexVar.size()); v++)
+            if (in.vertexVar[v] >= 0 && fc.prev[v] >= 0) {
+                values[in.vertexVar[v]] = Sat::LFalse;
+                marked = true;
+            }
+    }
+    return marked;
+}
+
+// The clause "some arc into its first vertex is true (or, all pairs, that
+// vertex is the source)" of each chain not at the source: the one-literal
+// ones set true in `values` (`forcedMore`), the others in `visits`. False
+// when a chain has no way in at all.
+bool chainVisits(const Quodrel::Instance& in, const ForcedChains& fc, Sat::vec<lbool>& values,
+                 std::vector<LitList>& visits, bool& forcedMore) {
+    std::vector<LitList> into(in.nVertices);
+    for (const Edge& e : in.edges)
+        if (e.var >= 0) into[e.to].push_back(Sat::makeLit(e.var));
+    for (int h = 0; h < in.nVertices; h++) {
+        if (fc.chain[h] != h || (!in.allPairs && h == in.source)) continue;
+        LitList c = into[h];
+        if (in.allPairs && h < static_cast<int>(in.vertexVar.size()) && in.vertexVar[h] >= 0)
+            c.push_back(Sat::makeLit(in.vertexVar[h]));
+        if (c.empty()) return false;
+        if (c.size() == 1) {
+            values[Sat::var(c[0])] = Sat::LTrue;
+            forcedMore = true;
+        } else {
+            kit::SortAndDedup(c);
+            visits.push_back(c);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Preprocessor::FalsifyUnusableArcs() {
     Quodrel::Instance& in = *ins;
     for (;;) {
         if (in.unsat) return false;
-        const int nv = in.nVertices;
-        const long bound = in.maxPathLen;
-        ForcedChains fc = forcedChains(in);
+        const ForcedChains fc = forcedChains(in);
         // More forced arcs than the bound allows: the contraction leaves a
         // negative bound, which settles the count (0) on its own.
-        if (fc.arcs > bound) return true;
-        if (!fc.consistent) {
-            in.unsat = true;
-            return false;
-        }
+        if (fc.arcs > in.maxPathLen) return true;
         std::vector<char> forced(in.edges.size(), 0);
         for (Lit f : in.fixedEdges)
             if (!Sat::sign(f)) forced[Sat::var(f)] = 1;
-        const bool single = !in.allPairs;
         std::vector<int> dist;
-        if (single) {
-            dist = distancesFromSource(in, forced);
-            for (size_t i = 0; i < in.edges.size(); i++) {
-                const int u = in.edges[i].from;
-                if (forced[i] && (dist[u] < 0 || dist[u] + 1 > bound)) {
-                    in.unsat = true;
-                    return false;
-                }
-            }
+        if (!in.allPairs) dist = distancesFromSource(in, forced);
+        if (!chainsFit(in, fc, forced, dist)) {
+            in.unsat = true;
+            return false;
         }
 
         Sat::vec<lbool> values;
         values.growTo(in.nVars, Sat::LUndef);
-        bool falsified = false;
-        for (const Edge& e : in.edges) {
-            if (e.var < 0) continue;
-            const int u = e.from, w = e.to;
-            bool unusable = u == w || fc.next[u] >= 0 || fc.prev[w] >= 0 ||
-                            (fc.chain[u] >= 0 && fc.chain[u] == fc.chain[w]) || fc.arcs + 1 > bound;
-            if (single) unusable = unusable || w == in.source || dist[u] < 0 || dist[u] + 1 > bound;
-            if (unusable) {
-                values[e.var] = Sat::LFalse;
-                falsified = true;
-            }
-        }
-        if (in.allPairs) {
-            for (int v = 0; v < nv && v < static_cast<int>(in.vertexVar.size()); v++)
-                if (in.vertexVar[v] >= 0 && fc.prev[v] >= 0) {
-                    values[in.vertexVar[v]] = Sat::LFalse;
-                    falsified = true;
-                }
-        }
-
-        // The chains that a path must still be made to pass.
         std::vector<LitList> visits;
-        bool forcedMore = false;
-        if (!falsified) {
-            std::vector<LitList> into(nv);
-            for (const Edge& e : in.edges)
-                if (e.var >= 0) into[e.to].push_back(Sat::makeLit(e.var));
-            for (int h = 0; h < nv; h++) {
-                if (fc.chain[h] != h || (single && h == in.source)) continue;
-                LitList c = into[h];
-                if (in.allPairs && h < static_cast<int>(in.vertexVar.size()) && in.vertexVar[h] >= 0)
-                    c.push_back(Sat::makeLit(in.vertexVar[h]));
-                if (c.empty()) {
-                    in.unsat = true;
-                    return false;
-                }
-                if (c.size() == 1) {
-                    values[Sat::var(c[0])] = Sat::LTrue;
-                    forcedMore = true;
-                } else {
-                    kit::SortAndDedup(c);
-                    visits.push_back(c);
-                }
-            }
+        bool changed = markUnusable(in, fc, dist, values);
+        if (!changed && !chainVisits(in, fc, values, visits, changed)) {
+            in.unsat = true;
+            return false;
         }
-        if (falsified || forcedMore) {
+        if (changed) {
             Compact(values);
             kit::SortAndDedup(in.clauses);
             kit::SortAndDedup(in.learnts);
@@ -209,29 +224,33 @@ bool Preprocessor::FalsifyUnusableArcs() {
             Subsume();
             continue;
         }
-        if (visits.empty()) return true;
-
-        // A visit clause that propagation already implies is not added: the
-        // formula says it, and the count's search stays as it was.
-        TestSolver solver(in.nVars, in.clauses, in.learnts, in.units);
-        bool added = false;
-        for (const LitList& c : visits) {
-            Sat::vec<Lit> negation;
-            for (Lit l : c) negation.push(~l);
-            if (solver.okay() && solver.falsifiedBy(negation)) continue;
-            in.clauses.push_back(c);
-            added = true;
-        }
-        if (!solver.okay()) {
-            in.unsat = true;
-            return false;
-        }
-        if (added) {
-            kit::SortAndDedup(in.clauses);
-            Subsume();
-        }
-        return true;
+        return addVisitClauses(visits);
     }
+}
+
+bool Preprocessor::addVisitClauses(const std::vector<LitList>& visits) {
+    Quodrel::Instance& in = *ins;
+    if (visits.empty()) return true;
+    // A visit clause that propagation already implies is not added: the
+    // formula says it, and the count's search stays as it was.
+    TestSolver solver(in.nVars, in.clauses, in.learnts, in.units);
+    bool added = false;
+    for (const LitList& c : visits) {
+        Sat::vec<Lit> negation;
+        for (Lit l : c) negation.push(~l);
+        if (solver.okay() && solver.falsifiedBy(negation)) continue;
+        in.clauses.push_back(c);
+        added = true;
+    }
+    if (!solver.okay()) {
+        in.unsat = true;
+        return false;
+    }
+    if (added) {
+        kit::SortAndDedup(in.clauses);
+        Subsume();
+    }
+    return true;
 }
 
 }  // namespace Vantrel
