@@ -247,8 +247,10 @@ TEST(PlainRecognition, ARarePathForbiddenIsNoLongerPlain) {
 
 // Formulas whose walks are not all simple: with flow clauses alone, a walk
 // may come back to the source (1 -> 2 -> 1 -> 2 -> 3 within the bound of 4)
-// or enter a vertex twice by parallel arcs, and the counting search counts
-// those walks too.
+// or enter a vertex twice by parallel arcs. They are not recognized, and the
+// counting search counts the simple paths the formula admits (back to the
+// source: 1-2-3 alone, the arc 2 -> 1 false; the input mentions it, so it
+// is an arc to decide, not a free variable that doubles the count).
 TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
     const testsupport::TempDir dir;
     const struct {
@@ -259,7 +261,7 @@ TEST(PlainRecognition, WalksThatComeBackAreNotThePlainCount) {
         bool allPairs = false;
     } cases[] = {
         {"back to the source", "p cnf 3 4\n-1 2 3 0\n-2 1 0\n1 0\n3 0\n", "p map 3 3\n1 1 2\n2 2 1\n3 2 3\nt 1 3\nl 4\n",
-         "2"},
+         "1"},
         {"into a vertex twice", "p cnf 4 4\n-1 -2 3 4 0\n-3 1 2 0\n1 2 0\n4 0\n",
          "p map 3 4\n1 1 2\n2 1 2\n3 2 1\n4 2 3\nt 1 3\nl 4\n", nullptr},
         // Exactly one source, and an arc out of a vertex needs it to be the

@@ -49,9 +49,10 @@ TEST(PreprocessBridge, UnsatisfiableFormulaIsSettledWithCountZero) {
 }
 
 TEST(PreprocessBridge, FormulaWithoutVariablesCountsItsFreeGraphVariables) {
-    // 40 edge variables that no clause mentions, and one forced edge.
+    // 40 edge variables that no clause mentions, and one forced edge out of
+    // the source.
     Bridge b;
-    Instance& in = b.instance() = makeFormula(41, {{41}});
+    Instance& in = b.instance() = makeFormula(41, {{1}});
     in.nVertices = 42;
     for (int v = 0; v < 41; v++) addEdge(in, v, v, v + 1);
     in.maxPathLen = 41;
