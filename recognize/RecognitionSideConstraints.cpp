@@ -113,7 +113,8 @@ bool Recognizer::findTableConstraints() {
 //  - a length bound of k arcs where its arcs include every arc that can
 //    be true;
 //  - a table over its arcs where they are few;
-// and otherwise the formula is left unrecognized.
+// and otherwise the formula is left unrecognized. A counter that names an
+// arc twice counts that arc twice: it is read as a table only.
 bool Recognizer::findArcCounters() {
     const size_t A = auxVars.size();
     counterAux.assign(A, 0);
@@ -232,8 +233,20 @@ bool Recognizer::readCounter(const LevelZeroClauses& simp, const std::vector<siz
     for (int a : xs) sources += a >= m;
     if (sources > 0 && sources < static_cast<int>(xs.size())) return true;  // not a counter this reads
     const bool overSources = sources > 0;
-    bool oneHead = !overSources, oneTail = !overSources, everyLiveArc = !overSources;
-    if (!overSources) {
+    // A counter that names an input twice counts it twice: "at most k" of
+    // its list is then no statement about distinct arcs (an arc named twice
+    // alone breaks "at most 1"), and neither the readings for one vertex's
+    // arcs nor a length bound hold. Only a table reads it exactly; where it
+    // can be none, the counter's auxiliaries are left to the meanings and
+    // the clause checks.
+    std::vector<int> distinct = xs;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const bool repeated = distinct.size() < xs.size();
+    if (repeated && (overSources || static_cast<int>(distinct.size()) > kMaxSignals)) return true;
+    bool oneHead = !overSources && !repeated, oneTail = !overSources && !repeated;
+    bool everyLiveArc = !overSources && !repeated;
+    if (!overSources && !repeated) {
         std::vector<char> inS(static_cast<size_t>(m), 0);
         for (int a : xs) {
             inS[static_cast<size_t>(a)] = 1;
@@ -246,7 +259,7 @@ bool Recognizer::readCounter(const LevelZeroClauses& simp, const std::vector<siz
         // True of every path R offers: nothing to keep.
     } else if (everyLiveArc) {
         counters.bound = counters.bound < 0 ? k : std::min(counters.bound, k);
-    } else if (static_cast<int>(xs.size()) <= kMaxSignals) {
+    } else if (static_cast<int>(distinct.size()) <= kMaxSignals) {
         std::vector<std::vector<int>> dimacs;
         std::vector<char> mine(static_cast<size_t>(in.nVars), 0);
         for (size_t ci : which) {

@@ -9,30 +9,18 @@
 // extend to a model (what the counting search counts).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
-#include <string>
 #include <vector>
 
-#include "io/Instance.h"
-#include "recognize/PlainProblem.h"
-#include "recognize/PlainRecognition.h"
-#include "support/BruteForcePaths.h"
-#include "support/Dpll.h"
-#include "support/ForeignEncoding.h"
-#include "support/GraphEngineRuns.h"
+#include "recognize/RecognitionOracle.h"
 
 namespace {
 
 using Quodrel::RecognitionFaults;
-
-struct Case {
-    Foreign::Graph g;
-    Foreign::Settings set;
-    Foreign::Formula f;
-};
+using testsupport::modelCount;
+using testsupport::recognizedCount;
+using Case = testsupport::ForeignCase;
 
 // A small random graph or grid in one of the encoding styles, with now and
 // then a side constraint, and mutated by `edit`: 0 as written, 1 a clause
@@ -77,53 +65,6 @@ Case randomCase(uint64_t seed, int edit) {
         cl.push_back(added);
     }
     return c;
-}
-
-// The paths of the problem that recognition hands the graph engines (brute
-// force), or -1 where the formula is not recognized.
-long long recognizedCount(const Case& c, const RecognitionFaults& faults) {
-    std::stringstream cnf, map;
-    Foreign::writeCnf(cnf, c.f, "planted fault");
-    Foreign::writeMap(map, c.g, c.f, c.set);
-    Quodrel::Instance in;
-    in.load(cnf, map, c.set.allPairs);
-    Quodrel::PlainRecognition rec = Quodrel::recognizePlainEncoding(in, faults);
-    if (!rec.plain) return -1;
-    Quodrel::MapGraph mg = Quodrel::mapGraph(in);
-    Quodrel::PathProblem p = mg.problem;
-    std::string why;
-    EXPECT_TRUE(Quodrel::applyPlainCube(in, mg.edgeVar, mg.vertexVar, p, why)) << why;
-    p.sideClauses = rec.sideClauses;
-    p.sideTables = rec.sideTables;
-    p.arcRemoved = rec.arcRemoved;
-    if (c.set.allPairs) p.sourceAllowed = rec.sourceAllowed;
-    if (rec.maxLen >= 0) p.maxLen = std::min(p.maxLen, rec.maxLen);
-    testsupport::PathQuery q = testsupport::pathQueryOf(p);
-    if (p.allPairs) q.source = q.target = -1, q.sourceAllowed = p.sourceAllowed;
-    return static_cast<long long>(testsupport::bruteForceCount(q).get_si());
-}
-
-// The simple paths from the source (all pairs: from each vertex, its source
-// variable alone true), ending anywhere within the map's bound, whose arcs
-// (every other arc false) extend to a model.
-long long modelCount(const Case& c) {
-    testsupport::PathQuery q;
-    q.g.nVertices = c.g.n;
-    q.g.arcs = c.g.arcs;
-    q.source = c.set.allPairs ? -1 : c.set.source;
-    q.target = -1;
-    q.maxLen = c.f.bound;
-    long long models = 0;
-    testsupport::Dpll dpll(c.f.nVars, c.f.clauses);
-    testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& path) {
-        std::vector<int> lits;
-        for (int x : c.f.arcVar) lits.push_back(-x);
-        for (int a : path.arcs) lits[static_cast<size_t>(a)] = c.f.arcVar[static_cast<size_t>(a)];
-        for (size_t v = 0; c.set.allPairs && v < c.f.sourceVar.size(); v++)
-            lits.push_back(static_cast<int>(v) == path.source() ? c.f.sourceVar[v] : -c.f.sourceVar[v]);
-        models += dpll.extends(lits);
-    });
-    return models;
 }
 
 // Wrong counts over the cases, with and without the fault, and how many of
