@@ -1,5 +1,5 @@
 // EncodedCount: one instance of the path counter built in memory, as
-// quodrel-paths builds it in files. The encoder of tools/encode/ writes the
+// quodrel-paths builds it in files. The encoder of encode/ writes the
 // CNF and the map (a declared plain path encoding, the constraints as side
 // clauses after it); Instance::load reads the texts; chooseEngine
 // (app/EngineChoice.h) picks the engine once. count then runs the engines of
@@ -25,7 +25,7 @@
 
 #include "api/PathQuery.h"
 #include "app/EngineChoice.h"
-#include "tools/encode/Build.h"
+#include "encode/Build.h"
 
 namespace Quodrel {
 

@@ -5,7 +5,7 @@
 // an undirected graph gives each edge once and says so), a source, one or
 // more targets, an optional length bound and the constraints that
 // quodrel-paths takes on its command line. The query does in memory what
-// quodrel-paths and quodrel do through files: the encoder of tools/encode/
+// quodrel-paths and quodrel do through files: the encoder of encode/
 // writes the CNF and the map of a plain path encoding with the constraints
 // as side clauses, the texts are loaded into an Instance, chooseEngine picks
 // the engine, and the engine counts with its log lines off. Nothing is

@@ -1,12 +1,12 @@
 // The query's graph and constraints in the encoder's types
-// (tools/encode/): the arcs numbered as directedArcs numbers them, each
+// (encode/): the arcs numbered as directedArcs numbers them, each
 // at-most group's vertices sorted and kept once.
 #ifndef Quodrel_QueryEncoding_h
 #define Quodrel_QueryEncoding_h
 
 #include "api/PathQuery.h"
-#include "tools/encode/Constraints.h"
-#include "tools/encode/Graph.h"
+#include "encode/Constraints.h"
+#include "encode/Graph.h"
 
 namespace Quodrel {
 

@@ -5,8 +5,8 @@
 // The graph comes from a file (edge list, DIMACS "p edge", DIMACS "p sp",
 // Matrix Market, SNAP edge list) or from a generator (n x n grid, random
 // G(n, m)). The encoding itself and the reasons it is right for the counter
-// are in tools/encode/PathEncoding.h; the readers and generators in
-// tools/encode/Graph.h and tools/encode/Formats.h.
+// are in encode/PathEncoding.h; the readers and generators in
+// encode/Graph.h and encode/Formats.h.
 //
 // The tool registers its own options only: it is linked without the
 // counter's option objects, so its help lists nothing else.
@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/encode/Build.h"
+#include "encode/Build.h"
 #include "io/OutputFile.h"
 #include "tools/StandardOutput.h"
-#include "tools/encode/GraphOptions.h"
+#include "encode/GraphOptions.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
 

@@ -2,7 +2,7 @@
 // command. Reads the graph (any format quodrel-encode reads, "-" for standard
 // input, or a generated grid or random graph), encodes it with the plain path
 // declaration and the side constraints the options name
-// (tools/encode/Build.h), counts with the quodrel program on temporary files
+// (encode/Build.h), counts with the quodrel program on temporary files
 // (tools/paths/QuodrelRun.h), and prints the count alone, or one row per
 // target, source or length, or a JSON object.
 //
@@ -20,8 +20,8 @@
 
 #include "io/OutputFile.h"
 #include "tools/StandardOutput.h"
-#include "tools/encode/Build.h"
-#include "tools/encode/GraphOptions.h"
+#include "encode/Build.h"
+#include "encode/GraphOptions.h"
 #include "tools/paths/QuodrelRun.h"
 #include "utils/Options.h"
 #include "utils/Report.h"

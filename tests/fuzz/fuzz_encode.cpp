@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/encode/Graph.h"
+#include "encode/Graph.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

@@ -33,7 +33,7 @@
 #include "app/Config.h"
 #include "search/Counter.h"
 #include "support/BruteForcePaths.h"
-#include "tools/encode/PathEncoding.h"
+#include "encode/PathEncoding.h"
 
 namespace counterfx {
 
@@ -49,7 +49,7 @@ struct Graph {
 enum class Mode { SourceTarget, FromSource, AllPairs };
 
 // Which encoding an instance uses: the fixtures' own (above), or the one of
-// quodrel-encode (tools/encode/PathEncoding.h), read through the real readers.
+// quodrel-encode (encode/PathEncoding.h), read through the real readers.
 enum class Enc { Own, Encoder };
 
 struct Spec {

@@ -14,8 +14,8 @@
 
 #include "support/BruteForcePaths.h"
 #include "support/Run.h"
-#include "tools/encode/Graph.h"
-#include "tools/encode/PathEncoding.h"
+#include "encode/Graph.h"
+#include "encode/PathEncoding.h"
 
 namespace cubetest {
 

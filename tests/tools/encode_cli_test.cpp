@@ -10,7 +10,7 @@
 
 #include "support/ReferenceCounter.h"
 #include "support/Run.h"
-#include "tools/encode/Graph.h"
+#include "encode/Graph.h"
 
 using namespace Encode;
 using testsupport::runProgram;

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "support/Run.h"
-#include "tools/encode/Formats.h"
+#include "encode/Formats.h"
 
 using namespace Encode;
 using testsupport::runProgram;

@@ -9,8 +9,8 @@
 
 #include "support/BruteForcePaths.h"
 #include "support/ReferenceCounter.h"
-#include "tools/encode/Graph.h"
-#include "tools/encode/PathEncoding.h"
+#include "encode/Graph.h"
+#include "encode/PathEncoding.h"
 
 using namespace Encode;
 using testsupport::BruteGraph;

@@ -12,7 +12,7 @@
 
 #include "support/BruteForcePaths.h"
 #include "support/Run.h"
-#include "tools/encode/Graph.h"
+#include "encode/Graph.h"
 
 using testsupport::BruteGraph;
 using testsupport::PathConstraints;

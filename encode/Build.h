@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/encode/Constraints.h"
-#include "tools/encode/GraphInput.h"
-#include "tools/encode/PathEncoding.h"
+#include "encode/Constraints.h"
+#include "encode/GraphInput.h"
+#include "encode/PathEncoding.h"
 
 namespace Encode {
 

@@ -34,7 +34,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/encode/Graph.h"
+#include "encode/Graph.h"
 
 namespace Encode {
 

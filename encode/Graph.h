@@ -62,7 +62,7 @@ struct Graph {
     std::vector<long long> ids;
 };
 
-// The formats of tools/encode/Formats.h follow the first three.
+// The formats of encode/Formats.h follow the first three.
 enum class GraphFormat { EdgeList, DimacsEdge, DimacsShortestPath, MatrixMarket, Snap };
 
 inline const char* formatName(GraphFormat f) {

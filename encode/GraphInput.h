@@ -1,6 +1,6 @@
 // The graph a user names on the command line of quodrel-encode or
 // quodrel-paths: a file ("-" for standard input) in any format of
-// tools/encode/Graph.h and tools/encode/Formats.h, or a generated grid or
+// encode/Graph.h and encode/Formats.h, or a generated grid or
 // random graph; how its vertices are named to the user; and the renumbering
 // that keeps the encoder's tables to the vertices a count can use.
 //
@@ -40,8 +40,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/encode/Formats.h"
-#include "tools/encode/Graph.h"
+#include "encode/Formats.h"
+#include "encode/Graph.h"
 
 namespace Encode {
 

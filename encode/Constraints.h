@@ -1,6 +1,6 @@
 // Side constraints on the paths, given on the command line of quodrel-encode
 // and quodrel-paths, written as clauses appended after the plain path
-// encoding (tools/encode/PathEncoding.h). The map's declaration binds the
+// encoding (encode/PathEncoding.h). The map's declaration binds the
 // encoding's clauses only, so the counter sees these as side clauses: it
 // keeps the graph key when they name arcs only and falls back to the visited
 // key otherwise, and either way counts exactly the paths that satisfy them.
@@ -48,8 +48,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/encode/GraphInput.h"
-#include "tools/encode/PathEncoding.h"
+#include "encode/GraphInput.h"
+#include "encode/PathEncoding.h"
 
 namespace Encode {
 

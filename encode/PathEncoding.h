@@ -60,7 +60,7 @@
 #include <vector>
 
 #include "io/PlainPath.h"
-#include "tools/encode/Graph.h"
+#include "encode/Graph.h"
 
 namespace Encode {
 

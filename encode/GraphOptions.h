@@ -10,8 +10,8 @@
 #include <string>
 #include <utility>
 
-#include "tools/encode/Constraints.h"
-#include "tools/encode/GraphInput.h"
+#include "encode/Constraints.h"
+#include "encode/GraphInput.h"
 #include "utils/Options.h"
 
 namespace Encode {
