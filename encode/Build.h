@@ -105,6 +105,8 @@ inline Encoded encodeInstance(const LoadedGraph& lg, const EncodeSettings& set, 
     size_t declared = out.enc.clauses.size();
     int graphAndEncodingVars = out.enc.nVars;
     out.notes = addConstraintClauses(g, set, undirectedArcs, c, out.enc);
+    if (set.noArcs)
+        for (size_t a = 0; a < g.arcs.size(); a++) out.enc.clauses.push_back({-static_cast<int>(a + 1)});
 
     out.comments.push_back("quodrel-encode: " + lg.description);
     std::string mode;
@@ -118,6 +120,7 @@ inline Encoded encodeInstance(const LoadedGraph& lg, const EncodeSettings& set, 
         mode = "simple paths from " + named(set.source) + " to " + named(set.target);
     }
     if (set.maxLen > 0) mode += ", at most " + std::to_string(set.maxLen) + " arcs";
+    if (set.noArcs) mode += ", of no arc (every arc is false)";
     out.comments.push_back("mode: " + mode);
     out.comments.push_back(std::to_string(g.nVertices) + " vertices, " + std::to_string(g.arcs.size()) +
                            " arcs; variables: arcs 1.." + std::to_string(g.arcs.size()) +
@@ -126,6 +129,9 @@ inline Encoded encodeInstance(const LoadedGraph& lg, const EncodeSettings& set, 
                                          : std::string()) +
                            ", auxiliaries after");
     std::string side = constraintComment(text);
+    if (set.noArcs)
+        side += side.empty() ? "side constraints after the declared clauses: -maxlen=0 (every arc false)"
+                             : " -maxlen=0 (every arc false)";
     if (!side.empty()) {
         out.comments.push_back(side);
         out.comments.push_back("clauses " + std::to_string(declared + 1) + ".." +

@@ -84,6 +84,9 @@ struct EncodeSettings {
     int source = -1;  // 0-based; source-to-target mode
     int target = -1;
     int maxLen = 0;   // at most this many arcs; 0: no bound
+    // The paths of no arc only (a bound of 0 arcs): every arc is made false
+    // by a side clause (encode/Build.h), the bound left off.
+    bool noArcs = false;
     bool allPairs = false;
     // Alternatives kept for measurement; the defaults are the measured best
     // (quodrel's CPU time; grid 6 has 1262816 paths).

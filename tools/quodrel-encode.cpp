@@ -39,7 +39,7 @@ static const char* kUsage =
     "Modes:\n"
     "  default       simple paths from -source to -target (both required for a graph file;\n"
     "                count with 'quodrel P.cnf P.map')\n"
-    "  -maxlen=L     only those with at most L arcs\n"
+    "  -maxlen=L     only those with at most L arcs (0: the paths of no arc)\n"
     "  -allpairs     every simple path from any vertex to any vertex, zero-length ones\n"
     "                included (count with 'quodrel -allpairs P.cnf P.map'); -maxlen applies\n"
     "\n"
@@ -91,8 +91,9 @@ static Sat::IntOption opt_source(cat, "source",
 static Sat::IntOption opt_target(cat, "target",
                                  "Target vertex (numbered as in the graph file, an id for SNAP files).", -1,
                                  Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_maxlen(cat, "maxlen", "Count only paths of at most this many arcs (0: no bound).", 0,
-                                 Sat::IntRange(0, INT32_MAX));
+static Sat::IntOption opt_maxlen(cat, "maxlen",
+                                 "Count only paths of at most this many arcs (0: the paths of no arc; default: no bound).",
+                                 -1, Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs",
                                     "All-pairs mode: every simple path from any vertex to any vertex.", false);
 
@@ -163,7 +164,9 @@ int main(int argc, char** argv) {
             lg = loadGraph(req);
             if (!lg.note.empty()) fprintf(stderr, "quodrel-encode: %s\n", lg.note.c_str());
             set.allPairs = opt_allpairs;
-            set.maxLen = opt_maxlen;
+            // A bound of 0 arcs: every arc false, the paths of no arc.
+            set.maxLen = opt_maxlen > 0 ? static_cast<int>(opt_maxlen) : 0;
+            set.noArcs = opt_maxlen == 0;
             if (set.allPairs && (opt_source >= 0 || opt_target >= 0))
                 fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
             Constraints cons = parseConstraints(text, lg.g);

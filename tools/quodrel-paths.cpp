@@ -44,7 +44,7 @@ static const char* kUsage =
     "What to count:\n"
     "  -source=S -target=T   paths from S to T (a generated graph: corner to corner)\n"
     "  -targets=T,T,...      one line 'T N' per target\n"
-    "  -maxlen=L             only paths of at most L arcs\n"
+    "  -maxlen=L             only paths of at most L arcs (0: the paths of no arc)\n"
     "  -allpairs             all simple paths between any two vertices, the one-vertex\n"
     "                        paths included; with -per-source one line 'S N' per source\n"
     "  -by-length            one line 'K N' per path length K\n"
@@ -84,7 +84,8 @@ static Sat::IntOption opt_source(cat, "source", "Source vertex (as named in the 
 static Sat::IntOption opt_target(cat, "target", "Target vertex (as named in the file).", -1,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::StringOption opt_targets(cat, "targets", "Several targets T,T,...: one line 'T N' each.", nullptr);
-static Sat::IntOption opt_maxlen(cat, "maxlen", "Only paths of at most this many arcs (0: no bound).", 0,
+static Sat::IntOption opt_maxlen(cat, "maxlen",
+                                 "Only paths of at most this many arcs (0: the paths of no arc; default: no bound).", -1,
                                  Sat::IntRange(0, INT32_MAX));
 static Sat::BoolOption opt_allpairs(cat, "allpairs", "Every simple path from any vertex to any vertex.", false);
 static Sat::BoolOption opt_per_source(cat, "per-source", "With -allpairs: one line 'S N' per source.", false);
@@ -203,7 +204,9 @@ int main(int argc, char** argv) {
             if (!lg.note.empty()) say(lg.note);
             cons = parseConstraints(text, lg.g);
             EncodeSettings base;
-            base.maxLen = opt_maxlen;
+            // A bound of 0 arcs: every arc false, the paths of no arc.
+            base.maxLen = opt_maxlen > 0 ? static_cast<int>(opt_maxlen) : 0;
+            base.noArcs = opt_maxlen == 0;
             if (allPairs && !opt_per_source && cons.empty()) {
                 // quodrel's own all-pairs count. A vertex without arcs is a
                 // path of its own and on no other path: when such vertices
@@ -240,7 +243,9 @@ int main(int argc, char** argv) {
                 int extraArcs = perSource ? 1 : 2;
                 EncodeSettings set = base;
                 set.target = t;
-                if (set.maxLen > 0) set.maxLen += extraArcs;
+                // The paths of no arc of g are those of the new arcs alone.
+                if (set.maxLen > 0 || set.noArcs) set.maxLen += extraArcs;
+                set.noArcs = false;
                 for (int v = perSource ? 0 : n; v < (perSource ? n : n + 1); v++) {
                     Job j;
                     j.row = vertexName(lg.g, v < n ? v : 0);
@@ -393,7 +398,7 @@ int main(int argc, char** argv) {
                 j << ", \"mode\": \"source-target\", \"source\": " << vertexName(lg.g, source);
                 if (targetsText.empty()) j << ", \"target\": " << vertexName(lg.g, targets[0]);
             }
-            if (opt_maxlen > 0) j << ", \"max_length\": " << opt_maxlen;
+            if (opt_maxlen >= 0) j << ", \"max_length\": " << opt_maxlen;
             if (rowsWanted) {
                 j << (opt_per_source ? ", \"sources\": [" : ", \"targets\": [");
                 for (size_t i = 0; i < rows.size(); i++)
