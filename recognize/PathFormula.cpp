@@ -327,6 +327,8 @@ void Recognizer::PathFormula::keepSideConstraints() {
         }
         addR(c);
     }
+    for (size_t i = 0; i < clauses.size(); i++)
+        if (!isSide[i] && r.arcSide[i]) isSide[i] = 4, addArcClause(clauses[i]);
     for (size_t i = 0; i < clauses.size(); i++) {
         if (isSide[i] || !r.sideClause(clauses[i])) continue;
         isSide[i] = 1;
@@ -339,6 +341,13 @@ void Recognizer::PathFormula::keepSideConstraints() {
         }
         if (!satisfied) addR(c);
     }
+}
+
+// A clause of the formula over arcs alone, in R's literals.
+void Recognizer::PathFormula::addArcClause(const std::vector<Lit>& clause) {
+    c.clear();
+    for (Lit p : clause) c.push_back(sign(p) ? ~X(r.arcOfVar[static_cast<size_t>(var(p))]) : X(r.arcOfVar[static_cast<size_t>(var(p))]));
+    addR(c);
 }
 
 Recognizer::Negations Recognizer::PathFormula::negations() const {

@@ -45,10 +45,12 @@ public:
     void defineMeanings();
     // Where a meaning speaks of steps: at most one vertex per position.
     void addOneVertexPerPosition();
-    // Marks the side constraints in the recognizer's `isSide` (3: a
-    // counter's, 2: through auxiliaries of their own, 1: over vertices) and
-    // adds those that paths must keep to R.
+    // Marks the side constraints in the recognizer's `isSide` (4: over
+    // arcs, 3: a counter's, 2: through auxiliaries of their own, 1: over
+    // vertices) and adds those that paths must keep to R.
     void keepSideConstraints();
+    // Adds a clause of the formula over arcs alone to R.
+    void addArcClause(const std::vector<Lit>& clause);
     // Each clause's negation in R's literals (empty for side constraints).
     Negations negations() const;
     // Sets the solver's phases to the sample path that takes most of `lits`'

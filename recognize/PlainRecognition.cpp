@@ -411,8 +411,8 @@ bool Recognizer::addSample(int source, const std::vector<int>& path, bool* rejec
 // No clause has a counterexample in this round: the side constraints over
 // arcs and the tables, and the result with what was checked.
 void Recognizer::accept(int round) {
-    size_t nSide = 0, nTable = 0;
-    for (char x : isSide) nSide += x == 1, nTable += x == 2;
+    size_t nSide = 0, nTable = 0, nArcSide = 0;
+    for (char x : isSide) nSide += x == 1, nTable += x == 2, nArcSide += x == 4;
     // All pairs: "v is on P" is no longer "an arc into v" (the
     // source has none), which the graph engines' side constraints
     // read it as.
@@ -421,6 +421,7 @@ void Recognizer::accept(int round) {
         return;
     }
     if (!translateSide() || !readTables()) return;
+    translateArcSide();
     if (ap) {
         result.sourceAllowed.assign(static_cast<size_t>(n), 1);
         for (int v = 0; v < n; v++) result.sourceAllowed[static_cast<size_t>(v)] = !deadSource[static_cast<size_t>(v)];
@@ -452,6 +453,7 @@ void Recognizer::accept(int round) {
         keep += (keep.empty() ? "" : " and its ") +
                 count(static_cast<size_t>(counters.tables), std::string("counter").c_str()) +
                 " over arcs (as tables)";
+    if (nArcSide > 0) keep += (keep.empty() ? "" : " and its ") + count(nArcSide, "side clause") + " over arcs";
     if (counters.bound >= 0)
         keep += (keep.empty() ? "" : " and its ") + std::string("counter over every arc (a bound of ") +
                 std::to_string(counters.bound) + " arcs)";
@@ -489,7 +491,7 @@ PlainRecognition Recognizer::run() {
         if (!findMeanings()) return result;
         std::vector<Path> counterexamples;
         if (!checkClauses(counterexamples)) return result;
-        if (counterexamples.empty()) {
+        if (counterexamples.empty() && !checkAgain) {
             accept(round);
             return result;
         }

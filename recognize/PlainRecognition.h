@@ -42,6 +42,9 @@
 //     every path R offers to a clause check keeps them as well. (The vertex
 //     auxiliaries they use must be exactly "v is on P" in every model: a
 //     table reads them so.)
+//     A clause over arcs alone that some path falsifies is a side
+//     constraint over arcs: R keeps it, and the graph engines take it as it
+//     stands (no model falsifies it, so no path that breaks it is counted).
 //  5. A set of auxiliaries whose clauses, with the level-0 values put in,
 //     are exactly a sequential counter "at most k of these arcs" says that
 //     and nothing else: over the arcs into or out of one vertex it holds for
@@ -58,8 +61,8 @@
 // arc into the source and no two arcs into one vertex can be true (so no
 // counted walk revisits a vertex), and every simple path from any vertex,
 // within the bound and ending anywhere (the empty ones too), is a model's,
-// with R's source a variable of its own. Side constraints are not taken in
-// that mode.
+// with R's source a variable of its own. Of the side constraints only
+// those over arcs are taken in that mode.
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
@@ -80,7 +83,8 @@ namespace Quodrel {
 struct PlainRecognition {
     bool plain = false;
     // Side constraints over vertices ("not all of these on the path"), as
-    // clauses over arcs for the graph engines: +(arc + 1) or -(arc + 1).
+    // clauses over arcs for the graph engines: +(arc + 1) or -(arc + 1);
+    // and the formula's own clauses over arcs that some path falsifies.
     std::vector<std::vector<int>> sideClauses;
     // Side constraints through auxiliaries of their own (a counter over
     // vertices), as tables over arc signals for the graph engine.
@@ -104,6 +108,9 @@ struct RecognitionFaults {
     // A clause that propagation in R does not refute counts as shown,
     // without the solver core's search for a path that falsifies it.
     bool clausesShownByPropagationAlone = false;
+    // A side constraint over arcs is taken off the clause checks but not
+    // handed to the graph engines.
+    bool arcSideClausesDropped = false;
 };
 
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults = RecognitionFaults());

@@ -17,6 +17,8 @@ namespace recognition {
 // `counterexamples`.
 bool Recognizer::checkClauses(std::vector<Path>& counterexamples) {
     isSide.assign(clauses.size(), 0);
+    arcSide.resize(clauses.size(), 0);
+    checkAgain = false;
     PathFormula R(*this);
     if (!R.build()) return true;  // no path at all: nothing can falsify a clause
     R.defineMeanings();
@@ -59,6 +61,15 @@ bool Recognizer::searchCounterexamples(PathFormula& R, const Negations& neg, con
             return fail("the clause checks ran past their budget");
         }
         if (!sat) continue;
+        if (overArcsAlone(clauses[ci])) {
+            // A path falsifies it, and no model: a side constraint over
+            // arcs, which R keeps from here on.
+            arcSide[ci] = 1;
+            checkAgain = true;
+            R.addArcClause(clauses[ci]);
+            if (!s.okay()) break;  // no path keeps them all: nothing to falsify
+            continue;
+        }
         Path p;
         if (const char* why = R.counterexample(p)) {
             spent += s.propagations;
@@ -68,6 +79,13 @@ bool Recognizer::searchCounterexamples(PathFormula& R, const Negations& neg, con
         if (counterexamples.size() >= kCounterexamplesPerRound) break;
     }
     spent += s.propagations;
+    // The paths found before a side constraint over arcs may break it: only
+    // those that keep every one need models. The checks that saw them run
+    // again in the next round, over the paths that keep them.
+    if (checkAgain)
+        counterexamples.erase(std::remove_if(counterexamples.begin(), counterexamples.end(),
+                                             [&](const Path& p) { return !keepsArcSides(p); }),
+                              counterexamples.end());
     if (undecided > 0 && counterexamples.empty()) return fail("a clause check ran past its budget");
     return true;
 }
@@ -168,6 +186,47 @@ bool Recognizer::sideClause(const std::vector<Lit>& c) const {
         some = true;
     }
     return some;
+}
+
+// A clause whose literals are all arcs.
+bool Recognizer::overArcsAlone(const std::vector<Lit>& c) const {
+    for (Lit p : c)
+        if (arcOfVar[static_cast<size_t>(var(p))] < 0) return false;
+    return !c.empty();
+}
+
+// Does the path (its arcs true, every other arc false) keep every side
+// constraint over arcs?
+bool Recognizer::keepsArcSides(const Path& p) const {
+    std::vector<char> on(static_cast<size_t>(m), 0);
+    for (int a : p.second) on[static_cast<size_t>(a)] = 1;
+    for (size_t ci = 0; ci < arcSide.size(); ci++) {
+        if (!arcSide[ci]) continue;
+        bool holds = false;
+        for (Lit l : clauses[ci]) holds = holds || (on[static_cast<size_t>(arcOfVar[static_cast<size_t>(var(l))])] != 0) != sign(l);
+        if (!holds) return false;
+    }
+    return true;
+}
+
+// The side constraints over arcs as the graph engines take them: +(arc + 1)
+// or -(arc + 1), each literal once (a clause with an arc and its negation
+// always holds and is left out).
+void Recognizer::translateArcSide() {
+    for (size_t ci = 0; ci < arcSide.size(); ci++) {
+        if (!arcSide[ci] || faults.arcSideClausesDropped) continue;
+        std::vector<int> clause;
+        for (Lit l : clauses[ci]) {
+            const int a = arcOfVar[static_cast<size_t>(var(l))] + 1;
+            clause.push_back(sign(l) ? -a : a);
+        }
+        std::sort(clause.begin(), clause.end());
+        clause.erase(std::unique(clause.begin(), clause.end()), clause.end());
+        bool always = false;
+        for (size_t i = 0; i < clause.size(); i++)
+            always = always || std::binary_search(clause.begin(), clause.end(), -clause[i]);
+        if (!always) result.sideClauses.push_back(std::move(clause));
+    }
 }
 
 // The side constraints over arcs, for the graph engines: "v is on the path"

@@ -225,6 +225,12 @@ private:
     // one. The vertex auxiliaries they use are in `tied`.
     std::vector<char> ownAux, tableClause;
     std::vector<signed char> fixedValue;
+    // Per clause: a side constraint over arcs, a clause of arc literals
+    // alone that some path R offers falsifies. No model falsifies it, so
+    // only the paths that keep it need models; the graph engines take it as
+    // it stands. Found by the clause checks, and kept over the rounds.
+    std::vector<char> arcSide;
+    bool checkAgain = false;  // a round found new ones: its other checks saw more paths
     // Sequential counters over arcs ("at most k of these arcs", with
     // auxiliaries of their own), per auxiliary and per clause.
     std::vector<char> counterAux, counterClause;
@@ -269,7 +275,10 @@ private:
     bool searchCounterexamples(PathFormula& R, const Negations& neg, const std::vector<char>& shown,
                                std::vector<Path>& counterexamples);
     bool sideClause(const std::vector<Lit>& c) const;
+    bool overArcsAlone(const std::vector<Lit>& c) const;
+    bool keepsArcSides(const Path& p) const;
     bool translateSide();
+    void translateArcSide();
 
     // ---- RecognitionSideConstraints.cpp: side constraints through
     // auxiliaries of their own, and counters over arcs.

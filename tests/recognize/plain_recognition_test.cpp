@@ -222,9 +222,10 @@ TEST(PlainRecognition, CountersOverVerticesCountAsTheirClausesSay) {
 }
 
 // One clause forbids one path, the snake through every vertex of the 5 x 5
-// grid: no random sample finds that path, so only the clause checks can
-// (the path that falsifies the clause is then solved, and has no model).
-TEST(PlainRecognition, ARarePathForbiddenIsNoLongerPlain) {
+// grid: no random sample finds that path, so only the clause checks can.
+// The clause is over arcs alone: a side constraint that the graph engines
+// take, and the count is one less than the graph's.
+TEST(PlainRecognition, ARarePathForbiddenIsASideClauseOverArcs) {
     const testsupport::TempDir dir;
     const Foreign::Graph g = Foreign::gridGraph(5);
     const Foreign::Settings set = cornerToCorner(5, Acyclic::Positions, Amo::Mixed, -1, 3);
@@ -241,7 +242,8 @@ TEST(PlainRecognition, ARarePathForbiddenIsNoLongerPlain) {
     write(dir, g, f, set, "s");
     auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("s.cnf"), dir.file("s.map")});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.find(kRecognized), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string(kRecognized) + " that keep its 1 side clause over arcs"), std::string::npos)
+        << r.out;
     EXPECT_EQ(countLine(r.out), "c complete path count " + std::to_string(bruteCount(g, set) - 1));
 }
 
