@@ -42,10 +42,15 @@
 // y(v) <-> z(v) or an arc into v; no continuation is required (a path ends
 // anywhere, zero-length paths included). Positions anchor at the source.
 //
+// Source to target, a walk encoding (Settings::walk): at most one arc into
+// each vertex, an arc into v != t needs an arc out of v, y(v) <-> some arc
+// into v, and nothing else against revisits or cycles.
+//
 // Side constraints over the vertex variables: forbidden pairs
 // (-y(u) OR -y(v)), forbidden triples, at most K of a vertex class (a
 // sequential counter with auxiliaries) and must-visit vertices (the unit
-// y(v)); and clauses over the arc variables as they stand.
+// y(v)); clauses over the arc variables as they stand; and forbidden pairs
+// and at most K of a class written over the arcs into the vertices.
 //
 // Shuffling renumbers the variables by a seeded permutation and shuffles the
 // clauses and the literals within each clause; the map lists the arcs in a
@@ -134,7 +139,13 @@ inline Graph randomGraph(int n, int m, uint64_t seed, bool undirected) {
     return g;
 }
 
-enum class Amo { Pairwise, Sequential, Mixed };
+// At most one: pairwise, Sinz's sequential counter, pairwise up to four and
+// a counter beyond, the binary (log) encoding (each literal implies its
+// index's bits), the commander encoding (groups of three, a commander per
+// group implied by its literals, at most one commander, recursively), and a
+// totalizer cut at one (a tree whose node "some literal below" is implied by
+// each child's, the two children never both).
+enum class Amo { Pairwise, Sequential, Mixed, Binary, Commander, Totalizer };
 enum class Acyclic { Ranks, Positions, OneHot, Steps };
 
 struct SideConstraints {
@@ -147,8 +158,16 @@ struct SideConstraints {
     std::vector<AtMost> atMost;                // at most k of these vertices
     std::vector<int> visit;                    // every path visits these
     std::vector<std::vector<int>> arcClauses;  // literals +-(arc index + 1)
+    // Over the arcs alone, without the vertex variables: no path visits
+    // both (a clause "not a or not b" per arc a into one and b into the
+    // other), and at most k of these vertices (a clause of negated arcs for
+    // each k + 1 of them and each choice of an arc into each). Neither
+    // names the source, which no arc enters.
+    std::vector<std::pair<int, int>> arcPairs;
+    std::vector<AtMost> arcAtMost;
     bool empty() const {
-        return pairs.empty() && triples.empty() && atMost.empty() && visit.empty() && arcClauses.empty();
+        return pairs.empty() && triples.empty() && atMost.empty() && visit.empty() && arcClauses.empty() &&
+               arcPairs.empty() && arcAtMost.empty();
     }
 };
 
@@ -159,6 +178,14 @@ struct Settings {
     Amo amo = Amo::Mixed;
     Acyclic acyclic = Acyclic::Ranks;
     uint64_t shuffleSeed = 0;  // 0: variables and clauses in construction order
+    // Source to target: a walk encoding instead of the above: arcs into s
+    // and out of t false, s has an out-arc and t an in-arc, at most one arc
+    // into each vertex, an arc into v != t implies an arc out of v, and
+    // y(v) <-> some arc into v (y(s) true); no at-most-one out, no flow into
+    // a vertex left, nothing against cycles (the count is of walks from s,
+    // which these make simple paths to t). A bound is an at-most-L
+    // sequential counter over all arc variables.
+    bool walk = false;
 };
 
 struct Formula {
@@ -184,12 +211,57 @@ public:
     void atMostOne(const std::vector<int>& lits) {
         size_t k = lits.size();
         if (k <= 1) return;
-        if (amo == Amo::Pairwise || (amo == Amo::Mixed && k <= 4)) {
+        if (amo == Amo::Pairwise || ((amo == Amo::Mixed || amo == Amo::Commander) && k <= 4)) {
             for (size_t i = 0; i < k; i++)
                 for (size_t j = i + 1; j < k; j++) add({-lits[i], -lits[j]});
             return;
         }
+        if (amo == Amo::Binary) {
+            int bits = 0;
+            while ((size_t{1} << bits) < k) bits++;
+            std::vector<int> b;
+            for (int j = 0; j < bits; j++) b.push_back(newVar());
+            for (size_t i = 0; i < k; i++)
+                for (int j = 0; j < bits; j++) add({-lits[i], (i >> j & 1) ? b[j] : -b[j]});
+            return;
+        }
+        if (amo == Amo::Commander) {
+            std::vector<int> commanders;
+            for (size_t g = 0; g < k; g += 3) {
+                std::vector<int> group(lits.begin() + g, lits.begin() + std::min(k, g + 3));
+                int c = newVar();
+                std::vector<int> some{-c};
+                for (size_t i = 0; i < group.size(); i++) {
+                    add({-group[i], c});
+                    some.push_back(group[i]);
+                    for (size_t j = i + 1; j < group.size(); j++) add({-group[i], -group[j]});
+                }
+                add(some);
+                commanders.push_back(c);
+            }
+            atMostOne(commanders);
+            return;
+        }
+        if (amo == Amo::Totalizer) {
+            totalizerOne(lits, 0, k);
+            return;
+        }
         atMostK(lits, 1);
+    }
+
+    // The totalizer's node over lits[from, to) cut at one: a literal true
+    // when some literal below is (the leaf itself for one), its two
+    // children never both.
+    int totalizerOne(const std::vector<int>& lits, size_t from, size_t to) {
+        if (to - from == 1) return lits[from];
+        size_t mid = from + (to - from) / 2;
+        int l = totalizerOne(lits, from, mid), r = totalizerOne(lits, mid, to);
+        add({-l, -r});
+        if (from == 0 && to == lits.size()) return 0;  // the root's value is not needed
+        int o = newVar();
+        add({-l, o});
+        add({-r, o});
+        return o;
     }
 
     // Sinz's sequential counter: s(i,j) = "at least j of the first i+1
@@ -264,7 +336,31 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
     const int top = set.maxLen >= 0 && set.maxLen < n - 1 ? set.maxLen : std::max(n - 1, 0);
     f.bound = top;
 
-    if (!ap && s == t) {
+    if (set.walk && !ap && s != t) {
+        for (int a : in[s]) b.add({-a});
+        for (int a : out[t]) b.add({-a});
+        b.add(out[s]);
+        b.add(in[t]);
+        for (int v = 0; v < n; v++) {
+            b.atMostOne(in[v]);
+            if (v != t)
+                for (int a : in[v]) {
+                    std::vector<int> c{-a};
+                    c.insert(c.end(), out[v].begin(), out[v].end());
+                    b.add(c);
+                }
+            int y = f.onVar[v];
+            if (v == s) {
+                b.add({y});
+                continue;
+            }
+            std::vector<int> c{-y};
+            c.insert(c.end(), in[v].begin(), in[v].end());
+            for (int a : in[v]) b.add({-a, y});
+            b.add(c);
+        }
+        if (set.maxLen >= 0) b.atMostK(f.arcVar, set.maxLen);
+    } else if (!ap && s == t) {
         // Only the empty path.
         for (int a : f.arcVar) b.add({-a});
         for (int v = 0; v < n; v++) b.add({v == s ? f.onVar[v] : -f.onVar[v]});
@@ -427,6 +523,31 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
         for (int l : c) d.push_back(l > 0 ? f.arcVar[l - 1] : -f.arcVar[-l - 1]);
         b.add(d);
     }
+    for (const auto& p : side.arcPairs)
+        for (int a : in[p.first])
+            for (int c : in[p.second]) b.add({-a, -c});
+    for (const auto& am : side.arcAtMost) {
+        // Each k + 1 of the vertices (a bit mask), and each choice of an arc
+        // into each of them.
+        const int size = static_cast<int>(am.vertices.size());
+        for (uint32_t mask = 0; size < 20 && mask < (uint32_t{1} << size); mask++) {
+            if (__builtin_popcount(mask) != am.k + 1) continue;
+            std::vector<int> chosen;
+            for (int i = 0; i < size; i++)
+                if (mask >> i & 1) chosen.push_back(am.vertices[i]);
+            std::vector<size_t> pick(chosen.size(), 0);
+            bool none = false;
+            for (int v : chosen) none = none || in[v].empty();
+            while (!none) {
+                std::vector<int> c;
+                for (size_t i = 0; i < chosen.size(); i++) c.push_back(-in[chosen[i]][pick[i]]);
+                b.add(c);
+                size_t i = 0;
+                while (i < chosen.size() && ++pick[i] == in[chosen[i]].size()) pick[i++] = 0;
+                if (i == chosen.size()) break;
+            }
+        }
+    }
 
     for (int i = 0; i < m; i++) f.mapArcOrder.push_back(i);
     if (set.shuffleSeed != 0) {
@@ -513,6 +634,12 @@ inline void writeSide(std::ostream& out, const SideConstraints& sc) {
     for (const auto& p : sc.pairs) out << "pair " << p.first + 1 << " " << p.second + 1 << "\n";
     for (const auto& tr : sc.triples) out << "triple " << tr[0] + 1 << " " << tr[1] + 1 << " " << tr[2] + 1 << "\n";
     for (const auto& am : sc.atMost) {
+        out << "atmost " << am.k;
+        for (int v : am.vertices) out << " " << v + 1;
+        out << "\n";
+    }
+    for (const auto& p : sc.arcPairs) out << "pair " << p.first + 1 << " " << p.second + 1 << "\n";
+    for (const auto& am : sc.arcAtMost) {
         out << "atmost " << am.k;
         for (int v : am.vertices) out << " " << v + 1;
         out << "\n";
