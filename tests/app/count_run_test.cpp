@@ -203,6 +203,9 @@ TEST(CountRun, AFullStandardOutputFailsTheRun) {
 // limit the process was started under: the count completes where the
 // default budget (4000 MB) would not fit.
 TEST(CountRun, TheInheritedAddressSpaceLimitBoundsTheCaches) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer reserves terabytes of address space: no run fits under ulimit -v";
+#endif
     auto r = runProgram("/bin/sh", {"-c", std::string("ulimit -v 1500000 && exec '") + QUODREL_BIN +
                                               "' -engine=graph '" + kGrid5Cnf + "' '" + kGrid5Map + "'"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
