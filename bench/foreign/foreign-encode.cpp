@@ -7,10 +7,15 @@
 //             [-seed=S]
 //     mode:   [-source=V] [-target=V] (1-based; default 1 and the last vertex)
 //             | -allpairs;  [-maxlen=L]
-//     style:  -amo=pairwise|sequential|mixed  -acyclic=ranks|positions|onehot|steps
+//     style:  -amo=pairwise|sequential|mixed|binary|commander|totalizer
+//             -acyclic=ranks|positions|onehot|steps  -walk (source to
+//             target: at most one arc in, an arc in needs one out, nothing
+//             against cycles; -acyclic is then ignored)
 //             -shuffle=S (0: construction order; default 1)
 //     side:   -forbid-pairs=P -forbid-triples=T -atmost=K:C[,K:C...]
 //             (C random vertices, at most K of them on a path) -side-seed=S
+//             -over-arcs (the pairs and classes as clauses over the arcs
+//             into their vertices, without vertex variables)
 // Writes OUT-PREFIX.cnf, OUT-PREFIX.map, OUT-PREFIX.side (the constraints as
 // bench/count/dfs-cut reads them) and OUT-PREFIX.sp (the graph as a DIMACS
 // "p sp" file, arcs in order, for quodrel-encode's declared version).
@@ -198,6 +203,7 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> classes;
     const char* prefix = nullptr;
     const char* declared = nullptr;
+    bool overArcs = false;
     std::vector<const char*> files;
     for (int i = 1; i < argc; i++) {
         const char* a = argv[i];
@@ -234,8 +240,14 @@ int main(int argc, char** argv) {
                 set.amo = Amo::Sequential;
             else if (s == "mixed")
                 set.amo = Amo::Mixed;
+            else if (s == "binary")
+                set.amo = Amo::Binary;
+            else if (s == "commander")
+                set.amo = Amo::Commander;
+            else if (s == "totalizer")
+                set.amo = Amo::Totalizer;
             else
-                fail("-amo: expected pairwise, sequential or mixed");
+                fail("-amo: expected pairwise, sequential, mixed, binary, commander or totalizer");
         } else if ((v = val("-acyclic"))) {
             std::string s = v;
             if (s == "ranks")
@@ -264,7 +276,11 @@ int main(int argc, char** argv) {
                 classes.push_back({static_cast<int>(number(item.substr(0, colon).c_str(), "-atmost")),
                                    static_cast<int>(number(item.substr(colon + 1).c_str(), "-atmost"))});
             }
-        } else if ((v = val("-side-seed")))
+        } else if (strcmp(a, "-walk") == 0)
+            set.walk = true;
+        else if (strcmp(a, "-over-arcs") == 0)
+            overArcs = true;
+        else if ((v = val("-side-seed")))
             sideSeed = static_cast<uint64_t>(number(v, "-side-seed"));
         else if ((v = val("-declared-side")))
             declared = v;
@@ -303,6 +319,10 @@ int main(int argc, char** argv) {
     if (set.source >= g.n || set.target >= g.n) fail("-source or -target out of range");
     SideConstraints sc = randomConstraints(g.n, nPairs, nTriples, classes, sideSeed, set.allPairs ? -1 : set.source,
                                            set.allPairs ? -1 : set.target);
+    if (overArcs) {
+        sc.arcPairs.swap(sc.pairs);
+        sc.arcAtMost.swap(sc.atMost);
+    }
     Formula f = encode(g, set, sc);
 
     std::string p = prefix;

@@ -1,0 +1,23 @@
+# The rows of bench/foreign/styles.sh, sourced with S set to the seed: name |
+# foreign-encode arguments. One plain and one side-constrained row per
+# encoding style, side constraints over vertex variables and over arcs.
+# shellcheck disable=SC2034
+ROWS=(
+  "grid6-pairwise-ranks|-grid=6 -amo=pairwise"
+  "grid6-sequential-positions|-grid=6 -amo=sequential -acyclic=positions"
+  "grid6-mixed-onehot|-grid=6 -acyclic=onehot"
+  "grid6-steps|-grid=6 -acyclic=steps"
+  "grid6-binary-ranks|-grid=6 -amo=binary"
+  "grid6-commander-positions|-grid=6 -amo=commander -acyclic=positions"
+  "grid6-totalizer-onehot|-grid=6 -amo=totalizer -acyclic=onehot"
+  "grid6-walk|-grid=6 -walk"
+  "grid6-walk-binary-maxlen14|-grid=6 -walk -amo=binary -maxlen=14"
+  "allpairs-grid5-binary|-grid=5 -allpairs -amo=binary"
+  "allpairs-grid5-totalizer|-grid=5 -allpairs -amo=totalizer -acyclic=positions"
+  "u30-60-p10-s$S|-random-n=30 -random-m=60 -undirected -seed=$S -forbid-pairs=10 -side-seed=$S"
+  "u30-60-p10-arcs-s$S|-random-n=30 -random-m=60 -undirected -seed=$S -forbid-pairs=10 -over-arcs -side-seed=$S"
+  "u30-60-k2of8-arcs-s$S|-random-n=30 -random-m=60 -undirected -seed=$S -atmost=2:8 -over-arcs -side-seed=$S"
+  "u30-60-p10-arcs-walk-s$S|-random-n=30 -random-m=60 -undirected -seed=$S -forbid-pairs=10 -over-arcs -walk -side-seed=$S"
+  "u30-60-p10-arcs-binary-s$S|-random-n=30 -random-m=60 -undirected -seed=$S -forbid-pairs=10 -over-arcs -amo=binary -side-seed=$S"
+  "grid6-p3-arcs-commander|-grid=6 -forbid-pairs=3 -over-arcs -amo=commander -side-seed=$S"
+)
