@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The arguments every bench/<folder>/run.sh takes, and the steps they share:
 # building the programs a script needs and checking that its peers exist.
 #
@@ -83,6 +84,8 @@ bench_args() {
     name=${name^^}
     printf -v "${name//-/_}" '%s' "$value"
   done
+  # The caller reads RUNS, ONLY and TIMEOUT.
+  # shellcheck disable=SC2034
   if [[ $QUICK == 1 ]]; then
     RUNS=1
     [[ $onlyGiven == 1 ]] || ONLY=${QUICK_ONLY:-.}

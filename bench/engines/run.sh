@@ -14,7 +14,7 @@
 # A benchmark, never a test: nothing here fails on timing.
 set -uo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
-SEED=1 RUNS=1 TIMEOUT=120 ONLY=.
+RUNS=1 TIMEOUT=120 ONLY=.
 USES="timeout only"
 QUICK_ONLY='^(grid8|allpairs-grid5|grid8-forbid3)$'
 # shellcheck source=bench/common/setup.sh
