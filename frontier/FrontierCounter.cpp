@@ -31,26 +31,35 @@
 // holds a vector of counts by the number of used items, truncated at the
 // bound; using an item shifts the vector by one.
 //
-// Counts: fixed-width multi-word integers. An addition that carries out of
-// the top word marks the level; the level is then redone with one more word
-// per count, so counts are always exact. Keys pack the frontier codes, the
-// clause bits and the done bit into KW words (KW <= 4).
+// Counts: multi-word integers, as wide as the partition's largest count
+// needs: an addition that carries out of the top word widens that table by
+// one word and puts the carry there, so counts are always exact and no level
+// is ever redone. Keys pack the frontier codes and the clause bits into KW
+// words (KW <= 4). The done states (a path complete, no item may be used any
+// more; they differ only in clause bits) are kept in a table of their own:
+// the paths they hold are counted so far, a lower bound whenever the sweep
+// stops, and the frontier keys need no done bit.
 //
 // Cost: per level, one decode, up to two successor encodings and hash
-// insertions per state, O(frontier) each. Memory: the two tables of
-// consecutive levels.
+// insertions per state, O(frontier) each. Memory: a state costs its key and
+// its count, (KW + lengths * limbs) words, over the table's fill while its
+// level is built and exactly once it is sealed (frontier/FrontierTable.h).
+// Each level is split into at least 256 partitions by the hash's high bits;
+// a partition of the level being read is released as soon as its states are
+// expanded, so the peak is close to one level, not two.
 //
-// Threads: each level is split into partitions (four per thread) by the
-// high bits of the state's hash, one table each. The threads take chunks of
-// the current level in turn, expand them into successors sorted by their
-// partition in the next level, and add those into the partition's table
-// under its lock, trying the free locks first. No table is written by two
-// threads at once, and the sums are exact, so the count does not depend on
-// the number of threads nor on the order of the additions.
+// Threads: the threads take chunks of the current level in turn, expand
+// them into successors sorted by their partition in the next level, and add
+// those into the partition's table under its lock, trying the free locks
+// first; a thread hands over all it holds before it moves on to another
+// partition of the current level. No table is written by two threads at
+// once, and the sums are exact, so the count does not depend on the number
+// of threads nor on the order of the additions.
 #include "frontier/FrontierCounter.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -95,7 +104,7 @@ struct Decoded {
 };
 
 struct Layout {
-    int slots = 0, bits = 1, clauseBits = 0, doneBit = 0;
+    int slots = 0, bits = 1, clauseBits = 0;
 };
 
 inline uint64_t getBits(const uint64_t* w, int pos, int nb) {
@@ -111,33 +120,34 @@ inline void putBits(uint64_t* w, int pos, int nb, uint64_t x) {
     if (o + nb > 64) w[i + 1] |= x >> (64 - o);
 }
 
-// Adds mult * src (lengths shifted up by `shift`) into dst; false when a
-// count carries out of its top word.
-inline bool addScaled(uint64_t* dst, const uint64_t* src, uint64_t mult, int shift, size_t lengths, size_t limbs) {
-    bool ok = true;
-    for (size_t l = 0; l + static_cast<size_t>(shift) < lengths; l++) {
-        const uint64_t* s = src + l * limbs;
-        uint64_t* d = dst + (l + static_cast<size_t>(shift)) * limbs;
-        if (mult == 1) {
-            uint64_t carry = 0;
-            for (size_t k = 0; k < limbs; k++) {
-                uint64_t t = d[k] + carry;
-                carry = t < carry;
-                d[k] = t + s[k];
-                carry += d[k] < t;
-            }
-            if (carry != 0) ok = false;
-            continue;
+// Adds mult * src (`sl` words) into dst (`dl` >= sl words) and returns
+// the carry out of dst's top word.
+inline uint64_t addScaledLimbs(uint64_t* d, size_t dl, const uint64_t* s, size_t sl, uint64_t mult) {
+    if (mult == 1) {
+        uint64_t carry = 0;
+        size_t k = 0;
+        for (; k < sl; k++) {
+            uint64_t t = d[k] + carry;
+            carry = t < carry;
+            d[k] = t + s[k];
+            carry += d[k] < t;
         }
-        unsigned __int128 carry = 0;
-        for (size_t k = 0; k < limbs; k++) {
-            unsigned __int128 t = static_cast<unsigned __int128>(s[k]) * mult + d[k] + carry;
-            d[k] = static_cast<uint64_t>(t);
-            carry = t >> 64;
-        }
-        if (carry != 0) ok = false;
+        for (; carry && k < dl; k++) carry = ++d[k] == 0;
+        return carry;
     }
-    return ok;
+    unsigned __int128 carry = 0;
+    size_t k = 0;
+    for (; k < sl; k++) {
+        unsigned __int128 t = static_cast<unsigned __int128>(s[k]) * mult + d[k] + carry;
+        d[k] = static_cast<uint64_t>(t);
+        carry = t >> 64;
+    }
+    for (; carry && k < dl; k++) {
+        unsigned __int128 t = static_cast<unsigned __int128>(d[k]) + carry;
+        d[k] = static_cast<uint64_t>(t);
+        carry = t >> 64;
+    }
+    return static_cast<uint64_t>(carry);
 }
 
 inline void limbsToMpz(const uint64_t* x, size_t limbs, mpz_class& out) {
@@ -160,55 +170,73 @@ public:
         : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
           litPositive(std::move(litPositive)), closeSlot(std::move(closeSlot)), clauseSlots(clauseSlots),
           lengths(lengths), owner(owner), interrupt(interrupt), nThreads(threads),
-          parts(threads == 1 ? 1 : 4 * threads), chunk(std::max<size_t>(1, owner.chunkStates)),
+          parts(std::max(kMinParts, 16 * threads)), chunk(std::max<size_t>(1, owner.chunkStates)),
           tables(2 * static_cast<size_t>(parts)), partLocks(new std::mutex[static_cast<size_t>(parts)]),
-          workers(static_cast<size_t>(threads)) {
+          unread(new std::atomic<size_t>[static_cast<size_t>(parts)]), workers(static_cast<size_t>(threads)) {
         budget.limit = budgetBytes;
         for (FrontierTable<KW>& t : tables) t.attach(&budget);
+        for (FrontierTable<KW>& t : doneTables) t.attach(&budget);
         for (Worker& w : workers) {
             for (int& r : w.relabel) r = -1;
-            w.out.resize(static_cast<size_t>(parts));
+            w.out.resize(static_cast<size_t>(parts) + 1);
         }
         directed = !in.undirected;
     }
 
     FrontierCounter::Status run(std::vector<mpz_class>& out) override {
         // The level before the current item is cur[0..parts), the next one
-        // next[0..parts): partition p holds the states whose hash falls in p.
+        // next[0..parts): partition p holds the states whose hash falls in
+        // p. The done states (a path complete, no item may be used any
+        // more) are kept apart, in curDone and nextDone.
         FrontierTable<KW>* cur = &tables[0];
         FrontierTable<KW>* next = &tables[static_cast<size_t>(parts)];
-        for (int p = 0; p < parts; p++) cur[p].reset(lengths * limbs);
+        FrontierTable<KW>* curDone = &doneTables[0];
+        FrontierTable<KW>* nextDone = &doneTables[1];
+        for (int p = 0; p < parts; p++)
+            if (!cur[p].open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
+        if (!curDone->open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         uint64_t k0[KW] = {};
         uint64_t h0 = frontierHash(k0, KW);
         FrontierTable<KW>& first = cur[partitionOf(h0)];
         size_t at = first.findOrInsert(k0, h0);
-        if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, cur, 0, out);
-        first.value(at)[0] = 1;  // the empty set of items, length 0
+        if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
+        first.valueAt(at)[0] = 1;  // the empty set of items, length 0
+        for (int p = 0; p < parts; p++) cur[p].seal();
+        curDone->seal();
         if (owner.progress) owner.progress->start();
+        double growth = 2.0;  // states of a level over those of the one before
         for (size_t i = 0; i < steps.size(); i++) {
-            for (;;) {
-                for (int p = 0; p < parts; p++) next[p].reset(lengths * limbs);
-                FrontierCounter::Status st = level(i, cur, next);
-                if (st != FrontierCounter::Status::Complete) return stopWith(st, cur, i, out);
-                bool overflow = false;
-                for (Worker& w : workers) overflow |= w.overflow;
-                if (!overflow) break;
-                // A count outgrew its words: one more word, and the level again.
-                for (int p = 0; p < parts; p++)
-                    if (!cur[p].widen(lengths, limbs))
-                        return stopWith(FrontierCounter::Status::OutOfBudget, cur, i, out);
-                limbs++;
+            const uint64_t states = statesOf(cur);
+            size_t width = curDone->limbCount();
+            for (int p = 0; p < parts; p++) width = std::max(width, cur[p].limbCount());
+            const size_t expect = static_cast<size_t>(static_cast<double>(states) * growth / parts);
+            for (int p = 0; p < parts; p++)
+                if (!next[p].open(lengths, width, expect))
+                    return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
+            if (!nextDone->open(lengths, width, curDone->size() + 1))
+                return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
+            FrontierCounter::Status st = level(i, cur, *curDone, next, *nextDone);
+            if (st != FrontierCounter::Status::Complete) return stopWith(st, *curDone, i, out);
+            for (int p = 0; p < parts; p++) {
+                cur[p].release();
+                next[p].seal();
             }
+            nextDone->seal();
             std::swap(cur, next);
-            owner.maxStates = std::max<uint64_t>(owner.maxStates, statesOf(cur));
+            std::swap(curDone, nextDone);
+            const uint64_t now = statesOf(cur);
+            owner.maxStates = std::max<uint64_t>(owner.maxStates, now + curDone->size());
+            growth = std::min(2.0, std::max(0.25, static_cast<double>(now) / static_cast<double>(std::max<uint64_t>(1, states))));
         }
         owner.peakBytes = budget.peak;
-        owner.valueWords = static_cast<int>(limbs);
-        collect(cur, steps.size(), out);
+        owner.valueWords = static_cast<int>(curDone->limbCount());
+        collect(*curDone, steps.size(), out);
         return FrontierCounter::Status::Complete;
     }
 
 private:
+    static constexpr int kMinParts = 256;
+
     uint64_t statesOf(const FrontierTable<KW>* t) const {
         uint64_t n = 0;
         for (int p = 0; p < parts; p++) n += t[p].size();
@@ -221,19 +249,19 @@ private:
         return static_cast<int>(((h >> 32) * static_cast<uint64_t>(parts)) >> 32);
     }
 
-    FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>* t, size_t level,
+    FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& done, size_t level,
                                      std::vector<mpz_class>& out) {
         owner.peakBytes = budget.peak;
-        owner.valueWords = static_cast<int>(limbs);
-        collect(t, level, out);
+        owner.valueWords = static_cast<int>(done.limbCount());
+        collect(done, level, out);
         return st;
     }
 
-    // The done states before item `level` whose remaining clauses all hold
-    // with every remaining item unused, added into `out` by length.
-    void collect(const FrontierTable<KW>* t, size_t level, std::vector<mpz_class>& out) {
-        uint64_t need[KW] = {};
-        bool blocked = false;
+    // The clause bits a done state before item `level` needs so that its
+    // remaining clauses all hold with every remaining item unused; false
+    // when no done state can satisfy them.
+    bool doneNeeds(size_t level, uint64_t* need) const {
+        for (int w = 0; w < KW; w++) need[w] = 0;
         for (size_t c = 0; c < in.clauses.size(); c++) {
             int first = clauseFirst[c], last = clauseLast[c];
             if (last < static_cast<int>(level)) continue;  // closed
@@ -241,28 +269,50 @@ private:
             for (int l : in.clauses[c])
                 if (l < 0 && itemPos[static_cast<size_t>(-l - 1)] >= static_cast<int>(level)) futureNeg = true;
             if (futureNeg) continue;
-            if (first >= static_cast<int>(level)) {
-                blocked = true;
-            } else {
-                int pos = lay.slots * lay.bits + clauseSlots[c][0];
-                need[pos >> 6] |= 1ull << (pos & 63);
+            if (first >= static_cast<int>(level)) return false;
+            int pos = lay.slots * lay.bits + clauseSlots[c][0];
+            need[pos >> 6] |= 1ull << (pos & 63);
+        }
+        return true;
+    }
+
+    // The paths of the done states before item `level` that every remaining
+    // item unused completes, added into `out` by length: at the end the
+    // count, before it a lower bound.
+    void collect(const FrontierTable<KW>& t, size_t level, std::vector<mpz_class>& out) const {
+        uint64_t need[KW];
+        if (!doneNeeds(level, need)) return;
+        mpz_class v;
+        const size_t limbs = t.limbCount();
+        for (size_t i = 0; i < t.size(); i++) {
+            const uint64_t* k = t.key(i);
+            bool ok = true;
+            for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
+            if (!ok) continue;
+            const uint64_t* val = t.value(i);
+            for (size_t l = 0; l < lengths; l++) {
+                limbsToMpz(val + l * limbs, limbs, v);
+                out[l] += v;
             }
         }
-        if (blocked) return;
-        mpz_class v;
-        for (int p = 0; p < parts; p++)
-            for (size_t i = 0; i < t[p].size(); i++) {
-                const uint64_t* k = t[p].key(i);
-                if (!((k[lay.doneBit >> 6] >> (lay.doneBit & 63)) & 1)) continue;
-                bool ok = true;
-                for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
-                if (!ok) continue;
-                const uint64_t* val = t[p].value(i);
-                for (size_t l = 0; l < lengths; l++) {
-                    limbsToMpz(val + l * limbs, limbs, v);
-                    out[l] += v;
-                }
-            }
+    }
+
+    // The share of the work done at chunk c of n of item i, from the
+    // estimated cost of each item.
+    double shareDone(size_t i, size_t c, size_t n) const {
+        if (stepCost.empty() || stepCost.back() <= 0) return 0;
+        double before = i ? stepCost[i - 1] : 0;
+        double within = n ? static_cast<double>(c) / static_cast<double>(n) : 0;
+        return (before + (stepCost[i] - before) * within) / stepCost.back();
+    }
+
+    // The paths counted so far (for progress lines).
+    mpz_class pathsSoFar(const FrontierTable<KW>& done, size_t level) const {
+        std::vector<mpz_class> by(lengths);
+        collect(done, level, by);
+        mpz_class sum = 0;
+        for (const mpz_class& x : by) sum += x;
+        return sum;
     }
 
     void decode(const uint64_t* k, Decoded& d) const {
@@ -272,7 +322,7 @@ private:
             const uint64_t mask = (1ull << bits) - 1;
             for (int s = 0; s < lay.slots; s++, x >>= bits) d.c[s] = static_cast<uint8_t>(x & mask);
             d.cl[0] = lay.clauseBits ? x & ((1ull << lay.clauseBits) - 1) : 0;
-            d.done = (x >> lay.clauseBits) & 1;
+            d.done = false;
             return;
         }
         for (int s = 0; s < lay.slots; s++) d.c[s] = static_cast<uint8_t>(getBits(k, s * bits, bits));
@@ -281,7 +331,7 @@ private:
             int nb = std::min(64, lay.clauseBits - 64 * w);
             d.cl[w] = nb > 0 ? getBits(k, base + 64 * w, nb) : 0;
         }
-        d.done = getBits(k, lay.doneBit, 1) != 0;
+        d.done = false;
     }
 
     // Relabels the free fragments by first appearance and packs the state.
@@ -318,7 +368,6 @@ private:
                 if (nb > 0 && d.cl[w]) putBits(k, base + 64 * w, nb, d.cl[w]);
             }
         }
-        if (d.done) putBits(k, lay.doneBit, 1, 1);
     }
 
     int partner(const Decoded& d, int slot) const {
@@ -487,17 +536,17 @@ private:
     }
 
     // A successor to add into the next level: `src` (a count of the current
-    // level) times `mult`, the lengths shifted up by `shift`, into state k.
+    // level, `srcLimbs` words per length) times `mult`, the lengths shifted
+    // up by `shift`, into state k.
     struct Record {
         uint64_t k[KW];
         uint64_t h;
         const uint64_t* src;
         uint32_t mult;
-        uint32_t shift;
+        uint16_t shift;
+        uint16_t srcLimbs;
     };
 
-    // One thread's part of a level: it expands the states of its partition
-    // of the current level and adds into its partition of the next one.
     // Each on cache lines of its own: threads write them all the time (a
     // line shared with another thread's would bounce between the cores).
     struct alignas(64) Bucket {
@@ -505,18 +554,22 @@ private:
     };
     struct alignas(64) Worker {
         int relabel[2 * kMaxSlots + 8];
-        std::vector<Bucket> out;  // successors by partition of the next level
-        bool overflow = false;
+        // Successors by partition of the next level; the last bucket holds
+        // the done ones.
+        std::vector<Bucket> out;
+        // Partitions of the current level whose chunks this thread expanded
+        // since its buckets were last all empty, one entry per chunk.
+        std::vector<int> expanded;
         uint64_t transitions = 0;
     };
 
-
-    void emit(Worker& w, const uint64_t* k, const uint64_t* val, uint64_t mult, int shift) const {
+    void emit(Worker& w, const Decoded& e, const uint64_t* k, const uint64_t* val, size_t srcLimbs, uint64_t mult,
+              int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
         if (shift) {  // the vector moves up: nothing left when only the top was set
             bool any = false;
             for (size_t x = 0; x + 1 < lengths && !any; x++)
-                for (size_t j = 0; j < limbs; j++) any |= val[x * limbs + j] != 0;
+                for (size_t j = 0; j < srcLimbs; j++) any |= val[x * srcLimbs + j] != 0;
             if (!any) return;
         }
         Record r;
@@ -524,30 +577,34 @@ private:
         r.h = frontierHash(k, KW);
         r.src = val;
         r.mult = static_cast<uint32_t>(mult);
-        r.shift = static_cast<uint32_t>(shift);
-        w.out[static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
+        r.shift = static_cast<uint16_t>(shift);
+        r.srcLimbs = static_cast<uint16_t>(srcLimbs);
+        w.out[e.done ? static_cast<size_t>(parts) : static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
     }
 
-    // Expands states [from, to) of table `t` for item i.
-    void expand(Worker& w, size_t i, const FrontierTable<KW>& t, size_t from, size_t to) const {
+    // Expands states [from, to) of table `t` for item i; `done`: t holds
+    // done states.
+    void expand(Worker& w, size_t i, const FrontierTable<KW>& t, size_t from, size_t to, bool done) const {
         const Step& st = steps[i];
         const bool keyStays = !st.leaveA && !st.leaveB && st.litBegin == st.litEnd && st.closeBegin == st.closeEnd &&
                               !owner.forgetSatisfiedClauses;
+        const size_t limbs = t.limbCount();
         Decoded d, e;
         uint64_t k[KW];
         for (size_t x = from; x < to; x++) {
             const uint64_t* key = t.key(x);
             const uint64_t* val = t.value(x);
             decode(key, d);
+            d.done = done;
             // Not used.
             if (keyStays) {
-                emit(w, key, val, 1, 0);
+                emit(w, d, key, val, limbs, 1, 0);
             } else {
                 e = d;
                 uint64_t wt = 1;
                 if (finishChoice(e, st, false, wt)) {
                     encode(e, k, i, w.relabel);
-                    emit(w, k, val, wt, 0);
+                    emit(w, e, k, val, limbs, wt, 0);
                 }
             }
             // Used.
@@ -556,7 +613,7 @@ private:
             uint64_t wt = st.mult;
             if (useItem(e, st, wt) && finishChoice(e, st, true, wt)) {
                 encode(e, k, i, w.relabel);
-                emit(w, k, val, wt, 1);
+                emit(w, e, k, val, limbs, wt, 1);
             }
         }
         w.transitions += to - from;
@@ -565,22 +622,32 @@ private:
     // Adds the records into table t in batches: first every probe address is
     // prefetched, then the keys are found, then their counts are prefetched
     // and added, so that the cache misses of a batch overlap (one insertion
-    // at a time: 1.5x slower on grid 12). False when t is over budget.
-    bool insert(Worker& w, const std::vector<Record>& recs, FrontierTable<KW>& t) const {
+    // at a time: 1.5x slower on grid 12). A carry out of a count's top word
+    // widens the table and lands in the new word. False when t is over
+    // budget.
+    bool insert(const std::vector<Record>& recs, FrontierTable<KW>& t) const {
         constexpr size_t kBatch = 32;
         size_t at[kBatch];
         for (size_t b = 0; b < recs.size(); b += kBatch) {
             size_t e = std::min(recs.size(), b + kBatch);
+            if (!t.makeRoom(e - b)) return false;
             for (size_t j = b; j < e; j++) t.prefetch(recs[j].h);
             for (size_t j = b; j < e; j++) {
                 at[j - b] = t.findOrInsert(recs[j].k, recs[j].h);
                 if (at[j - b] == FrontierTable<KW>::kFull) return false;
-                __builtin_prefetch(t.value(at[j - b]), 1);
+                __builtin_prefetch(t.valueAt(at[j - b]), 1);
             }
             for (size_t j = b; j < e; j++) {
                 const Record& r = recs[j];
-                if (!addScaled(t.value(at[j - b]), r.src, r.mult, static_cast<int>(r.shift), lengths, limbs))
-                    w.overflow = true;
+                const size_t sl = r.srcLimbs;
+                for (size_t l = 0; l + r.shift < lengths; l++) {
+                    size_t dl = t.limbCount();
+                    uint64_t* d = t.valueAt(at[j - b]) + (l + r.shift) * dl;
+                    uint64_t carry = addScaledLimbs(d, dl, r.src + l * sl, sl, r.mult);
+                    if (carry == 0) continue;
+                    if (!t.widen()) return false;
+                    t.valueAt(at[j - b])[(l + r.shift) * (dl + 1) + dl] = carry;
+                }
             }
         }
         return true;
@@ -598,33 +665,48 @@ private:
         std::atomic<size_t> nextChunk{0};
         std::atomic<int> stop{0};
         uint64_t states = 0;
+        const FrontierTable<KW>* curDone = nullptr;
+        FrontierTable<KW>* nextDone = nullptr;
+        const FrontierTable<KW>* curTables = nullptr;
     };
 
-    // Adds a thread's successors of partition p into the next level's
-    // table p under its lock; with `wait` false only when the lock is free.
-    // False when the lock was busy.
+    // Adds a thread's successors of partition p (p == parts: the done ones)
+    // into the next level's table under its lock; with `wait` false only
+    // when the lock is free. False when the lock was busy.
     bool handOver(Worker& w, int p, FrontierTable<KW>* next, LevelShare& sh, bool wait) {
         std::vector<Record>& recs = w.out[static_cast<size_t>(p)].recs;
-        std::mutex& m = partLocks[static_cast<size_t>(p)];
+        std::mutex& m = p == parts ? doneLock : partLocks[static_cast<size_t>(p)];
         if (wait)
             m.lock();
         else if (!m.try_lock())
             return false;
-        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(w, recs, next[p]);
+        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(recs, p == parts ? *sh.nextDone : next[p]);
         m.unlock();
         recs.clear();
         if (!ok) sh.stop.store(static_cast<int>(FrontierCounter::Status::OutOfBudget) + 1);
         return true;
     }
 
+    // The chunks a thread expanded are read once all their successors are
+    // handed over: a partition whose chunks are all read is released.
+    void markRead(Worker& w, const FrontierTable<KW>* cur) {
+        for (int p : w.expanded)
+            if (unread[static_cast<size_t>(p)].fetch_sub(1) == 1)
+                const_cast<FrontierTable<KW>&>(cur[p]).release();
+        w.expanded.clear();
+    }
+
     // One thread's share of item i: it takes chunks of the current level
     // until none is left, expands each into successors by partition of the
     // next level, and hands them over to the tables whose locks are free; a
-    // partition whose successors pile up is waited for. At the end every
+    // partition whose successors pile up is waited for, and so is every
+    // partition when the thread moves on to another partition of the
+    // current level (which may then be released). At the end every
     // successor is handed over. No thread waits for another but at a lock.
     void work(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
         Worker& w = workers[static_cast<size_t>(me)];
         const size_t pile = 4 * chunk;
+        int lastPart = -1;
         for (;;) {
             if (sh.stop.load(std::memory_order_relaxed)) return;
             if (*interrupt) {
@@ -634,28 +716,63 @@ private:
             size_t c = sh.nextChunk.fetch_add(1);
             if (c >= sh.chunks.size()) break;
             const Chunk& ch = sh.chunks[c];
-            expand(w, i, cur[ch.part], ch.from, ch.to);
+            if (ch.part != lastPart && !w.expanded.empty()) {
+                flush(w, next, sh);
+                if (sh.stop.load(std::memory_order_relaxed)) return;
+            }
+            lastPart = ch.part;
+            expand(w, i, cur[ch.part], ch.from, ch.to, false);
+            w.expanded.push_back(ch.part);
             if (me == 0 && owner.progress)
-                owner.progress->maybeReport([] { return mpz_class(0); }, static_cast<uint64_t>(i),
-                                            [&] { return sh.states; });
-            for (int p = 0; p < parts; p++)
-                if (!w.out[static_cast<size_t>(p)].recs.empty())
+                owner.progress->maybeReportSweep([&] {
+                    Progress::SweepFigures f;
+                    f.item = i;
+                    f.items = steps.size();
+                    f.shareDone = shareDone(i, c, sh.chunks.size());
+                    f.states = sh.states;
+                    f.paths = pathsSoFar(*sh.curDone, i);
+                    return f;
+                });
+            bool empty = true;
+            for (int p = 0; p <= parts; p++)
+                if (!w.out[static_cast<size_t>(p)].recs.empty()) {
                     handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].recs.size() >= pile);
+                    empty &= w.out[static_cast<size_t>(p)].recs.empty();
+                }
+            if (empty) markRead(w, cur);
         }
-        for (int p = 0; p < parts; p++)
-            if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
+        flush(w, next, sh);
     }
 
-    FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next) {
+    void flush(Worker& w, FrontierTable<KW>* next, LevelShare& sh) {
+        for (int p = 0; p <= parts; p++)
+            if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
+        if (sh.stop.load(std::memory_order_relaxed) == 0) markRead(w, sh.curTables);
+    }
+
+    FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, const FrontierTable<KW>& curDone,
+                                  FrontierTable<KW>* next, FrontierTable<KW>& nextDone) {
         LevelShare sh;
-        for (int p = 0; p < parts; p++)
-            for (size_t from = 0; from < cur[p].size(); from += chunk)
+        for (int p = 0; p < parts; p++) {
+            size_t nc = 0;
+            for (size_t from = 0; from < cur[p].size(); from += chunk, nc++)
                 sh.chunks.push_back({p, from, std::min(cur[p].size(), from + chunk)});
-        sh.states = statesOf(cur);
+            unread[static_cast<size_t>(p)].store(nc);
+        }
+        sh.states = statesOf(cur) + curDone.size();
+        sh.curDone = &curDone;
+        sh.nextDone = &nextDone;
+        sh.curTables = cur;
         for (Worker& w : workers) {
-            w.overflow = false;
+            w.expanded.clear();
             for (Bucket& o : w.out) o.recs.clear();
         }
+        // The done states first: few, and their successors are done.
+        Worker& w0 = workers[0];
+        expand(w0, i, curDone, 0, curDone.size(), true);
+        if (!insert(w0.out[static_cast<size_t>(parts)].recs, nextDone))
+            return FrontierCounter::Status::OutOfBudget;
+        w0.out[static_cast<size_t>(parts)].recs.clear();
         if (nThreads > 1) {
             if (!crew) crew.reset(new Crew(*this));
             crew->runLevel(i, cur, next, sh);
@@ -749,6 +866,7 @@ private:
 public:
     std::vector<int> clauseFirst, clauseLast, itemPos;
     std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
+    std::vector<double> stepCost;                  // per step: its estimated share of the work
 
 private:
     const FrontierInput& in;
@@ -759,17 +877,20 @@ private:
     std::vector<int> closeSlot;
     std::vector<std::vector<int>> clauseSlots;
     size_t lengths;
-    size_t limbs = 1;
     FrontierCounter& owner;
     volatile bool* interrupt;
     int nThreads;
-    int parts;  // partitions of each level: one, or four per thread
+    int parts;  // partitions of each level: at least 256, 16 per thread
     // States expanded between two exchanges of successors: small enough for
     // the records to stay in cache, large enough for waits to be rare.
     size_t chunk;
     FrontierBudget budget;
     std::vector<FrontierTable<KW>> tables;  // two levels of `parts` partitions
     std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level
+    std::mutex doneLock;                      // for the done states of the next level
+    // Per partition of the current level: its chunks not yet read.
+    std::unique_ptr<std::atomic<size_t>[]> unread;
+    FrontierTable<KW> doneTables[2];
     std::vector<Worker> workers;
     bool directed = true;
     std::unique_ptr<Crew> crew;  // last: its threads stop before the rest goes
@@ -797,6 +918,7 @@ struct SweepPlan {
     std::vector<std::vector<char>> litSigns;         // ... and whether positively
     std::vector<std::vector<int>> closesAt, opensAt;  // per step: the clauses closing, opening
     std::vector<std::vector<uint64_t>> openAfter;    // per step: the clause slots open after it
+    std::vector<double> stepCost;                    // per step: the estimated work up to it, summed
     int nSlots = 0, nCSlots = 0;
     Layout lay;
     int keyWords = 0;
@@ -857,6 +979,7 @@ void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
     std::vector<int> vslot(static_cast<size_t>(in.nVertices), -1);
     std::vector<int> freeV, freeC;
     std::vector<uint64_t> openNow(kMaxKeyWords, 0);
+    int held = 0;
     for (size_t i = 0; i < m; i++) {
         const FrontierItem& it = in.items[static_cast<size_t>(pl.itemOrder[i])];
         Step& st = sp.steps[i];
@@ -864,7 +987,12 @@ void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
         st.v = it.v;
         st.mult = it.mult;
         for (int w : {it.u, it.v})
-            if (vslot[static_cast<size_t>(w)] < 0) vslot[static_cast<size_t>(w)] = takeSlot(freeV, sp.nSlots);
+            if (vslot[static_cast<size_t>(w)] < 0) {
+                vslot[static_cast<size_t>(w)] = takeSlot(freeV, sp.nSlots);
+                held++;
+            }
+        // The states at an item grow about twofold per frontier vertex.
+        sp.stepCost.push_back((i ? sp.stepCost.back() : 0) + std::ldexp(1.0, std::min(held, 1000)));
         st.a = vslot[static_cast<size_t>(it.u)];
         st.b = vslot[static_cast<size_t>(it.v)];
         st.leaveA = sp.vertexLast[static_cast<size_t>(it.u)] == static_cast<int>(i);
@@ -879,8 +1007,14 @@ void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
         st.closeBegin = static_cast<int>(sp.closeSlot.size());
         for (int c : sp.closesAt[i]) sp.closeSlot.push_back(sp.clauseSlot[static_cast<size_t>(c)][0]);
         st.closeEnd = static_cast<int>(sp.closeSlot.size());
-        if (st.leaveA) freeV.push_back(st.a);
-        if (st.leaveB && st.b != st.a) freeV.push_back(st.b);
+        if (st.leaveA) {
+            freeV.push_back(st.a);
+            held--;
+        }
+        if (st.leaveB && st.b != st.a) {
+            freeV.push_back(st.b);
+            held--;
+        }
         for (int c : sp.opensAt[i]) {
             int s = sp.clauseSlot[static_cast<size_t>(c)][0];
             if (s < 64 * kMaxKeyWords) openNow[static_cast<size_t>(s >> 6)] |= 1ull << (s & 63);
@@ -898,15 +1032,16 @@ void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
 // the frontier does not fit a key.
 bool layOut(bool undirected, SweepPlan& sp) {
     Layout& lay = sp.lay;
-    lay.slots = sp.nSlots;
-    int labels = sp.nSlots / 2;
+    // At least two slots (a second one stays untouched): then no state's
+    // first key word is all ones, the mark of an empty table slot.
+    lay.slots = std::max(2, sp.nSlots);
+    int labels = lay.slots / 2;
     int maxCode = undirected ? kFirstLabel + labels - 1 : kFirstLabel + 2 * labels - 1;
     maxCode = std::max(maxCode, 3);
     lay.bits = 1;
     while ((1 << lay.bits) <= maxCode) lay.bits++;
     lay.clauseBits = sp.nCSlots;
-    lay.doneBit = sp.nSlots * lay.bits + sp.nCSlots;
-    int totalBits = lay.doneBit + 1;
+    int totalBits = lay.slots * lay.bits + sp.nCSlots;
     sp.keyWords = (totalBits + 63) / 64;
     // The clause bits are addressed relative to the slot codes.
     return sp.nSlots <= kMaxSlots && sp.keyWords <= kMaxKeyWords && sp.nCSlots <= 64 * kMaxKeyWords;
@@ -924,6 +1059,7 @@ std::unique_ptr<SweepBase> makeSweep(const FrontierPlan& pl, SweepPlan& sp, size
         e->clauseLast = std::move(sp.clauseLast);
         e->itemPos = std::move(sp.itemPos);
         e->openAfter = std::move(sp.openAfter);
+        e->stepCost = std::move(sp.stepCost);
         sweep.reset(e);
     };
     switch (sp.keyWords) {

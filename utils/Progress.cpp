@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "utils/System.h"
@@ -83,9 +84,27 @@ std::string Progress::formatStepsLine(double elapsed, uint64_t steps, uint64_t c
     return line;
 }
 
+std::string Progress::formatSweepLine(double elapsed, const SweepFigures& f, double memoryMB) {
+    double share = std::min(1.0, std::max(0.0, f.shareDone));
+    char left[64];
+    if (share > 0)
+        snprintf(left, sizeof(left), "about %.0f s left", elapsed * (1 - share) / share);
+    else
+        snprintf(left, sizeof(left), "time left unknown");
+    const double paths = f.paths.get_d();
+    char line[256];
+    snprintf(line, sizeof(line), "c o progress %.1f s, item %llu/%llu (%.0f %%), %s, %.2g states, %.2g paths so far, %.1f MB",
+             elapsed, static_cast<unsigned long long>(f.item), static_cast<unsigned long long>(f.items), 100 * share,
+             left, static_cast<double>(f.states), paths, memoryMB);
+    return line;
+}
+
 void Progress::report(double now, const mpz_class& paths, uint64_t decisions, uint64_t cacheEntries) {
-    std::string line = pathsKnown ? formatLine(now - startTime, paths, decisions, cacheEntries, memory())
-                                  : formatStepsLine(now - startTime, decisions, cacheEntries, memory());
+    writeLine(now, pathsKnown ? formatLine(now - startTime, paths, decisions, cacheEntries, memory())
+                              : formatStepsLine(now - startTime, decisions, cacheEntries, memory()));
+}
+
+void Progress::writeLine(double now, const std::string& line) {
     if (terminal) {
         // Back to the line's start, write, clear what a longer line left.
         fprintf(out, "\r%s\x1b[K", line.c_str());

@@ -51,6 +51,26 @@ public:
         report(now, pathsSoFar(), decisions, static_cast<uint64_t>(cacheEntries()));
     }
 
+    // What a level-by-level sweep (the frontier engine) reports: the item
+    // at work of all items, the estimated share of the work done (0 to 1),
+    // the states of the level and the paths complete so far (a lower bound
+    // on the count).
+    struct SweepFigures {
+        uint64_t item = 0, items = 0;
+        double shareDone = 0;
+        uint64_t states = 0;
+        mpz_class paths;
+    };
+    // The per-iteration call of such a sweep; figures() is called only when
+    // a line is written.
+    template <class FiguresFn>
+    void maybeReportSweep(FiguresFn&& figures) {
+        if (--countdown > 0) return;
+        double now = tick();
+        if (now < nextReport) return;
+        writeLine(now, formatSweepLine(now - startTime, figures(), memory()));
+    }
+
     // Ends the report: on a terminal the redrawn line is cleared.
     void finish();
 
@@ -62,6 +82,11 @@ public:
     // the paths (the graph engine multiplies counts at cut vertices): its
     // steps and cache entries, without a paths figure.
     static std::string formatStepsLine(double elapsed, uint64_t steps, uint64_t cacheEntries, double memoryMB);
+    // A sweep's line, e.g. "c o progress 34.0 s, item 120/220 (55 %), about
+    // 28 s left, 1.2e+06 states, 4.1e+12 paths so far, 735.0 MB"; the time
+    // left is the elapsed time scaled by the share not done, "time left
+    // unknown" before any share is done.
+    static std::string formatSweepLine(double elapsed, const SweepFigures& f, double memoryMB);
     // Report lines of that kind from now on.
     void withoutPaths() { pathsKnown = false; }
 
@@ -70,6 +95,7 @@ public:
 private:
     double tick();
     void report(double now, const mpz_class& paths, uint64_t decisions, uint64_t cacheEntries);
+    void writeLine(double now, const std::string& line);
 
     FILE* out;
     bool terminal;
