@@ -92,6 +92,37 @@ TEST(ProgressLine, Format) {
         EXPECT_EQ(Progress::formatLine(c.elapsed, mpz_class(c.paths), c.decisions, c.entries, c.mb), c.line);
 }
 
+// A level-by-level sweep's line: the item, the share done and the time left
+// it implies, the states, the paths so far.
+TEST(ProgressLine, SweepFormat) {
+    struct Case {
+        double elapsed;
+        uint64_t item, items;
+        double share;
+        uint64_t states;
+        const char* paths;
+        double mb;
+        const char* line;
+    };
+    const Case cases[] = {
+        {0.04, 0, 220, 0.0, 1, "0", 0.0,
+         "c o progress 0.0 s, item 0/220 (0 %), time left unknown, 1 states, 0 paths so far, 0.0 MB"},
+        {34.0, 120, 220, 0.55, 1200000, "4100000000000", 735.0,
+         "c o progress 34.0 s, item 120/220 (55 %), about 28 s left, 1.2e+06 states, 4.1e+12 paths so far, 735.0 MB"},
+        {10.0, 219, 220, 1.5, 7, "12", 2.0,
+         "c o progress 10.0 s, item 219/220 (100 %), about 0 s left, 7 states, 12 paths so far, 2.0 MB"},
+    };
+    for (const Case& c : cases) {
+        Progress::SweepFigures f;
+        f.item = c.item;
+        f.items = c.items;
+        f.shareDone = c.share;
+        f.states = c.states;
+        f.paths = mpz_class(c.paths);
+        EXPECT_EQ(Progress::formatSweepLine(c.elapsed, f, c.mb), c.line);
+    }
+}
+
 // Not a terminal: plain lines, the first within 5 s, none more than 5 s after
 // the previous one, whether iterations are cheap, slow or mixed; the figures
 // are gathered only for the lines written.

@@ -1,0 +1,119 @@
+// The frontier sweep's running figures: an interrupted count gives the paths
+// already complete (a lower bound that grows the later the interruption
+// comes, never past the count), whatever the number of threads; the
+// progress lines say the item, the share done, the time left, the states
+// and the paths so far.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "frontier/FrontierCounter.h"
+#include "utils/Progress.h"
+
+using Quodrel::FrontierCounter;
+using Quodrel::PathProblem;
+using Quodrel::Progress;
+
+namespace {
+
+// Corner to corner in a k x k grid of undirected edges (both arcs).
+PathProblem cornerGrid(int k) {
+    PathProblem p;
+    p.nVertices = k * k;
+    auto edge = [&](int a, int b) {
+        p.arcFrom.push_back(a);
+        p.arcTo.push_back(b);
+        p.arcFrom.push_back(b);
+        p.arcTo.push_back(a);
+    };
+    for (int r = 0; r < k; r++)
+        for (int c = 0; c < k; c++) {
+            if (c + 1 < k) edge(r * k + c, r * k + c + 1);
+            if (r + 1 < k) edge(r * k + c, (r + 1) * k + c);
+        }
+    p.source = 0;
+    p.target = k * k - 1;
+    p.maxLen = k * k;
+    return p;
+}
+
+struct Stopped {
+    bool complete = false;
+    FrontierCounter::Status status = FrontierCounter::Status::Complete;
+    mpz_class count;
+    std::string lines;
+};
+
+// Counts with a progress report whose clock advances 10 s a read and sets
+// the interrupt flag at the read `stopAt` (0: never).
+Stopped countStoppedAt(const PathProblem& p, int threads, int stopAt) {
+    volatile bool flag = false;
+    int reads = 0;
+    double now = 0;
+    FILE* out = std::tmpfile();
+    Progress progress(
+        out, false,
+        [&] {
+            if (++reads == stopAt) flag = true;
+            return now += 10;
+        },
+        [] { return 1.5; });
+    FrontierCounter f(p, 1ull << 30, &flag);
+    f.threads = threads;
+    f.chunkStates = 16;
+    f.progress = &progress;
+    Stopped s;
+    s.complete = f.count(s.count);
+    s.status = f.status;
+    std::rewind(out);
+    char buf[512];
+    while (std::fgets(buf, sizeof(buf), out)) s.lines += buf;
+    std::fclose(out);
+    return s;
+}
+
+}  // namespace
+
+TEST(FrontierSweep, InterruptionGivesTheCompletePathsSoFar) {
+    // From a corner to its neighbour: the short paths complete early in
+    // the sweep, the ones round the grid late.
+    PathProblem p = cornerGrid(7);
+    p.target = 1;
+    const mpz_class full = countStoppedAt(p, 1, 0).count;
+    ASSERT_GT(full, 0);
+    for (int threads : {1, 2, 4}) {
+        mpz_class last = 0;
+        bool between = false;
+        for (int stopAt : {1, 20, 60, 120, 200, 300, 400, 600, 800}) {
+            Stopped s = countStoppedAt(p, threads, stopAt);
+            const std::string where = "threads " + std::to_string(threads) + " stop at " + std::to_string(stopAt);
+            if (s.complete) {
+                EXPECT_EQ(s.count, full) << where;
+                continue;
+            }
+            EXPECT_EQ(s.status, FrontierCounter::Status::Interrupted) << where;
+            EXPECT_LE(s.count, full) << where;
+            if (threads == 1) {
+                EXPECT_GE(s.count, last) << where;  // the order of the chunks is fixed
+            }
+            last = s.count;
+            between |= s.count > 0 && s.count < full;
+        }
+        EXPECT_TRUE(between) << "threads " << threads << ": no interruption gave a positive lower bound";
+        EXPECT_EQ(countStoppedAt(p, threads, 0).count, full) << "threads " << threads;
+    }
+}
+
+TEST(FrontierSweep, ProgressLinesSayWhereTheSweepIs) {
+    Stopped s = countStoppedAt(cornerGrid(6), 1, 0);
+    ASSERT_TRUE(s.complete);
+    const std::regex line(
+        "c o progress [0-9]+\\.[0-9] s, item [0-9]+/60 \\([0-9]+ %\\), (about [0-9]+ s left|time left unknown), "
+        "[0-9.e+]+ states, [0-9.e+]+ paths so far, 1\\.5 MB");
+    size_t n = 0, start = 0;
+    for (size_t end; (end = s.lines.find('\n', start)) != std::string::npos; start = end + 1, n++)
+        EXPECT_TRUE(std::regex_match(s.lines.substr(start, end - start), line)) << s.lines.substr(start, end - start);
+    EXPECT_GT(n, 10u);
+}
