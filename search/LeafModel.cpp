@@ -10,6 +10,9 @@ namespace Quodrel {
 
 using namespace Sat;
 
+LeafModel::LeafModel() = default;
+LeafModel::~LeafModel() = default;
+
 void LeafModel::build(const Instance& in, int n) {
     nVars = n;
     graph.assign(static_cast<size_t>(n), 0);
@@ -42,7 +45,7 @@ void LeafModel::build(const Instance& in, int n) {
     witness.assign(start.begin(), start.end() - 1);
     epoch = 0;
     lastModel.assign(static_cast<size_t>(n), -1);
-    localOf.assign(static_cast<size_t>(n), -1);
+    core.reset();
 }
 
 // A literal's value at the leaf: 1 true, 0 false, 2 over an auxiliary the
@@ -57,25 +60,12 @@ int LeafModel::leafValue(int code, const lbool* assign) const {
     return (a == 0) != neg;
 }
 
-// Is clause c without a true literal under the path's assignment and the
-// search's auxiliary values? Its unassigned auxiliary literals then join the
-// residual formula; `failed` is set when it has none.
-bool LeafModel::candidateOpen(int c, const lbool* assign, bool& failed) {
-    size_t mark = residual.size();
-    for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++) {
-        const int code = lits[static_cast<size_t>(i)];
-        const int v = leafValue(code, assign);
-        if (v == 1) {
-            residual.resize(mark);
-            return false;
-        }
-        if (v == 2) residual.push_back(code);
-    }
-    if (residual.size() == mark) {
-        failed = true;
-        return true;
-    }
-    residualStart.push_back(static_cast<int>(residual.size()));
+// Does clause c fail at the leaf whatever the open auxiliaries are: no true
+// literal under the path's assignment and the search's auxiliary values, and
+// no literal over an auxiliary the search left unassigned?
+bool LeafModel::candidateFails(int c, const lbool* assign) const {
+    for (int i = start[static_cast<size_t>(c)], e = start[static_cast<size_t>(c) + 1]; i < e; i++)
+        if (leafValue(lits[static_cast<size_t>(i)], assign) != 0) return false;
     return true;
 }
 
@@ -137,58 +127,57 @@ bool LeafModel::hasModel(const lbool* assign, const int* pathVars, int nPath) {
         if (all) return true;
     }
 
-    // 3. The candidates that stay open: their unassigned auxiliary literals.
-    residual.clear();
-    residualStart.assign(1, 0);
-    bool failed = false;
-    auto visit = [&](int c) {
-        if (clauseSeen[static_cast<size_t>(c)] == epoch) return;
+    // 3. A candidate false whatever the open auxiliaries are settles it.
+    auto fails = [&](int c) {
+        if (clauseSeen[static_cast<size_t>(c)] == epoch) return false;
         clauseSeen[static_cast<size_t>(c)] = epoch;
-        candidateOpen(c, assign, failed);
+        return candidateFails(c, assign);
     };
-    for (int i = 0; i < nPath && !failed; i++) {
+    for (int i = 0; i < nPath; i++) {
         int x = pathVars[i];
         if (x < 0 || x >= nVars || !graph[static_cast<size_t>(x)]) continue;
-        for (int c : negOcc[static_cast<size_t>(x)]) {
-            visit(c);
-            if (failed) return false;
-        }
+        for (int c : negOcc[static_cast<size_t>(x)])
+            if (fails(c)) return false;
     }
-    for (int c : noNegative) {
-        visit(c);
-        if (failed) return false;
-    }
-    // 4. The solver core on the open candidates (step 2 failed, so at least
-    // one is open).
-    return solveResidual();
+    for (int c : noNegative)
+        if (fails(c)) return false;
+    // 4. The solver core with the leaf's graph values and the search's
+    // auxiliary values assumed.
+    return solveWithPath(assign);
 }
 
-bool LeafModel::solveResidual() {
-    satCalls++;
-    Solver s;
-    s.verbosity = 0;
-    std::vector<int> used;
+void LeafModel::buildCore() {
+    core = std::make_unique<Solver>();
+    core->verbosity = 0;
+    for (int x = 0; x < nVars; x++) core->newVar();
     vec<Lit> clause;
-    for (size_t k = 0; k + 1 < residualStart.size(); k++) {
+    for (size_t c = 0; c + 1 < start.size(); c++) {
         clause.clear();
-        for (int i = residualStart[k]; i < residualStart[k + 1]; i++) {
-            int code = residual[static_cast<size_t>(i)];
-            int x = code >> 1;
-            int& local = localOf[static_cast<size_t>(x)];
-            if (local < 0) {
-                local = s.newVar();
-                used.push_back(x);
-            }
-            clause.push(makeLit(local, code & 1));
-        }
-        if (!s.addClause_(clause)) break;
+        for (int i = start[c]; i < start[c + 1]; i++) clause.push(toLit(lits[static_cast<size_t>(i)]));
+        if (!core->addClause_(clause)) break;
     }
-    bool sat = s.okay() && s.solve_() == LTrue;
-    for (int x : used) {
-        int& local = localOf[static_cast<size_t>(x)];
-        if (sat) lastModel[static_cast<size_t>(x)] = s.model[local] == LTrue ? 1 : 0;
-        local = -1;
+}
+
+bool LeafModel::solveWithPath(const lbool* assign) {
+    satCalls++;
+    if (!core) buildCore();
+    if (!core->okay()) return false;
+    vec<Lit>& as = core->assumptions;
+    as.clear();
+    for (int x : graphVars)
+        if (onPath[static_cast<size_t>(x)] == epoch) as.push(makeLit(x, false));
+    for (int x : graphVars)
+        if (onPath[static_cast<size_t>(x)] != epoch) as.push(makeLit(x, true));
+    if (coreDropsAnAssumption && as.size() > 0) as.pop();
+    for (int x = 0; x < nVars; x++) {
+        const uint8_t a = assign[x].raw();
+        if (!graph[static_cast<size_t>(x)] && !(a & 2)) as.push(makeLit(x, a != 0));
     }
+    const bool sat = core->solve_() == LTrue;
+    as.clear();
+    if (sat)
+        for (int x = 0; x < nVars; x++)
+            if (!graph[static_cast<size_t>(x)]) lastModel[static_cast<size_t>(x)] = core->model[x] == LTrue ? 1 : 0;
     return sat;
 }
 

@@ -22,22 +22,37 @@
 //     decisions, which the path's assignment agrees with.
 //  3. The candidates left form a residual formula over the auxiliaries the
 //     solver left unassigned. Empty: the leaf counts. A residual clause
-//     without such a literal: it does not. Otherwise the solver core
-//     decides the residual formula on its own.
-//     The last model found is tried first, before the residual is built: each
-//     candidate is tested under the path's values, the search's and the last
-//     model's, starting from the literal that made it true at an earlier
-//     leaf. Only where that fails is the residual built and solved.
+//     without such a literal: it does not. Otherwise a solver core that
+//     holds the whole formula and lives as long as the count decides it,
+//     with every graph variable assumed at its value at the leaf and every
+//     auxiliary the search assigned at the search's value (the same
+//     question as the residual formula over the open auxiliaries: the
+//     clauses that are not candidates are true). The core keeps its learnt clauses
+//     (implied by the formula alone) and its saved phases, the last model,
+//     from leaf to leaf: building a solver for each residual cost most of
+//     the time on formulas whose auxiliaries propagate little (binary ranks
+//     against cycles, grid 5: 86 % of the count in building and solving
+//     fresh residuals).
+//     The last model found is tried first: each candidate is tested under
+//     the path's values, the search's and the last model's, starting from
+//     the literal that made it true at an earlier leaf. Only where that
+//     fails is a candidate without an open literal looked for, and then the
+//     core called.
 // The cost is a test per candidate clause per leaf, mostly of one literal; a
 // formula over graph variables only never calls the solver core.
 #ifndef Quodrel_LeafModel_h
 #define Quodrel_LeafModel_h
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "io/Instance.h"
 #include "solver/SolverTypes.h"
+
+namespace Sat {
+class Solver;
+}
 
 namespace Quodrel {
 
@@ -52,7 +67,17 @@ public:
     // assignment at the leaf)?
     bool hasModel(const Sat::lbool* assign, const int* pathVars, int nPath);
 
-    uint64_t satCalls = 0;  // residual formulas handed to the solver core
+    uint64_t satCalls = 0;  // leaves handed to the solver core
+
+    LeafModel();
+    ~LeafModel();
+    LeafModel(const LeafModel&) = delete;
+    LeafModel& operator=(const LeafModel&) = delete;
+
+    // For tests only: the core drops the assumption of the last off-path
+    // graph variable false, so that a leaf may count through a model with
+    // an arc off its path true; the differential tests must catch it.
+    bool coreDropsAnAssumption = false;
 
 private:
     int nVars = 0;
@@ -64,16 +89,16 @@ private:
     std::vector<int> graphVars;
     std::vector<uint32_t> onPath, clauseSeen; // epoch stamps
     uint32_t epoch = 0;
-    std::vector<int> residual, residualStart; // unassigned auxiliary literals of the open candidates
     std::vector<signed char> lastModel;       // per variable: 1 true, 0 false, -1 never set
-    std::vector<int> localOf;                 // scratch for the solver call
+    std::unique_ptr<Sat::Solver> core;        // built at the first leaf that needs it
 
     std::vector<int> witness;                 // per clause: where trueUnderLast last found a true literal
 
     int leafValue(int code, const Sat::lbool* assign) const;
     bool trueUnderLast(int c, const Sat::lbool* assign);
-    bool candidateOpen(int c, const Sat::lbool* assign, bool& failed);
-    bool solveResidual();
+    bool candidateFails(int c, const Sat::lbool* assign) const;
+    bool solveWithPath(const Sat::lbool* assign);
+    void buildCore();
 };
 
 }  // namespace Quodrel
