@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "frontier/FrontierBlocks.h"
 #include "recognize/PlainProblem.h"
 #include "recognize/PlainRecognition.h"
 
@@ -229,7 +230,7 @@ void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::st
         }
         return;
     }
-    c.plan = estimateFrontierCost(c.problem);
+    c.plan = planFrontierBlocks(c.problem);
     c.graphFallback = graphOk;
     const std::string cost = "estimated cost " + costText(c.plan.cost);
     if (engine == "frontier" || (engine == "graph" && !graphOk)) {

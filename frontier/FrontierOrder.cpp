@@ -230,7 +230,7 @@ public:
 
 }  // namespace
 
-FrontierPlan planFrontier(FrontierInput input) {
+FrontierPlan planFrontier(FrontierInput input, bool quick) {
     FrontierPlan plan;
     plan.input = std::move(input);
     const FrontierInput& in = plan.input;
@@ -260,7 +260,8 @@ FrontierPlan planFrontier(FrontierInput input) {
             plan.heuristic = name;
         }
     };
-    const bool greedyAffordable = pl.used.size() <= 3000;
+    if (quick) roots.resize(1);
+    const bool greedyAffordable = pl.used.size() <= 3000 && !quick;
     for (int r : roots) {
         std::string at = " from " + std::to_string(r + 1);
         std::vector<int> o = pl.bfs(r);
@@ -275,7 +276,7 @@ FrontierPlan planFrontier(FrontierInput input) {
         }
     }
     // Local search: swap neighbouring vertices while that lowers the cost.
-    const size_t budget = 4000000;
+    const size_t budget = quick ? 0 : 4000000;
     bool improved = true, swapped = false;
     while (improved && pl.work < budget) {
         improved = false;

@@ -12,6 +12,7 @@
 #ifndef Quodrel_FrontierOrder_h
 #define Quodrel_FrontierOrder_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "frontier/FrontierInput.h"
 
 namespace Quodrel {
+
+struct FrontierSplit;  // frontier/FrontierBlocks.h
 
 struct FrontierPlan {
     FrontierInput input;
@@ -31,14 +34,19 @@ struct FrontierPlan {
     int maxFrontier = 0;
     int maxOpenClauses = 0;
     std::string heuristic;  // the name of the order chosen
+    // Set by planFrontierBlocks (frontier/FrontierBlocks.h) where the problem
+    // splits into pieces counted one at a time: the frontier engine counts
+    // those, and `cost` is their sum. The input and order above then still
+    // count the whole problem, with a quick order.
+    std::shared_ptr<const FrontierSplit> split;
 };
 
 // Folds the problem (makeFrontierInput), chooses the item order and
 // estimates the cost of counting with it.
 FrontierPlan estimateFrontierCost(const PathProblem& p);
 
-// The same from a folded input.
-FrontierPlan planFrontier(FrontierInput input);
+// The same from a folded input; `quick`: one breadth-first order, no search.
+FrontierPlan planFrontier(FrontierInput input, bool quick = false);
 
 }  // namespace Quodrel
 
