@@ -43,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EngineChoice.h"
 #include "io/Instance.h"
 #include "io/OutputFile.h"
 #include "io/cube.h"
@@ -250,6 +251,22 @@ int dimacs(Sat::Lit p) { return Sat::sign(p) ? -(Sat::var(p) + 1) : Sat::var(p) 
 
 }  // namespace
 
+// A count that quodrel gives to the frontier engine is not divided by
+// cubes: the engine sweeps the whole graph for every part, so N parts cost
+// about N times one run. The user hears it before starting them.
+static void warnWhenSplittingMultipliesTheWork(const char* cnfPath, const char* mapPath, bool allPairs, int parts) {
+    if (parts < 2) return;
+    Quodrel::Instance in;
+    in.loadFiles(cnfPath, mapPath, allPairs);
+    const Quodrel::EngineChoice choice = Quodrel::chooseEngine(in, Quodrel::EngineRequest());
+    if (choice.kind != Quodrel::EngineKind::Frontier) return;
+    report("", 0,
+           "warning: quodrel counts this instance with the frontier engine, which sweeps the whole graph for "
+           "every part: " + std::to_string(parts) + " parts cost about " + std::to_string(parts) +
+               " times one run. Count it in one run instead (quodrel -threads=N uses N cores); splitting "
+               "divides the work of the counting search (quodrel -engine=search on each part)");
+}
+
 int main(int argc, char** argv) {
     setProgramName("quodrel-split");
     for (int i = 1; i < argc; i++)
@@ -284,6 +301,8 @@ int main(int argc, char** argv) {
             instance.loadCNF(cnf, argv[1]);
             instance.loadGraph(map, opt_split_allpairs, argv[2]);
         }
+
+        warnWhenSplittingMultipliesTheWork(argv[1], argv[2], opt_split_allpairs, opt_parts);
 
         Splitter splitter(instance, opt_walks, static_cast<uint64_t>(static_cast<int>(opt_split_seed)));
         std::vector<Node> nodes(1);
