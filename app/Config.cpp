@@ -9,6 +9,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -136,8 +137,13 @@ const std::vector<ProgramOption>& table() {
 
 }  // namespace
 
+// Was -cs given? The parser keeps no such record, so parseOptions looks for
+// it before the parser takes the arguments away.
+static bool cacheSizeOnCommandLine = false;
+
 Configuration::Configuration() {
     for (const ProgramOption& o : table()) o.store(*this);
+    cacheSizeGiven = cacheSizeOnCommandLine;
 }
 
 std::string Configuration::check() const {
@@ -150,10 +156,13 @@ std::string Configuration::check() const {
 
 void parseOptions(int& argc, char** argv) {
     table();
+    for (int i = 1; i < argc; i++)
+        if (strncmp(argv[i], "-cs=", 4) == 0 || strncmp(argv[i], "--cs=", 5) == 0) cacheSizeOnCommandLine = true;
     Sat::parseOptions(argc, argv, true);
 }
 
 void resetOptions() {
+    cacheSizeOnCommandLine = false;
     for (const ProgramOption& o : table()) o.reset();
 }
 

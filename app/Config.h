@@ -26,6 +26,7 @@ struct Configuration : public CountingSettings {
     int verbosity;          // 0 silent, 1 some
     int cpuLimit;           // seconds, INT32_MAX for none
     int memLimit;           // megabytes, INT32_MAX for none
+    bool cacheSizeGiven = false;  // -cs was on the command line (else cacheSize is its default)
 
     // The values parsed so far (parseOptions), the table's defaults for the
     // options not given.

@@ -1,6 +1,11 @@
 // See app/CountRun.h.
 #include "app/CountRun.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -44,6 +49,20 @@ PlainRecognition recognizeLogged(const Instance& in) {
     printElapsed();
     fflush(stdout);
     return r;
+}
+
+// The frontier engine's tables may take what they need: -cs when given,
+// else kFrontierMemoryShare of the smaller of the machine's memory and
+// -mem-lim (which holds an inherited ulimit -v). Past that the engine gives
+// up and the graph engine counts, where it may.
+constexpr double kFrontierMemoryShare = 0.6;
+
+uint64_t frontierBudgetBytes(const Configuration& config) {
+    if (config.cacheSizeGiven) return static_cast<uint64_t>(config.cacheSize) << 20;
+    const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    double bytes = pages > 0 && pageSize > 0 ? static_cast<double>(pages) * static_cast<double>(pageSize) : 4e9;
+    if (config.memLimit != INT32_MAX) bytes = std::min(bytes, static_cast<double>(config.memLimit) * 1048576.0);
+    return static_cast<uint64_t>(bytes * kFrontierMemoryShare);
 }
 
 }  // namespace
@@ -118,12 +137,7 @@ bool CountRun::simplify() {
 std::unique_ptr<Engine> CountRun::makeEngine(EngineKind kind, const EngineChoice& choice) {
     if (kind == EngineKind::Frontier) {
         FrontierEngineSettings fs;
-        // Chosen by its estimate, the frontier engine may use at most 1 GB
-        // of the cache budget before the graph engine takes over: the
-        // estimate can be far off on wide random graphs.
-        uint64_t budgetMB = static_cast<uint64_t>(config.cacheSize);
-        if (config.engineMode != "frontier" && budgetMB > 1024) budgetMB = 1024;
-        fs.budgetBytes = budgetMB << 20;
+        fs.budgetBytes = frontierBudgetBytes(config);
         fs.byLength = config.byLength;
         fs.threads = config.threads;
         fs.progress = config.progress;
