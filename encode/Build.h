@@ -8,6 +8,7 @@
 #ifndef QUODREL_ENCODE_BUILD_H
 #define QUODREL_ENCODE_BUILD_H
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,6 +32,42 @@ inline int resolveVertex(const LoadedGraph& lg, long long name, int fallback, co
         throw InputFailure{role + " vertex " + std::to_string(name) + " is not a vertex id of " + lg.name};
     throw InputFailure{role + " vertex " + std::to_string(name) + " is not a vertex of " + lg.name + " (1.." +
                        std::to_string(lg.g.nVertices) + ")"};
+}
+
+// The vertex a file of names calls `name`, for `role` ("source",
+// "target"). Throws InputFailure, with the name that differs only in case
+// when there is one.
+inline int namedVertex(const LoadedGraph& lg, const std::string& name, const std::string& role) {
+    int v = vertexWithName(lg.g, name);
+    if (v >= 0) return v;
+    std::string hint;
+    for (const std::string& n : lg.g.names)
+        if (detail::lowered(n) == detail::lowered(name)) {
+            hint = " (did you mean " + n + "?)";
+            break;
+        }
+    throw InputFailure{role + " vertex " + name + " is not a vertex name of " + lg.name + hint};
+}
+
+// The vertex option -ROLE=TEXT names: a name in a file of names, else a
+// number or id as resolveVertex takes it, with the messages an integer
+// option gives for a number out of its range. A null text: not given (the
+// generator's default). Throws InputFailure.
+inline int resolveVertexOption(const LoadedGraph& lg, const char* text, int fallback, const std::string& role) {
+    if (text == nullptr) return resolveVertex(lg, -1, fallback, role);
+    const std::string t = text;
+    const std::string option = "option -" + role + "=" + t + ": ";
+    if (t.empty()) throw InputFailure{option + "no vertex named (give -" + role + "=V)"};
+    if (!lg.g.names.empty()) return namedVertex(lg, t, role);
+    int64_t value = 0;
+    Quodrel::IntParse read = Quodrel::parseInt(t, INT64_MIN, INT64_MAX, value);
+    if (read == Quodrel::IntParse::NotANumber)
+        throw InputFailure{option + "\"" + t + "\" is not a vertex " + (lg.g.ids.empty() ? "number" : "id") + " (" +
+                           lg.name + " numbers its vertices; a file of names names them)"};
+    if (read == Quodrel::IntParse::OutOfRange) value = t[0] == '-' ? INT64_MIN : INT64_MAX;
+    if (value > INT32_MAX) throw InputFailure{option + "value " + t + " is too large (range [0 .. imax])"};
+    if (value < 0) throw InputFailure{option + "value " + t + " is too small (range [0 .. imax])"};
+    return resolveVertex(lg, value, fallback, role);
 }
 
 // Drops the vertices no source-to-target count can use (see compactVertices)
@@ -76,6 +113,8 @@ inline Graph withEnds(const Graph& g, bool withSource) {
     // Names for the new vertices, so that every vertex has one.
     if (!e.ids.empty())
         for (int v = n; v <= t; v++) e.ids.push_back(-1);
+    if (!e.names.empty())
+        for (int v = n; v <= t; v++) e.names.push_back("");
     return e;
 }
 
@@ -115,6 +154,7 @@ inline Encoded encodeInstance(const LoadedGraph& lg, const EncodeSettings& set, 
     else
     {
         auto named = [&](int v) {
+            if (!g.names.empty()) return std::to_string(v + 1) + " (name " + vertexLabel(g, v) + ")";
             return std::to_string(v + 1) + (g.ids.empty() ? "" : " (id " + std::to_string(vertexName(g, v)) + ")");
         };
         mode = "simple paths from " + named(set.source) + " to " + named(set.target);

@@ -12,8 +12,10 @@
 //                         (groups separated by ';')
 //   -forbid-arcs=U:V,...  no path uses an arc from U to V
 //   -use-arcs=U:V,...     every path uses an arc from U to V
-// Vertices are named as everywhere (file numbers, SNAP ids). In a graph read
-// undirected, U:V of the arc options names the edge: the arcs both ways.
+// Vertices are named as everywhere (file numbers, SNAP ids, the names of a
+// file of names; a name holds no ',', ':' or ';' to be named here). In a
+// graph read undirected, U:V of the arc options names the edge: the arcs
+// both ways.
 //
 // The clauses rest on "v is on the path", on(v), written over graph
 // variables. Source to target: the source is always on the path, and so is
@@ -106,6 +108,12 @@ inline std::vector<std::string> splitOn(const std::string& s, char sep) {
 }
 
 inline int constraintVertex(const Graph& g, const std::string& option, const std::string& tok) {
+    if (!g.names.empty()) {
+        if (tok.empty()) throw InputFailure{option + ": an empty name (two commas, or one at an end)"};
+        int v = vertexWithName(g, tok);
+        if (v < 0) throw InputFailure{option + ": " + tok + " is not " + vertexRange(g)};
+        return v;
+    }
     long long name;
     if (!parseInt(tok, name)) throw InputFailure{option + ": '" + tok + "' is not a vertex number"};
     int v = vertexNamed(g, name);
@@ -160,6 +168,25 @@ inline Constraints parseConstraints(const ConstraintText& t, const Graph& g) {
         }
     }
     return c;
+}
+
+// Throws InputFailure when an arc option names no arc of the graph (an
+// edge when `undirected`), with the message the clause writer gives; a
+// program checks this before it reports on the reading.
+inline void checkArcOptions(const Graph& g, bool undirected, const Constraints& c) {
+    auto check = [&](const std::vector<std::pair<int, int>>& pairs, const char* option) {
+        for (const auto& p : pairs) {
+            bool found = false;
+            for (const Arc& a : g.arcs)
+                found = found || (a.from == p.first && a.to == p.second) ||
+                        (undirected && a.from == p.second && a.to == p.first);
+            if (!found)
+                throw InputFailure{std::string(option) + ": the graph has no " + (undirected ? "edge " : "arc ") +
+                                   vertexLabel(g, p.first) + (undirected ? "-" : "->") + vertexLabel(g, p.second)};
+        }
+    };
+    check(c.forbidArcs, "-forbid-arcs");
+    check(c.useArcs, "-use-arcs");
 }
 
 namespace detail {
@@ -221,7 +248,7 @@ public:
         return ++enc_.nVars;
     }
 
-    std::string name(int v) const { return std::to_string(vertexName(g_, v)); }
+    std::string name(int v) const { return vertexLabel(g_, v); }
 
     void avoid(int v, const char* why) {
         if (always(v)) {

@@ -15,7 +15,8 @@
 // and dense "array" files are refused.
 //
 // SNAP edge lists. One edge per line as two vertex ids, separated by tabs or
-// blanks, optionally a third number (a weight or a time stamp, ignored);
+// blanks, optionally a third number (a weight or a time stamp, ignored) or a
+// data dict "{...}" as NetworkX writes it (ignored);
 // lines starting with '#' (or '%') are comments. Ids start at 0 or are sparse,
 // so the vertices are renumbered: the distinct ids in increasing order become
 // vertices 1, 2, ...; Graph::ids keeps the ids so that the map can list the
@@ -131,7 +132,7 @@ inline Graph readSnapLines(const std::vector<std::string>& lines, bool undirecte
     std::vector<std::pair<long long, long long>> pairs;
     for (size_t i = 0; i < lines.size(); i++) {
         int lineNo = static_cast<int>(i) + 1;
-        std::vector<std::string> toks = splitTokens(lines[i]);
+        std::vector<std::string> toks = withoutDataDict(splitTokens(lines[i]));
         if (isEdgeListComment(toks)) continue;
         if (toks.size() != 2 && toks.size() != 3)
             throw GraphInputError{lineNo, "malformed edge line: expected two vertex ids (and at most a weight), found " +

@@ -12,8 +12,9 @@
 // Formats, told apart by the first line that is not blank and not a '#' or
 // '%' comment: a DIMACS file begins with a "p", "e" or "a" line or a "c"
 // comment, an edge list with anything else (normally a vertex number).
-//   - Edge list: one edge per line as two vertex numbers; '#' and '%' lines
-//     are comments; the vertex count is the largest vertex number.
+//   - Edge list: one edge per line as two vertex numbers, optionally followed
+//     by a data dict "{...}" as NetworkX writes it (ignored); '#' and '%'
+//     lines are comments; the vertex count is the largest vertex number.
 //   - DIMACS undirected: "p edge N M", then "e U V" lines; "c" comments.
 //   - DIMACS shortest path: "p sp N M", then "a U V W" lines, W (a number)
 //     ignored; directed.
@@ -60,10 +61,15 @@ struct Graph {
     // of each vertex, in increasing order. Empty when vertex v is v+1 in the
     // file.
     std::vector<long long> ids;
+    // When the file names its vertices by text (an edge list of names,
+    // GraphML, GML): the name of each vertex, in the order the reader
+    // numbered them. Empty otherwise; never together with ids.
+    std::vector<std::string> names;
 };
 
-// The formats of encode/Formats.h follow the first three.
-enum class GraphFormat { EdgeList, DimacsEdge, DimacsShortestPath, MatrixMarket, Snap };
+// The formats of encode/Formats.h, encode/NamedEdgeList.h and
+// encode/GraphMl.h follow the first three.
+enum class GraphFormat { EdgeList, DimacsEdge, DimacsShortestPath, MatrixMarket, Snap, NamedEdgeList, GraphMl, Gml };
 
 inline const char* formatName(GraphFormat f) {
     switch (f) {
@@ -75,6 +81,12 @@ inline const char* formatName(GraphFormat f) {
             return "Matrix Market";
         case GraphFormat::Snap:
             return "SNAP edge list";
+        case GraphFormat::NamedEdgeList:
+            return "edge list of vertex names";
+        case GraphFormat::GraphMl:
+            return "GraphML";
+        case GraphFormat::Gml:
+            return "GML";
         default:
             return "DIMACS shortest path";
     }
@@ -119,6 +131,20 @@ inline bool isEdgeListComment(const std::vector<std::string>& toks) {
     return toks.empty() || toks[0][0] == '#' || toks[0][0] == '%';
 }
 
+// An edge line's tokens without the trailing data dict that NetworkX's
+// write_edgelist writes after the two vertices ("1 2 {}", "a b {'weight':
+// 3}"): from the first token after the vertices that starts with '{', when
+// the line ends with '}'.
+inline std::vector<std::string> withoutDataDict(std::vector<std::string> toks) {
+    if (toks.size() < 3 || toks.back().back() != '}') return toks;
+    for (size_t k = 2; k < toks.size(); k++)
+        if (toks[k][0] == '{') {
+            toks.resize(k);
+            break;
+        }
+    return toks;
+}
+
 }  // namespace detail
 
 // Reads a graph in any of the three formats from the lines of a file.
@@ -142,7 +168,7 @@ inline Graph readGraphLines(const std::vector<std::string>& lines, bool undirect
         long long maxSeen = 0;
         for (size_t i = 0; i < lines.size(); i++) {
             int lineNo = static_cast<int>(i) + 1;
-            std::vector<std::string> toks = splitTokens(lines[i]);
+            std::vector<std::string> toks = withoutDataDict(splitTokens(lines[i]));
             if (isEdgeListComment(toks)) continue;
             if (toks.size() != 2)
                 throw GraphInputError{lineNo, "malformed edge line: expected two vertex numbers, found " +

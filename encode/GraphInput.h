@@ -4,9 +4,18 @@
 // random graph; how its vertices are named to the user; and the renumbering
 // that keeps the encoder's tables to the vertices a count can use.
 //
+// Formats. -format names one, or the file's extension (.graphml, .gml) or
+// its first lines tell (encode/Formats.h, encode/GraphMl.h); an edge list
+// whose first edge line names a vertex by text is an edge list of names
+// (encode/NamedEdgeList.h).
+//
 // Directedness. DIMACS "p edge" files, symmetric Matrix Market files and grids
-// are undirected by their nature; edge lists are directed unless the user
-// says -undirected. A SNAP file whose header says "Undirected graph" is read
+// are undirected by their nature; GraphML and GML files say it themselves;
+// edge lists are directed unless the user says -undirected. An edge list
+// read directed in which no edge appears in both directions is most likely
+// an undirected graph written with each edge once (NetworkX's
+// write_edgelist writes it so): the note says so and names -undirected,
+// unless the user said -directed. A SNAP file whose header says "Undirected graph" is read
 // undirected unless the user says -directed: reading it directed would count
 // only the paths that follow the order the file happens to store each pair in.
 // SNAP stores some undirected graphs with each pair once and others with both
@@ -16,7 +25,9 @@
 // Vertex names. A vertex is named to the user by its number in the file (an
 // id for SNAP files); Graph::ids holds the name of each vertex when the
 // reader or the renumbering below changed the numbers, and the map then
-// lists them as "c vertex V id X" lines.
+// lists them as "c vertex V id X" lines. A file that names its vertices by
+// text (Graph::names) has them named so everywhere, and the map lists
+// "c vertex V name X" lines.
 //
 // Renumbering. A file's size line may announce far more vertices than have
 // arcs (a Matrix Market file of 100,000,000 rows with one entry); the encoder
@@ -32,6 +43,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <iostream>
@@ -42,6 +54,9 @@
 
 #include "encode/Formats.h"
 #include "encode/Graph.h"
+#include "encode/GraphMl.h"
+#include "encode/NamedEdgeList.h"
+#include "utils/ParseInt.h"
 
 namespace Encode {
 
@@ -54,7 +69,7 @@ struct GraphRequest {
     std::string path;     // "-": standard input; empty with a generator
     std::string format = "auto";
     bool undirected = false;  // -undirected
-    bool directed = false;    // -directed
+    bool directed = false;    // -directed: SNAP files and edge lists are meant directed
     int grid = 0;
     long long randomN = 0, randomM = 0;
     long long seed = 1;
@@ -109,6 +124,63 @@ inline int mergeUndirected(Graph& g) {
     return merged;
 }
 
+inline bool endsWith(const std::string& s, const char* suffix) {
+    size_t n = strlen(suffix);
+    return s.size() >= n && lowered(s.substr(s.size() - n)) == suffix;
+}
+
+// The format -format names, or the one the file's name and lines show.
+inline GraphFormat chosenFormat(const GraphRequest& req, const std::vector<std::string>& lines) {
+    const std::string& f = req.format;
+    if (f == "snap") return GraphFormat::Snap;
+    if (f == "mtx") return GraphFormat::MatrixMarket;
+    if (f == "names") return GraphFormat::NamedEdgeList;
+    if (f == "graphml") return GraphFormat::GraphMl;
+    if (f == "gml") return GraphFormat::Gml;
+    if (f == "plain") return looksNamed(lines) ? GraphFormat::NamedEdgeList : GraphFormat::EdgeList;
+    if (f != "auto")
+        throw InputFailure{"-format=" + f + " is not a format (auto, plain, names, snap, mtx, graphml or gml)"};
+    if (endsWith(req.path, ".graphml")) return GraphFormat::GraphMl;
+    if (endsWith(req.path, ".gml")) return GraphFormat::Gml;
+    if (looksLikeGraphMl(lines)) return GraphFormat::GraphMl;
+    if (looksLikeGml(lines)) return GraphFormat::Gml;
+    GraphFormat format = detectFormat(lines);
+    if (format == GraphFormat::EdgeList && looksNamed(lines)) return GraphFormat::NamedEdgeList;
+    return format;
+}
+
+// The note for an edge list read directed whose arcs (two at least, leaving
+// out self-loops) never join a pair both ways, or empty.
+inline std::string directedReadingNote(const LoadedGraph& lg) {
+    std::vector<uint64_t> keys;
+    keys.reserve(lg.g.arcs.size());
+    for (const Arc& a : lg.g.arcs)
+        if (a.from != a.to) keys.push_back(static_cast<uint64_t>(a.from) << 32 | static_cast<uint32_t>(a.to));
+    if (keys.size() < 2) return "";
+    std::sort(keys.begin(), keys.end());
+    for (uint64_t k : keys) {
+        uint64_t reverse = (k & 0xffffffffu) << 32 | k >> 32;
+        if (std::binary_search(keys.begin(), keys.end(), reverse)) return "";
+    }
+    return "warning: " + lg.name +
+           " is read as directed, and none of its edges appears in both directions: if its lines are "
+           "undirected edges (as NetworkX's write_edgelist writes an undirected graph), give -undirected; "
+           "-directed reads it as arcs without this warning";
+}
+
+// Reads a GraphML or GML file into out (directedness from the file).
+inline void readGraphMlInto(LoadedGraph& out, const GraphRequest& req, const std::vector<std::string>& lines,
+                            GraphFormat format) {
+    std::string text;
+    for (const std::string& line : lines) text += line, text += '\n';
+    bool directed = false;
+    out.g = readGraphMlText(text, format, req.undirected, directed);
+    if (!directed && req.directed)
+        throw InputFailure{"-directed: " + out.name + " is an undirected " + formatName(format) +
+                           " file, whose edges have no direction to keep"};
+    out.undirected = !directed || req.undirected;
+}
+
 }  // namespace detail
 
 inline LoadedGraph loadGraph(const GraphRequest& req) {
@@ -159,21 +231,16 @@ inline LoadedGraph loadGraph(const GraphRequest& req) {
     }
     std::string where = fromStdin ? "stdin" : req.path;
 
-    GraphFormat format;
-    if (req.format == "snap")
-        format = GraphFormat::Snap;
-    else if (req.format == "mtx")
-        format = GraphFormat::MatrixMarket;
-    else if (req.format == "plain")
-        format = GraphFormat::EdgeList;
-    else if (req.format == "auto")
-        format = detectFormat(lines);
-    else
-        throw InputFailure{"-format=" + req.format + " is not a format (auto, plain, snap or mtx)"};
+    GraphFormat format = chosenFormat(req, lines);
 
     bool snapUndirected = false;
     try {
-        if (format == GraphFormat::MatrixMarket) {
+        if (format == GraphFormat::GraphMl || format == GraphFormat::Gml) {
+            readGraphMlInto(out, req, lines, format);
+        } else if (format == GraphFormat::NamedEdgeList) {
+            out.g = readNamedEdgeLines(lines, req.undirected);
+            out.undirected = req.undirected;
+        } else if (format == GraphFormat::MatrixMarket) {
             out.g = readMatrixMarketLines(lines);
             out.undirected = mtxSymmetric(lines);
         } else if (format == GraphFormat::Snap) {
@@ -194,19 +261,32 @@ inline LoadedGraph loadGraph(const GraphRequest& req) {
         if (e.line > 0) throw InputFailure{where + ":" + std::to_string(e.line) + ": " + e.what};
         throw InputFailure{where + ": " + e.what};
     }
-    bool edgeList = format == GraphFormat::EdgeList || format == GraphFormat::Snap;
+    bool plainEdgeList = format == GraphFormat::EdgeList || format == GraphFormat::NamedEdgeList;
+    bool fileSays = format == GraphFormat::GraphMl || format == GraphFormat::Gml;
+    bool edgeList = plainEdgeList || format == GraphFormat::Snap || fileSays;
     std::string how = out.undirected ? "undirected" : "directed";
     if (format == GraphFormat::Snap && snapUndirected)
         how += req.directed ? " (-directed; the header says undirected)" : " (as its header says)";
+    if (fileSays) how += req.undirected ? " (-undirected)" : " (as the file says)";
     out.description = out.name + " (" + formatName(format) + (edgeList ? ", " + how : "") +
-                      (out.g.ids.empty() ? "" : ", vertices renumbered in id order: 'c vertex V id X' lines") + ")";
+                      (out.g.ids.empty() ? "" : ", vertices renumbered in id order: 'c vertex V id X' lines") +
+                      (out.g.names.empty() ? "" : ", vertices numbered in file order: 'c vertex V name X' lines") +
+                      ")";
     if (out.g.nVertices == 0) throw InputFailure{out.name + " has no vertices: there is nothing to count"};
+    if (plainEdgeList && !out.undirected && !req.directed) out.note = directedReadingNote(out);
     return out;
 }
 
 // The user's name of vertex v (0-based): its id, or its number from 1.
 inline long long vertexName(const Graph& g, int v) {
     return g.ids.empty() ? static_cast<long long>(v) + 1 : g.ids[static_cast<size_t>(v)];
+}
+
+// The user's name of vertex v (0-based) as text: its name in a file of
+// names, else its id or number.
+inline std::string vertexLabel(const Graph& g, int v) {
+    if (!g.names.empty()) return g.names[static_cast<size_t>(v)];
+    return std::to_string(vertexName(g, v));
 }
 
 // The vertex (0-based) the user's name stands for, or -1.
@@ -216,15 +296,23 @@ inline int vertexNamed(const Graph& g, long long name) {
     return static_cast<int>(name - 1);
 }
 
+// The vertex (0-based) a name of a file of names stands for, or -1. A
+// linear search: the options name a few vertices.
+inline int vertexWithName(const Graph& g, const std::string& name) {
+    auto it = std::find(g.names.begin(), g.names.end(), name);
+    return it == g.names.end() ? -1 : static_cast<int>(it - g.names.begin());
+}
+
 // The vertices' names as the user writes them: "1..N" or "the file's ids".
 inline std::string vertexRange(const Graph& g) {
+    if (!g.names.empty()) return "a vertex name of the graph";
     if (!g.ids.empty()) return "a vertex id of the graph";
     return "a vertex (1.." + std::to_string(g.nVertices) + ")";
 }
 
 // Drops, when they outnumber the others and are over kCompactMin, the
 // vertices without an arc that `keep` does not name; the names stay as
-// before (Graph::ids). Works in the size of the arc list, not of the vertex
+// before (Graph::ids, or Graph::names in a file of names). Works in the size of the arc list, not of the vertex
 // count. Returns the old numbers of the vertices kept, in order (new vertex i
 // was old vertex kept[i]), or an empty vector when nothing changed.
 inline std::vector<int> compactVertices(Graph& g, const std::vector<int>& keep) {
@@ -239,9 +327,16 @@ inline std::vector<int> compactVertices(Graph& g, const std::vector<int>& keep) 
     if (unused <= kCompactMin || unused <= nUsed) return {};
     auto renum = [&](int v) { return static_cast<int>(std::lower_bound(kept.begin(), kept.end(), v) - kept.begin()); };
     std::vector<long long> ids;
-    for (int v : kept) ids.push_back(vertexName(g, v));
+    std::vector<std::string> names;
+    for (int v : kept) {
+        if (g.names.empty())
+            ids.push_back(vertexName(g, v));
+        else
+            names.push_back(g.names[static_cast<size_t>(v)]);
+    }
     for (Arc& a : g.arcs) a.from = renum(a.from), a.to = renum(a.to);
     g.ids = std::move(ids);
+    g.names = std::move(names);
     g.nVertices = static_cast<int>(nUsed);
     return kept;
 }
@@ -282,8 +377,7 @@ inline long long distance(const Graph& g, int s, int t) {
 inline std::string reachWarning(const LoadedGraph& lg, int s, int t, int maxLen) {
     if (s == t) return "";
     long long d = distance(lg.g, s, t);
-    std::string st = "vertex " + std::to_string(vertexName(lg.g, t)) + " cannot be reached from vertex " +
-                     std::to_string(vertexName(lg.g, s));
+    std::string st = "vertex " + vertexLabel(lg.g, t) + " cannot be reached from vertex " + vertexLabel(lg.g, s);
     std::string directed = lg.undirected ? "" : " (the graph was read as directed; -undirected reads every edge both ways)";
     if (d < 0) return "warning: " + st + directed + ": the count is 0";
     if (maxLen > 0 && d > maxLen)

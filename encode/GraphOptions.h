@@ -18,13 +18,17 @@ namespace Encode {
 
 static const char* kGraphCategory = "GRAPH";
 static Sat::StringOption opt_format(kGraphCategory, "format",
-                                    "Graph file format: auto, plain (edge list or DIMACS), snap or mtx.", "auto");
+                                    "Graph file format: auto, plain (edge list or DIMACS), names (an edge list of "
+                                    "vertex names), snap, mtx, graphml or gml.",
+                                    "auto");
 static Sat::BoolOption opt_undirected(kGraphCategory, "undirected",
-                                      "Edge lists and random graphs are undirected (DIMACS headers say it "
-                                      "themselves).",
+                                      "Edge lists and random graphs are undirected (DIMACS, GraphML and GML "
+                                      "files say it themselves).",
                                       false);
 static Sat::BoolOption opt_directed(kGraphCategory, "directed",
-                                    "Read a SNAP file directed although its header says undirected.", false);
+                                    "Edge lists are meant directed (no warning when no edge appears both ways); "
+                                    "a SNAP file is read directed although its header says undirected.",
+                                    false);
 static Sat::IntOption opt_grid(kGraphCategory, "grid", "The N x N grid graph instead of a graph file (0: off).", 0,
                                Sat::IntRange(0, 46340));
 static Sat::IntOption opt_random_n(kGraphCategory, "random-n",
@@ -32,7 +36,7 @@ static Sat::IntOption opt_random_n(kGraphCategory, "random-n",
                                    Sat::IntRange(0, INT32_MAX));
 static Sat::IntOption opt_random_m(kGraphCategory, "random-m", "Number of edges of the random graph.", 0,
                                    Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_seed(kGraphCategory, "seed", "Seed of the random graph.", 1,
+static Sat::IntOption opt_seed(kGraphCategory, "seed", "Seed of the random graph (and of quodrel-paths' -sample).", 1,
                                Sat::IntRange(INT32_MIN, INT32_MAX));
 
 // The constraint lists default to a null text, so that a list given empty

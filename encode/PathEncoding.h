@@ -532,10 +532,18 @@ inline std::string plainPathDeclaration(const Graph& g, const Encoding& enc, con
 }
 
 // The file's id of every vertex of a renumbered graph, one comment line each
-// ("c vertex V id X": map vertex V is the file's vertex X); nothing when the
+// ("c vertex V id X": map vertex V is the file's vertex X), or the name of
+// every vertex of a file of names ("c vertex V name X"); nothing when the
 // file's numbers are the map's.
 inline void writeVertexIds(std::ostream& out, const Graph& g) {
     for (size_t v = 0; v < g.ids.size(); v++) out << "c vertex " << v + 1 << " id " << g.ids[v] << "\n";
+    for (size_t v = 0; v < g.names.size(); v++) {
+        if (g.names[v].empty()) continue;
+        std::string name = g.names[v];
+        for (char& c : name)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';  // one comment line whatever the name holds
+        out << "c vertex " << v + 1 << " name " << name << "\n";
+    }
 }
 
 // Graph map: the comment lines, the vertex ids of a renumbered graph, "p map

@@ -2,8 +2,10 @@
 # Installs the build dependencies a fresh Debian machine may lack (compiler,
 # CMake, GMP with its C++ interface, GoogleTest, GNU parallel for the split-count
 # tests and examples, clang with its libFuzzer runtime for the fuzz targets
-# of tools/fuzz.sh, and pybind11 with Debian's python3 and the packages the
-# Python module's tests import). Does nothing when all are present.
+# of tools/fuzz.sh, pybind11 with Debian's python3 and the packages the
+# Python module's tests import, and igraph's C library with pkg-config, which
+# find it, for reading GraphML and GML files). Does nothing when all are
+# present.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -14,6 +16,8 @@ command -v make >/dev/null 2>&1 || need="$need make"
 [ -f /usr/include/gmpxx.h ] || need="$need libgmp-dev"
 [ -f /usr/include/gtest/gtest.h ] || need="$need libgtest-dev"
 command -v parallel >/dev/null 2>&1 || need="$need parallel"
+command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
+[ -f /usr/include/igraph/igraph.h ] || need="$need libigraph-dev"
 command -v clang++ >/dev/null 2>&1 || need="$need clang"
 # The libFuzzer runtime comes apart from the compiler.
 if ! command -v clang++ >/dev/null 2>&1 ||

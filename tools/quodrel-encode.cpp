@@ -83,14 +83,13 @@ static const char* kUsage =
     "'c complete path count 8512'.\n";
 
 static const char* cat = "ENCODE";
-// -1 stands for "not given" and cannot be given: no vertex has a negative
-// number or id.
-static Sat::IntOption opt_source(cat, "source",
-                                 "Source vertex (numbered as in the graph file, an id for SNAP files).", -1,
-                                 Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_target(cat, "target",
-                                 "Target vertex (numbered as in the graph file, an id for SNAP files).", -1,
-                                 Sat::IntRange(0, INT32_MAX));
+// The vertices are texts, read against the graph (encode/Build.h,
+// resolveVertexOption): a number, a SNAP id, or a name in a file of names.
+// A null text stands for "not given".
+static Sat::StringOption opt_source(cat, "source",
+                                    "Source vertex (as in the graph file: a number, a SNAP id or a name).", nullptr);
+static Sat::StringOption opt_target(cat, "target",
+                                    "Target vertex (as in the graph file: a number, a SNAP id or a name).", nullptr);
 static Sat::IntOption opt_maxlen(cat, "maxlen",
                                  "Count only paths of at most this many arcs (0: the paths of no arc; default: no bound).",
                                  -1, Sat::IntRange(0, INT32_MAX));
@@ -128,6 +127,13 @@ int main(int argc, char** argv) {
     for (const char* p = usage; *p; p++) escaped += *p == '%' ? std::string("%%") : std::string(1, *p);
     static std::string usageText = escaped;
     Sat::setUsageHelp(usageText.c_str());
+    // Other programs' names of the options.
+    Sat::addOptionHint("cutoff", "maxlen");
+    Sat::addOptionHint("max-length", "maxlen");
+    Sat::addOptionHint("symmetric", "undirected");
+    Sat::addOptionHint("src", "source");
+    Sat::addOptionHint("dst", "target");
+    Sat::addOptionHint("sink", "target");
     // "-" (standard input) would be taken for an option.
     static char stdinArg[] = "\x01stdin";
     for (int i = 1; i < argc; i++)
@@ -162,21 +168,25 @@ int main(int argc, char** argv) {
         Encoded e;
         try {
             lg = loadGraph(req);
-            if (!lg.note.empty()) fprintf(stderr, "quodrel-encode: %s\n", lg.note.c_str());
             set.allPairs = opt_allpairs;
             // A bound of 0 arcs: every arc false, the paths of no arc.
             set.maxLen = opt_maxlen > 0 ? static_cast<int>(opt_maxlen) : 0;
             set.noArcs = opt_maxlen == 0;
-            if (set.allPairs && (opt_source >= 0 || opt_target >= 0))
+            if (set.allPairs && (opt_source != nullptr || opt_target != nullptr))
                 fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
             Constraints cons = parseConstraints(text, lg.g);
+            checkArcOptions(lg.g, lg.undirected, cons);
+            // What the reading has to say comes once the options have been
+            // read against the graph: a request with an error hears only of that.
             if (set.allPairs) {
                 checkAllPairs(lg);
+                if (!lg.note.empty()) fprintf(stderr, "quodrel-encode: %s\n", lg.note.c_str());
             } else {
-                set.source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
-                set.target = resolveVertex(lg, opt_target, lg.defaultTarget, "target");
+                set.source = resolveVertexOption(lg, opt_source, lg.defaultSource, "source");
+                set.target = resolveVertexOption(lg, opt_target, lg.defaultTarget, "target");
                 std::string dropped = compactForSourceTarget(lg, {&set.source, &set.target}, cons);
                 if (!dropped.empty()) lg.description += "; " + dropped;
+                if (!lg.note.empty()) fprintf(stderr, "quodrel-encode: %s\n", lg.note.c_str());
                 std::string warning = reachWarning(lg, set.source, set.target, set.maxLen);
                 if (!warning.empty()) fprintf(stderr, "quodrel-encode: %s\n", warning.c_str());
             }

@@ -13,7 +13,9 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmpxx.h>
@@ -22,6 +24,7 @@
 #include "tools/StandardOutput.h"
 #include "encode/Build.h"
 #include "encode/GraphOptions.h"
+#include "tools/paths/PathListing.h"
 #include "tools/paths/QuodrelRun.h"
 #include "utils/Options.h"
 #include "utils/Report.h"
@@ -79,10 +82,10 @@ static const char* kUsage =
 // limit of 0 MB would leave no memory), a null text for -targets (which
 // given empty is refused rather than taken for no option).
 static const char* cat = "PATHS";
-static Sat::IntOption opt_source(cat, "source", "Source vertex (as named in the file).", -1,
-                                 Sat::IntRange(0, INT32_MAX));
-static Sat::IntOption opt_target(cat, "target", "Target vertex (as named in the file).", -1,
-                                 Sat::IntRange(0, INT32_MAX));
+static Sat::StringOption opt_source(cat, "source", "Source vertex (as named in the file: a number, id or name).",
+                                    nullptr);
+static Sat::StringOption opt_target(cat, "target", "Target vertex (as named in the file: a number, id or name).",
+                                    nullptr);
 static Sat::StringOption opt_targets(cat, "targets", "Several targets T,T,...: one line 'T N' each.", nullptr);
 static Sat::IntOption opt_maxlen(cat, "maxlen",
                                  "Only paths of at most this many arcs (0: the paths of no arc; default: no bound).", -1,
@@ -90,6 +93,10 @@ static Sat::IntOption opt_maxlen(cat, "maxlen",
 static Sat::BoolOption opt_allpairs(cat, "allpairs", "Every simple path from any vertex to any vertex.", false);
 static Sat::BoolOption opt_per_source(cat, "per-source", "With -allpairs: one line 'S N' per source.", false);
 static Sat::BoolOption opt_by_length(cat, "by-length", "One line 'K N' per path length K.", false);
+static Sat::StringOption opt_enumerate(cat, "enumerate",
+                                       "Print the paths, one per line, at most N (-enumerate alone: all).", nullptr);
+static Sat::IntOption opt_sample(cat, "sample", "Print K paths drawn uniformly (with replacement; -seed=S).", 0,
+                                 Sat::IntRange(1, INT32_MAX));
 static Sat::BoolOption opt_json(cat, "json", "Print one JSON object (also --json).", false);
 static Sat::BoolOption opt_progress(cat, "progress", "quodrel's progress lines on standard error.", false);
 static Sat::IntOption opt_cpu_lim(cat, "cpu-lim", "CPU seconds for the count (0: no limit).", 0,
@@ -122,9 +129,14 @@ static std::string jsonString(const std::string& s) {
     return out + "\"";
 }
 
+// A vertex in the JSON object: its number or id as a number, a name as a string.
+static std::string jsonVertex(const Graph& g, const std::string& label) {
+    return g.names.empty() ? label : jsonString(label);
+}
+
 // One count to run: an instance and quodrel's options for it.
 struct Job {
-    long long row = 0;  // the target's or source's name, for rows
+    std::string row;  // the target's or source's name, for rows
     const LoadedGraph* graph = nullptr;
     EncodeSettings set;
     std::vector<std::string> extra;
@@ -132,8 +144,70 @@ struct Job {
     long alone = 0;        // vertices left out of the instance, each a one-vertex path to add
 };
 
+// -enumerate[=N] or -sample=K.
+struct Listing {
+    bool enumerate = false;
+    long long limit = -1;  // -enumerate=N; -1: all
+    long long samples = 0;
+    bool wanted() const { return enumerate || samples > 0; }
+};
+
+static Listing listingOptions(bool allPairs, const std::string& targetsText) {
+    Listing l;
+    const char* text = opt_enumerate;
+    l.enumerate = text != nullptr;
+    l.samples = opt_sample;
+    if (!l.wanted()) return l;
+    if (l.enumerate && l.samples > 0) fail("-enumerate and -sample exclude each other");
+    const char* which = l.enumerate ? "-enumerate" : "-sample";
+    if (l.enumerate && strcmp(text, "all") != 0) {
+        int64_t n = 0;
+        if (Quodrel::parseInt(text, strlen(text), 1, INT64_MAX, n) != Quodrel::IntParse::Ok)
+            fail(std::string("option -enumerate=") + text +
+                 ": give the number of paths to print, from 1 (or -enumerate alone for all of them)");
+        l.limit = n;
+    }
+    if (allPairs)
+        fail(std::string(which) + " gives the paths from -source to -target: not with -allpairs (count all pairs, "
+                                  "or name a source and a target)");
+    if (!targetsText.empty()) fail(std::string(which) + " gives the paths to one -target: not with -targets");
+    if (opt_by_length || opt_json) fail(std::string(which) + " prints paths, not counts: not with -by-length or --json");
+    return l;
+}
+
+static std::string nothingToSample(const LoadedGraph& lg, int source, int target) {
+    return "no path from " + vertexLabel(lg.g, source) + " to " + vertexLabel(lg.g, target) +
+           " meets the bound and the constraints: there is nothing to sample";
+}
+
+// The target `tok` of the list -targets=TEXT names. Fails with a message.
+static int listedTarget(const LoadedGraph& lg, const std::string& text, const std::string& tok) {
+    if (!lg.g.names.empty()) {
+        if (tok.empty()) fail("-targets=" + text + ": an empty name (two commas, or one at an end)");
+        return namedVertex(lg, tok, "target");
+    }
+    long long name;
+    if (!detail::parseInt(tok, name) || name < 0) fail("-targets=" + text + ": '" + tok + "' is not a vertex number");
+    return resolveVertex(lg, name, -1, "target");
+}
+
+// -enumerate or -sample from source to target (two vertices apart): the
+// paths themselves, through the query layer (tools/paths/PathListing.h).
+static int listPaths(const LoadedGraph& lg, int source, int target, const Constraints& cons, const Listing& l) {
+    const Quodrel::PathQuery q = Paths::pathQuery(lg, source, target, opt_maxlen, cons);
+    try {
+        if (l.enumerate)
+            Paths::printPaths(lg.g, q, l.limit);
+        else if (!Paths::printSamples(lg.g, q, l.samples, opt_seed))
+            say(nothingToSample(lg, source, target));
+    } catch (const std::invalid_argument& e) {
+        fail(e.what());
+    }
+    return finishStandardOutput(0);
+}
+
 struct Row {
-    long long key;
+    std::string key;
     std::string count;
     bool complete;
 };
@@ -147,7 +221,23 @@ int main(int argc, char** argv) {
             return finishStandardOutput(0);
         }
         if (strcmp(argv[i], "--json") == 0) memmove(argv[i] + 1, argv[i] + 2, 5);
+        // -enumerate alone lists every path; the framework reads "-enumerate=N".
+        static char enumerateAll[] = "-enumerate=all";
+        if (strcmp(argv[i], "-enumerate") == 0 || strcmp(argv[i], "--enumerate") == 0) argv[i] = enumerateAll;
     }
+    // Other programs' names of the options.
+    Sat::addOptionHint("cutoff", "maxlen");
+    Sat::addOptionHint("max-length", "maxlen");
+    Sat::addOptionHint("symmetric", "undirected");
+    Sat::addOptionHint("src", "source");
+    Sat::addOptionHint("dst", "target");
+    Sat::addOptionHint("dest", "target");
+    Sat::addOptionHint("sink", "target");
+    Sat::addOptionHint("paths", "enumerate");
+    Sat::addOptionHint("list", "enumerate");
+    Sat::addOptionHint("all-paths", "enumerate");
+    Sat::addOptionHint("samples", "sample");
+    Sat::addOptionHint("all-pairs", "allpairs");
     // "-" (standard input) would be taken for an option.
     static char stdinArg[] = "\x01stdin";
     for (int i = 1; i < argc; i++)
@@ -177,11 +267,12 @@ int main(int argc, char** argv) {
         if (!emptyList.empty())
             fail("option " + emptyList + "=: the list is empty (leave the option out for no such constraint)");
         if (opt_per_source && !allPairs) fail("-per-source needs -allpairs");
-        if (allPairs && (opt_source >= 0 || opt_target >= 0 || !targetsText.empty()))
+        if (allPairs && (opt_source != nullptr || opt_target != nullptr || !targetsText.empty()))
             fail("-source and -target do not apply to -allpairs (every vertex is a source and a target)");
-        if (!targetsText.empty() && opt_target >= 0) fail("-target and -targets exclude each other");
+        if (!targetsText.empty() && opt_target != nullptr) fail("-target and -targets exclude each other");
         if (opt_by_length && (opt_per_source || !targetsText.empty()))
             fail("-by-length gives rows of its own: not with -targets or -per-source");
+        const Listing listing = listingOptions(allPairs, targetsText);
 
         std::string where;
         std::string quodrel = Paths::findQuodrel(where);
@@ -201,8 +292,11 @@ int main(int argc, char** argv) {
         std::vector<int> targets;
         try {
             lg = loadGraph(req);
-            if (!lg.note.empty()) say(lg.note);
             cons = parseConstraints(text, lg.g);
+            checkArcOptions(lg.g, lg.undirected, cons);
+            // What the reading has to say comes once the options have been
+            // read against the graph: a request with an error hears only of that.
+            if (allPairs && !lg.note.empty()) say(lg.note);
             EncodeSettings base;
             // A bound of 0 arcs: every arc false, the paths of no arc.
             base.maxLen = opt_maxlen > 0 ? static_cast<int>(opt_maxlen) : 0;
@@ -248,7 +342,7 @@ int main(int argc, char** argv) {
                 set.noArcs = false;
                 for (int v = perSource ? 0 : n; v < (perSource ? n : n + 1); v++) {
                     Job j;
-                    j.row = vertexName(lg.g, v < n ? v : 0);
+                    j.row = vertexLabel(lg.g, v < n ? v : 0);
                     j.graph = &ends;
                     j.set = set;
                     j.set.source = v;
@@ -256,28 +350,26 @@ int main(int argc, char** argv) {
                     jobs.push_back(j);
                 }
             } else {
-                source = resolveVertex(lg, opt_source, lg.defaultSource, "source");
+                source = resolveVertexOption(lg, opt_source, lg.defaultSource, "source");
                 if (!targetsText.empty()) {
                     std::set<int> seen;
                     for (const std::string& tok : detail::splitOn(targetsText, ',')) {
-                        long long name;
-                        if (!detail::parseInt(tok, name) || name < 0)
-                            fail("-targets=" + targetsText + ": '" + tok + "' is not a vertex number");
-                        int t = resolveVertex(lg, name, -1, "target");
+                        int t = listedTarget(lg, targetsText, tok);
                         if (seen.insert(t).second) targets.push_back(t);
                     }
                 } else {
-                    targets.push_back(resolveVertex(lg, opt_target, lg.defaultTarget, "target"));
+                    targets.push_back(resolveVertexOption(lg, opt_target, lg.defaultTarget, "target"));
                 }
                 std::vector<int*> named{&source};
                 for (int& t : targets) named.push_back(&t);
                 std::string dropped = compactForSourceTarget(lg, named, cons);
                 if (!dropped.empty()) lg.description += "; " + dropped;
+                if (!lg.note.empty()) say(lg.note);
                 for (int t : targets) {
                     std::string warning = reachWarning(lg, source, t, base.maxLen);
                     if (!warning.empty()) say(warning);
                     Job j;
-                    j.row = vertexName(lg.g, t);
+                    j.row = vertexLabel(lg.g, t);
                     j.graph = &lg;
                     j.set = base;
                     j.set.source = source;
@@ -285,6 +377,7 @@ int main(int argc, char** argv) {
                     jobs.push_back(j);
                 }
             }
+            if (listing.wanted() && source != targets[0]) return listPaths(lg, source, targets[0], cons, listing);
         } catch (const InputFailure& f) {
             fail(f.what);
         }
@@ -383,7 +476,12 @@ int main(int argc, char** argv) {
         std::string engine;
         for (const std::string& e : engines) engine += (engine.empty() ? "" : "+") + e;
         bool rowsWanted = opt_per_source || !targetsText.empty();
-        if (opt_json) {
+        if (listing.wanted()) {
+            // From the source to itself: the path of no arc, when the count has it.
+            long long lines = total == 0 ? 0 : listing.enumerate ? 1 : listing.samples;
+            for (long long i = 0; i < lines; i++) printf("%s\n", vertexLabel(lg.g, source).c_str());
+            if (total == 0 && !listing.enumerate) say(nothingToSample(lg, source, source));
+        } else if (opt_json) {
             std::ostringstream j;
             j << "{\"count\": " << jsonString(total.get_str()) << ", \"complete\": " << (complete ? "true" : "false")
               << ", \"engine\": " << jsonString(engine) << ", \"cache_key\": " << jsonString(cacheKey);
@@ -395,14 +493,14 @@ int main(int argc, char** argv) {
             if (allPairs)
                 j << ", \"mode\": \"all-pairs\"";
             else {
-                j << ", \"mode\": \"source-target\", \"source\": " << vertexName(lg.g, source);
-                if (targetsText.empty()) j << ", \"target\": " << vertexName(lg.g, targets[0]);
+                j << ", \"mode\": \"source-target\", \"source\": " << jsonVertex(lg.g, vertexLabel(lg.g, source));
+                if (targetsText.empty()) j << ", \"target\": " << jsonVertex(lg.g, vertexLabel(lg.g, targets[0]));
             }
             if (opt_maxlen >= 0) j << ", \"max_length\": " << opt_maxlen;
             if (rowsWanted) {
                 j << (opt_per_source ? ", \"sources\": [" : ", \"targets\": [");
                 for (size_t i = 0; i < rows.size(); i++)
-                    j << (i ? ", " : "") << "{\"" << (opt_per_source ? "source" : "target") << "\": " << rows[i].key
+                    j << (i ? ", " : "") << "{\"" << (opt_per_source ? "source" : "target") << "\": " << jsonVertex(lg.g, rows[i].key)
                       << ", \"count\": " << jsonString(rows[i].count)
                       << ", \"complete\": " << (rows[i].complete ? "true" : "false") << "}";
                 j << "]";
@@ -417,7 +515,7 @@ int main(int argc, char** argv) {
             j << "}\n";
             fputs(j.str().c_str(), stdout);
         } else if (rowsWanted) {
-            for (const Row& r : rows) printf("%lld %s\n", r.key, r.count.c_str());
+            for (const Row& r : rows) printf("%s %s\n", r.key.c_str(), r.count.c_str());
         } else if (opt_by_length) {
             for (const auto& l : lengths) printf("%lld %s\n", l.first, l.second.c_str());
         } else {
