@@ -40,6 +40,10 @@ namespace {
 // above), as log2.
 const double kLogClauseFactor = std::log2(1.5);
 
+// Graphs of at most this many vertices get the greedy orders from every
+// vertex, not only from the ends and two far vertices.
+const size_t kEveryRootVertices = 100;
+
 struct Evaluation {
     double cost = std::numeric_limits<double>::infinity();
     int maxFrontier = 0;
@@ -151,9 +155,12 @@ public:
         return order;
     }
 
-    // Places next the vertex that grows the frontier least (then the one
-    // with the most placed neighbours, then the nearest to the root).
-    std::vector<int> greedy(int root) {
+    // Places next the vertex that grows the frontier least, then, by
+    // `rim`, the one with the fewest unplaced neighbours (a sweep that
+    // follows the rim of the graph, as a row does on grids and king
+    // graphs) or else the one with the most placed neighbours, then the
+    // nearest to the root.
+    std::vector<int> greedy(int root, bool rim = false) {
         std::vector<int> dist(static_cast<size_t>(n), std::numeric_limits<int>::max());
         {
             std::vector<int> q(1, root);
@@ -183,7 +190,7 @@ public:
                     long delta = unplacedNbrs[vv] > 0 ? 1 : 0;
                     for (int y : nbrs[vv])
                         if (placed[static_cast<size_t>(y)] && unplacedNbrs[static_cast<size_t>(y)] == 1) delta--;
-                    long key[3] = {delta, -placedNbrs[vv], dist[vv]};
+                    long key[3] = {delta, rim ? unplacedNbrs[vv] : -placedNbrs[vv], dist[vv]};
                     if (best < 0 || std::lexicographical_compare(key, key + 3, bestKey, bestKey + 3)) {
                         best = v;
                         std::copy(key, key + 3, bestKey);
@@ -262,6 +269,8 @@ FrontierPlan planFrontier(FrontierInput input, bool quick) {
     };
     if (quick) roots.resize(1);
     const bool greedyAffordable = pl.used.size() <= 3000 && !quick;
+    // Small graphs: the greedy orders from every vertex.
+    if (!quick && pl.used.size() <= kEveryRootVertices) roots = pl.used;
     for (int r : roots) {
         std::string at = " from " + std::to_string(r + 1);
         std::vector<int> o = pl.bfs(r);
@@ -273,6 +282,10 @@ FrontierPlan planFrontier(FrontierInput input, bool quick) {
             consider(o, "greedy" + at);
             std::reverse(o.begin(), o.end());
             consider(o, "reversed greedy" + at);
+            o = pl.greedy(r, true);
+            consider(o, "rim greedy" + at);
+            std::reverse(o.begin(), o.end());
+            consider(o, "reversed rim greedy" + at);
         }
     }
     // Local search: swap neighbouring vertices while that lowers the cost.
