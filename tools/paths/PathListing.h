@@ -9,8 +9,8 @@
 // A line is the path's vertices, named as the user names them, separated by
 // blanks. The graph comes from the encoder's reading (encode/): an
 // undirected graph's arcs come in opposite pairs there, one edge each, and
-// the query takes each edge once (self-loops, which no simple path uses, are
-// left out).
+// the query takes each edge once. Self-loops stay (no path uses one, but an
+// arc option may name one).
 //
 // A path from a vertex to itself is the path of no arc; the query layer
 // follows NetworkX and has none, so the caller prints it itself when the
@@ -42,12 +42,14 @@ inline Quodrel::PathQuery pathQuery(const Encode::LoadedGraph& lg, int source, i
     q.graph.undirected = lg.undirected;
     const std::vector<Encode::Arc>& arcs = lg.g.arcs;
     for (size_t i = 0; i < arcs.size(); i++) {
-        if (arcs[i].from == arcs[i].to) continue;
         q.graph.arcs.push_back({arcs[i].from, arcs[i].to});
         if (!lg.undirected) continue;
-        if (i + 1 >= arcs.size() || arcs[i + 1].from != arcs[i].to || arcs[i + 1].to != arcs[i].from)
+        bool paired = i + 1 < arcs.size() && arcs[i + 1].from == arcs[i].to && arcs[i + 1].to == arcs[i].from;
+        // A self-loop may stand alone (the SNAP and Matrix Market readers
+        // keep one arc for it).
+        if (!paired && arcs[i].from != arcs[i].to)
             throw std::logic_error("an undirected graph's arcs do not come in opposite pairs");
-        i++;
+        if (paired) i++;
     }
     q.source = source;
     q.target = target;
