@@ -11,8 +11,9 @@
 // as "c vertex V name X" lines.
 //
 // A file is read this way when its first edge line names a vertex by
-// something other than a decimal integer (and the file has no DIMACS problem
-// line). A file whose first edge line holds two numbers stays a file of
+// something other than a decimal integer and is not a DIMACS line (a "c"
+// comment, a "p" problem line, "e U V" or "a U V W"), and the file has no
+// DIMACS problem line. A file whose first edge line holds two numbers stays a file of
 // vertex numbers, and a later token that is not a number is the error it
 // always was: a typo in a numeric file is caught at its line rather than
 // turning every vertex into a name. -format=names reads a file of numbers as
@@ -55,7 +56,11 @@ inline bool looksNamed(const std::vector<std::string>& lines) {
         if (!isEdgeListComment(toks)) first = withoutDataDict(toks);
     }
     if (first.size() < 2) return false;
-    if (first[0] == "p" || first[0] == "e" || first[0] == "a" || first[0] == "c") return false;
+    // DIMACS: a comment, a problem line, or an edge line "e U V" / "a U V W"
+    // (before its problem line, which the DIMACS reader refuses).
+    if (first[0] == "p" || first[0] == "c") return false;
+    if ((first[0] == "e" || first[0] == "a") && first.size() >= 3 && looksInteger(first[1]) && looksInteger(first[2]))
+        return false;
     if (looksInteger(first[0]) && looksInteger(first[1])) return false;
     for (; i < lines.size(); i++) {
         size_t at = lines[i].find_first_not_of(" \t");
