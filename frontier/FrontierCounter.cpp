@@ -170,7 +170,7 @@ public:
         : in(plan.input), lay(lay), steps(std::move(steps)), litSlot(std::move(litSlot)),
           litPositive(std::move(litPositive)), closeSlot(std::move(closeSlot)), clauseSlots(clauseSlots),
           lengths(lengths), owner(owner), interrupt(interrupt), nThreads(threads),
-          parts(std::max(kMinParts, 16 * threads)), chunk(std::max<size_t>(1, owner.chunkStates)),
+          parts(std::max(kMaxParts, 4 * threads)), chunk(std::max<size_t>(1, owner.chunkStates)),
           tables(2 * static_cast<size_t>(parts)), partLocks(new std::mutex[static_cast<size_t>(parts)]),
           unread(new std::atomic<size_t>[static_cast<size_t>(parts)]), workers(static_cast<size_t>(threads)) {
         budget.limit = budgetBytes;
@@ -192,8 +192,8 @@ public:
         FrontierTable<KW>* next = &tables[static_cast<size_t>(parts)];
         FrontierTable<KW>* curDone = &doneTables[0];
         FrontierTable<KW>* nextDone = &doneTables[1];
-        for (int p = 0; p < parts; p++)
-            if (!cur[p].open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
+        curParts = nextParts = 1;
+        if (!cur[0].open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         if (!curDone->open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         uint64_t k0[KW] = {};
         uint64_t h0 = frontierHash(k0, KW);
@@ -201,32 +201,42 @@ public:
         size_t at = first.findOrInsert(k0, h0);
         if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         first.valueAt(at)[0] = 1;  // the empty set of items, length 0
-        for (int p = 0; p < parts; p++) cur[p].seal();
+        cur[0].seal();
         curDone->seal();
         if (owner.progress) owner.progress->start();
-        double growth = 2.0;  // states of a level over those of the one before
+        // The states of a level over those of the one before, by the kind of
+        // item (how many of its ends leave the frontier): the best guess of
+        // the next level's size, as the sizes rise and fall in a pattern.
+        double growth[3] = {2.0, 2.0, 2.0};
         for (size_t i = 0; i < steps.size(); i++) {
-            const uint64_t states = statesOf(cur);
+            const uint64_t states = statesOf(cur, curParts);
             size_t width = curDone->limbCount();
-            for (int p = 0; p < parts; p++) width = std::max(width, cur[p].limbCount());
-            const size_t expect = static_cast<size_t>(static_cast<double>(states) * growth / parts);
-            for (int p = 0; p < parts; p++)
+            for (int p = 0; p < curParts; p++) width = std::max(width, cur[p].limbCount());
+            const int kind = steps[i].leaveA + steps[i].leaveB;
+            const double guess = static_cast<double>(states) * growth[kind];
+            // Partitions of a few megabytes (whole huge pages), at least four
+            // per thread when there are several.
+            const double bytes = guess * static_cast<double>((KW + lengths * width) * sizeof(uint64_t)) * 1.7;
+            nextParts = static_cast<int>(std::min<double>(parts, std::ceil(bytes / kPartBytes)));
+            nextParts = std::max(nextParts, nThreads > 1 ? 4 * nThreads : 1);
+            const size_t expect = static_cast<size_t>(guess / nextParts);
+            for (int p = 0; p < nextParts; p++)
                 if (!next[p].open(lengths, width, expect))
                     return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
             if (!nextDone->open(lengths, width, curDone->size() + 1))
                 return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
             FrontierCounter::Status st = level(i, cur, *curDone, next, *nextDone);
             if (st != FrontierCounter::Status::Complete) return stopWith(st, *curDone, i, out);
-            for (int p = 0; p < parts; p++) {
-                cur[p].release();
-                next[p].seal();
-            }
+            for (int p = 0; p < curParts; p++) cur[p].release();
+            for (int p = 0; p < nextParts; p++) next[p].seal();
             nextDone->seal();
             std::swap(cur, next);
             std::swap(curDone, nextDone);
-            const uint64_t now = statesOf(cur);
+            curParts = nextParts;
+            const uint64_t now = statesOf(cur, curParts);
             owner.maxStates = std::max<uint64_t>(owner.maxStates, now + curDone->size());
-            growth = std::min(2.0, std::max(0.25, static_cast<double>(now) / static_cast<double>(std::max<uint64_t>(1, states))));
+            growth[kind] = std::min(2.0, std::max(0.25, 1.02 * static_cast<double>(now) /
+                                                            static_cast<double>(std::max<uint64_t>(1, states))));
         }
         owner.peakBytes = budget.peak;
         owner.valueWords = static_cast<int>(curDone->limbCount());
@@ -235,18 +245,19 @@ public:
     }
 
 private:
-    static constexpr int kMinParts = 256;
+    static constexpr int kMaxParts = 256;
+    static constexpr double kPartBytes = 8.0 * (1 << 20);
 
-    uint64_t statesOf(const FrontierTable<KW>* t) const {
-        uint64_t n = 0;
-        for (int p = 0; p < parts; p++) n += t[p].size();
-        return n;
+    static uint64_t statesOf(const FrontierTable<KW>* t, int n) {
+        uint64_t sum = 0;
+        for (int p = 0; p < n; p++) sum += t[p].size();
+        return sum;
     }
 
     // The partition of a state: from the hash's high bits (its low bits
     // choose the slot within a table).
     int partitionOf(uint64_t h) const {
-        return static_cast<int>(((h >> 32) * static_cast<uint64_t>(parts)) >> 32);
+        return static_cast<int>(((h >> 32) * static_cast<uint64_t>(nextParts)) >> 32);
     }
 
     FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& done, size_t level,
@@ -579,7 +590,7 @@ private:
         r.mult = static_cast<uint32_t>(mult);
         r.shift = static_cast<uint16_t>(shift);
         r.srcLimbs = static_cast<uint16_t>(srcLimbs);
-        w.out[e.done ? static_cast<size_t>(parts) : static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
+        w.out[e.done ? static_cast<size_t>(nextParts) : static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
     }
 
     // Expands states [from, to) of table `t` for item i; `done`: t holds
@@ -620,8 +631,8 @@ private:
     }
 
     // Adds the records into table t in batches: first every probe address is
-    // prefetched, then the keys are found, then their counts are prefetched
-    // and added, so that the cache misses of a batch overlap (one insertion
+    // prefetched, then the states in the home slots, then the keys are
+    // found, then their counts are prefetched and added, so that the cache misses of a batch overlap (one insertion
     // at a time: 1.5x slower on grid 12). A carry out of a count's top word
     // widens the table and lands in the new word. False when t is over
     // budget.
@@ -630,8 +641,8 @@ private:
         size_t at[kBatch];
         for (size_t b = 0; b < recs.size(); b += kBatch) {
             size_t e = std::min(recs.size(), b + kBatch);
-            if (!t.makeRoom(e - b)) return false;
             for (size_t j = b; j < e; j++) t.prefetch(recs[j].h);
+            for (size_t j = b; j < e; j++) t.prefetchState(recs[j].h);
             for (size_t j = b; j < e; j++) {
                 at[j - b] = t.findOrInsert(recs[j].k, recs[j].h);
                 if (at[j - b] == FrontierTable<KW>::kFull) return false;
@@ -675,12 +686,12 @@ private:
     // when the lock is free. False when the lock was busy.
     bool handOver(Worker& w, int p, FrontierTable<KW>* next, LevelShare& sh, bool wait) {
         std::vector<Record>& recs = w.out[static_cast<size_t>(p)].recs;
-        std::mutex& m = p == parts ? doneLock : partLocks[static_cast<size_t>(p)];
+        std::mutex& m = p == nextParts ? doneLock : partLocks[static_cast<size_t>(p)];
         if (wait)
             m.lock();
         else if (!m.try_lock())
             return false;
-        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(recs, p == parts ? *sh.nextDone : next[p]);
+        bool ok = sh.stop.load(std::memory_order_relaxed) != 0 || insert(recs, p == nextParts ? *sh.nextDone : next[p]);
         m.unlock();
         recs.clear();
         if (!ok) sh.stop.store(static_cast<int>(FrontierCounter::Status::OutOfBudget) + 1);
@@ -734,7 +745,7 @@ private:
                     return f;
                 });
             bool empty = true;
-            for (int p = 0; p <= parts; p++)
+            for (int p = 0; p <= nextParts; p++)
                 if (!w.out[static_cast<size_t>(p)].recs.empty()) {
                     handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].recs.size() >= pile);
                     empty &= w.out[static_cast<size_t>(p)].recs.empty();
@@ -745,7 +756,7 @@ private:
     }
 
     void flush(Worker& w, FrontierTable<KW>* next, LevelShare& sh) {
-        for (int p = 0; p <= parts; p++)
+        for (int p = 0; p <= nextParts; p++)
             if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
         if (sh.stop.load(std::memory_order_relaxed) == 0) markRead(w, sh.curTables);
     }
@@ -753,13 +764,13 @@ private:
     FrontierCounter::Status level(size_t i, const FrontierTable<KW>* cur, const FrontierTable<KW>& curDone,
                                   FrontierTable<KW>* next, FrontierTable<KW>& nextDone) {
         LevelShare sh;
-        for (int p = 0; p < parts; p++) {
+        for (int p = 0; p < curParts; p++) {
             size_t nc = 0;
             for (size_t from = 0; from < cur[p].size(); from += chunk, nc++)
                 sh.chunks.push_back({p, from, std::min(cur[p].size(), from + chunk)});
             unread[static_cast<size_t>(p)].store(nc);
         }
-        sh.states = statesOf(cur) + curDone.size();
+        sh.states = statesOf(cur, curParts) + curDone.size();
         sh.curDone = &curDone;
         sh.nextDone = &nextDone;
         sh.curTables = cur;
@@ -770,9 +781,9 @@ private:
         // The done states first: few, and their successors are done.
         Worker& w0 = workers[0];
         expand(w0, i, curDone, 0, curDone.size(), true);
-        if (!insert(w0.out[static_cast<size_t>(parts)].recs, nextDone))
+        if (!insert(w0.out[static_cast<size_t>(nextParts)].recs, nextDone))
             return FrontierCounter::Status::OutOfBudget;
-        w0.out[static_cast<size_t>(parts)].recs.clear();
+        w0.out[static_cast<size_t>(nextParts)].recs.clear();
         if (nThreads > 1) {
             if (!crew) crew.reset(new Crew(*this));
             crew->runLevel(i, cur, next, sh);
@@ -880,7 +891,9 @@ private:
     FrontierCounter& owner;
     volatile bool* interrupt;
     int nThreads;
-    int parts;  // partitions of each level: at least 256, 16 per thread
+    int parts;  // the most partitions a level may have: 256, or four per thread
+    // Partitions of the current and of the next level, chosen per level.
+    int curParts = 1, nextParts = 1;
     // States expanded between two exchanges of successors: small enough for
     // the records to stay in cache, large enough for waits to be rare.
     size_t chunk;
@@ -1032,10 +1045,8 @@ void assignSlots(const FrontierPlan& pl, SweepPlan& sp) {
 // the frontier does not fit a key.
 bool layOut(bool undirected, SweepPlan& sp) {
     Layout& lay = sp.lay;
-    // At least two slots (a second one stays untouched): then no state's
-    // first key word is all ones, the mark of an empty table slot.
-    lay.slots = std::max(2, sp.nSlots);
-    int labels = lay.slots / 2;
+    lay.slots = sp.nSlots;
+    int labels = sp.nSlots / 2;
     int maxCode = undirected ? kFirstLabel + labels - 1 : kFirstLabel + 2 * labels - 1;
     maxCode = std::max(maxCode, 3);
     lay.bits = 1;

@@ -1,21 +1,24 @@
 // FrontierTable: the states of one hash partition of a frontier level and
 // their counts.
 //
-// One flat array of slots, each a key of KW 64-bit words followed by its
-// count: `lengths` numbers of `limbs` words each. While a level is built the
-// array is an open-addressing table (linear probing, at most two thirds full, the
+// The states live in a dense array in insertion order, each its key of KW
+// 64-bit words followed by its count: `lengths` numbers of `limbs` words
+// each. An open-addressing index (linear probing, at most half full, the
 // home slot chosen from the hash's low 32 bits by a multiply, so that any
-// capacity works and growth is by half, not doubling); a slot whose first
-// key word is all ones is empty (no state's key has that word: the frontier
-// has at least two slots and no two of them can carry that code). When the
-// level is complete, seal() moves the states to the front in slot order and
-// gives the rest back, so the level is scanned in memory order at its exact
-// size. A level is read once: each partition is released as soon as its
-// states are expanded, so the tables of two levels are never both whole.
+// capacity works) holds per slot 4 bytes: the state's position and six
+// more hash bits, so that a probe reads a key only when those bits agree.
+// A level is scanned through the dense array in insertion order, which
+// keeps states of one parent together: storing the states in the probed
+// slots themselves and scanning those in slot order made the expansion
+// twice as slow on grid 12 (branches and relabelling follow no pattern).
+// When the level is complete, seal() frees the index and the unused room,
+// so a level is read at its exact size; a partition is released as soon as
+// its states are expanded, so the tables of two levels are never both whole.
 //
-// Per state: (KW + lengths * limbs) words, divided by the fill (0.44 to 0.67)
-// while building and exact once sealed. A partition is a small share of a
-// level: its growth (old and new array together for a moment) costs little.
+// Per state: (KW + lengths * limbs) words times 1 to 1.5 (the dense room)
+// plus 8 to 16 bytes of index while building; exactly the words once sealed.
+// A partition is a small share of a level: its growth (old and new array
+// together for a moment) costs little.
 //
 // A count that carries out of its top word makes widen() add a word to
 // every count of the partition; the carry goes into the new word, so no
@@ -29,6 +32,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "frontier/FrontierMemory.h"
 
 namespace Quodrel {
 
@@ -69,7 +74,6 @@ template <int KW>
 class FrontierTable {
 public:
     static constexpr size_t kFull = ~static_cast<size_t>(0);
-    static constexpr uint64_t kEmpty = ~0ull;
 
     FrontierTable() = default;
     FrontierTable(const FrontierTable&) = delete;
@@ -86,154 +90,169 @@ public:
         lengths = lengthCount;
         limbs = limbWords;
         stride = KW + lengths * limbs;
-        sealed = false;
-        return allocate(std::max<size_t>(16, expect + expect / 2 + expect / 8 + 1));
+        const size_t want = std::max<size_t>(16, expect + expect / 8);
+        return resizeDense(want) && resizeIndex(2 * want);
     }
 
     size_t size() const { return n; }
     size_t limbCount() const { return limbs; }
-    size_t countWords() const { return lengths * limbs; }
-    uint64_t bytes() const { return charged; }
+    uint64_t bytes() const { return denseBytes + indexBytes; }
 
-    // Sealed: the i-th state's key and count, i < size().
-    const uint64_t* key(size_t i) const { return slots + i * stride; }
-    const uint64_t* value(size_t i) const { return slots + i * stride + KW; }
-    // Building: the count at a slot findOrInsert returned.
-    uint64_t* valueAt(size_t slot) { return slots + slot * stride + KW; }
+    // The i-th state inserted: its key and its count, i < size().
+    const uint64_t* key(size_t i) const { return dense + i * stride; }
+    const uint64_t* value(size_t i) const { return dense + i * stride + KW; }
+    uint64_t* valueAt(size_t i) { return dense + i * stride + KW; }
 
     void prefetch(uint64_t h) const {
-        if (cap) __builtin_prefetch(slots + home(h) * stride);
+        if (icap) __builtin_prefetch(index + home(h));
     }
 
-    // Room for `more` insertions without growth, so that the slots that
-    // findOrInsert returns stay valid over that many calls. False when the
-    // table cannot grow within the budget.
-    bool makeRoom(size_t more) {
-        return n + more <= maxFill || allocate(std::max(cap + cap / 2, 2 * (n + more)) + 16);
+    // After prefetch(h), once the index line is near: prefetches the state
+    // in k's home slot, the likely match.
+    void prefetchState(uint64_t h) const {
+        const uint32_t e = icap ? index[home(h)] : 0;
+        if (e != 0) __builtin_prefetch(dense + static_cast<size_t>((e & kPosMask) - 1) * stride);
     }
 
-    // The slot of key k (hash h), inserted with a zero count when new;
-    // kFull when the table cannot grow within the budget. The slots found
-    // before stay valid when makeRoom was called for them.
+    // The position of key k (hash h), inserted with a zero count when new;
+    // kFull when the table cannot grow within the budget. Positions stay
+    // valid when the table grows.
     size_t findOrInsert(const uint64_t* k, uint64_t h) {
-        if (n + 1 > maxFill && !grow()) return kFull;
-        for (size_t s = home(h);; s = s + 1 == cap ? 0 : s + 1) {
-            uint64_t* e = slots + s * stride;
-            if (e[0] == kEmpty) {
-                for (int i = 0; i < KW; i++) e[i] = k[i];
-                std::memset(e + KW, 0, lengths * limbs * sizeof(uint64_t));
-                n++;
-                return s;
-            }
+        const uint32_t t = tagOf(h);
+        for (size_t s = home(h);; s = s + 1 == icap ? 0 : s + 1) {
+            const uint32_t e = index[s];
+            if (e == 0) break;
+            if ((e & kTagMask) != t) continue;
+            const uint64_t* d = dense + static_cast<size_t>((e & kPosMask) - 1) * stride;
             bool same = true;
-            for (int i = 0; i < KW; i++) same &= e[i] == k[i];
-            if (same) return s;
+            for (int i = 0; i < KW; i++) same &= d[i] == k[i];
+            if (same) return (e & kPosMask) - 1;
         }
+        if (n + 1 >= kPosMask) return kFull;
+        if (n == dcap && !resizeDense(dcap + dcap / 2 + 16)) return kFull;
+        if (2 * (n + 1) > icap && !resizeIndex(2 * icap)) return kFull;
+        size_t s = home(h);
+        while (index[s] != 0) s = s + 1 == icap ? 0 : s + 1;
+        index[s] = t | static_cast<uint32_t>(n + 1);
+        uint64_t* d = dense + n * stride;
+        for (int i = 0; i < KW; i++) d[i] = k[i];
+        std::memset(d + KW, 0, lengths * limbs * sizeof(uint64_t));
+        return n++;
     }
 
     // One more word per count (the new top word zero). False beyond the
     // budget.
     bool widen() {
         const size_t nl = limbs + 1, ns = KW + lengths * nl;
-        const uint64_t nb = static_cast<uint64_t>(cap) * ns * sizeof(uint64_t);
+        const uint64_t nb = static_cast<uint64_t>(dcap) * ns * sizeof(uint64_t);
         if (budget && !budget->take(nb)) return false;
-        uint64_t* w = static_cast<uint64_t*>(std::malloc(nb));
+        uint64_t* w = static_cast<uint64_t*>(frontierAllocZeroed(nb));
         if (!w) {
             if (budget) budget->give(nb);
             return false;
         }
-        for (size_t s = 0; s < cap; s++) {
-            const uint64_t* from = slots + s * stride;
-            uint64_t* to = w + s * ns;
-            to[0] = from[0];
-            if (from[0] == kEmpty) continue;
-            for (int i = 1; i < KW; i++) to[i] = from[i];
-            for (size_t l = 0; l < lengths; l++) {
+        for (size_t i = 0; i < n; i++) {
+            const uint64_t* from = dense + i * stride;
+            uint64_t* to = w + i * ns;
+            for (int j = 0; j < KW; j++) to[j] = from[j];
+            for (size_t l = 0; l < lengths; l++)
                 std::memcpy(to + KW + l * nl, from + KW + l * limbs, limbs * sizeof(uint64_t));
-                to[KW + l * nl + limbs] = 0;
-            }
         }
-        std::free(slots);
-        if (budget) budget->give(charged);
-        slots = w;
-        charged = nb;
+        frontierFree(dense, denseBytes);
+        if (budget) budget->give(denseBytes);
+        dense = w;
+        denseBytes = nb;
         limbs = nl;
         stride = ns;
         return true;
     }
 
-    // The level is complete: the states move to the front in slot order and
-    // the memory beyond them is given back.
+    // The level is complete: the index and the unused room go back.
     void seal() {
-        size_t j = 0;
-        for (size_t s = 0; s < cap; s++) {
-            const uint64_t* e = slots + s * stride;
-            if (e[0] == kEmpty) continue;
-            if (j != s) std::memmove(slots + j * stride, e, stride * sizeof(uint64_t));
-            j++;
-        }
-        cap = n;
-        maxFill = n;
-        sealed = true;
-        const uint64_t nb = static_cast<uint64_t>(n) * stride * sizeof(uint64_t);
+        freeIndex();
         if (n == 0) {
             release();
-            sealed = true;
             return;
         }
-        void* r = std::realloc(slots, nb);
-        if (r) slots = static_cast<uint64_t*>(r);
-        if (budget) budget->give(charged - nb);
-        charged = nb;
+        const uint64_t nb = static_cast<uint64_t>(n) * stride * sizeof(uint64_t);
+        void* r = frontierShrink(dense, denseBytes, nb);
+        if (!r) return;  // kept whole
+        dense = static_cast<uint64_t*>(r);
+        if (budget) budget->give(denseBytes - nb);
+        denseBytes = nb;
+        dcap = n;
     }
 
     void release() {
-        std::free(slots);
-        slots = nullptr;
-        if (budget) budget->give(charged);
-        charged = 0;
-        cap = n = maxFill = 0;
+        freeIndex();
+        frontierFree(dense, denseBytes);
+        dense = nullptr;
+        if (budget) budget->give(denseBytes);
+        denseBytes = 0;
+        dcap = n = 0;
     }
 
 private:
-    size_t home(uint64_t h) const { return static_cast<size_t>(((h & 0xffffffffull) * cap) >> 32); }
+    // An index slot: 0 empty, else a tag of six hash bits (not those that
+    // choose the slot or the partition) over the position plus one.
+    static constexpr uint32_t kPosMask = (1u << 26) - 1;
+    static constexpr uint32_t kTagMask = ~kPosMask;
+    static uint32_t tagOf(uint64_t h) { return static_cast<uint32_t>((h >> 40) & 63) << 26; }
+    size_t home(uint64_t h) const { return static_cast<size_t>(((h & 0xffffffffull) * icap) >> 32); }
 
-    bool allocate(size_t ncap) {
-        if (ncap >= (size_t(1) << 32)) return false;
+    void freeIndex() {
+        frontierFree(index, indexBytes);
+        index = nullptr;
+        if (budget) budget->give(indexBytes);
+        indexBytes = 0;
+        icap = 0;
+    }
+
+    bool resizeDense(size_t ncap) {
         const uint64_t nb = static_cast<uint64_t>(ncap) * stride * sizeof(uint64_t);
         if (budget && !budget->take(nb)) return false;
-        uint64_t* w = static_cast<uint64_t*>(std::malloc(nb));
+        uint64_t* w = static_cast<uint64_t*>(frontierAllocZeroed(nb));
         if (!w) {
             if (budget) budget->give(nb);
             return false;
         }
-        for (size_t s = 0; s < ncap; s++) w[s * stride] = kEmpty;
-        uint64_t* old = slots;
-        const size_t oldCap = cap;
-        const uint64_t oldBytes = charged;
-        slots = w;
-        cap = ncap;
-        charged = nb;
-        maxFill = ncap - ncap / 3;
-        for (size_t s = 0; s < oldCap; s++) {
-            const uint64_t* e = old + s * stride;
-            if (e[0] == kEmpty) continue;
-            size_t t = home(frontierHash(e, KW));
-            while (slots[t * stride] != kEmpty) t = t + 1 == cap ? 0 : t + 1;
-            std::memcpy(slots + t * stride, e, stride * sizeof(uint64_t));
-        }
-        std::free(old);
-        if (budget) budget->give(oldBytes);
+        if (n) std::memcpy(w, dense, n * stride * sizeof(uint64_t));
+        frontierFree(dense, denseBytes);
+        if (budget) budget->give(denseBytes);
+        dense = w;
+        denseBytes = nb;
+        dcap = ncap;
         return true;
     }
 
-    bool grow() { return allocate(cap + cap / 2 + 16); }
+    // A new index of `ncap` slots, filled from the dense keys.
+    bool resizeIndex(size_t ncap) {
+        if (ncap >= (size_t(1) << 32)) return false;
+        const uint64_t nb = static_cast<uint64_t>(ncap) * sizeof(uint32_t);
+        if (budget && !budget->take(nb)) return false;
+        uint32_t* w = static_cast<uint32_t*>(frontierAllocZeroed(nb));
+        if (!w) {
+            if (budget) budget->give(nb);
+            return false;
+        }
+        freeIndex();
+        index = w;
+        indexBytes = nb;
+        icap = ncap;
+        for (size_t i = 0; i < n; i++) {
+            const uint64_t h = frontierHash(dense + i * stride, KW);
+            size_t s = home(h);
+            while (index[s] != 0) s = s + 1 == icap ? 0 : s + 1;
+            index[s] = tagOf(h) | static_cast<uint32_t>(i + 1);
+        }
+        return true;
+    }
 
-    uint64_t* slots = nullptr;
-    size_t cap = 0, n = 0, maxFill = 0;
+    uint64_t* dense = nullptr;  // n states of `stride` words, room for dcap
+    uint32_t* index = nullptr;  // icap slots, at most half full
+    size_t n = 0, dcap = 0, icap = 0;
     size_t stride = KW, lengths = 1, limbs = 1;
-    bool sealed = false;
-    uint64_t charged = 0;
+    uint64_t denseBytes = 0, indexBytes = 0;
     FrontierBudget* budget = nullptr;
 };
 

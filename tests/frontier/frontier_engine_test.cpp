@@ -384,7 +384,7 @@ TEST(FrontierThreads, CountsAndLengthsAgreeForEveryThreadCount) {
             ASSERT_TRUE(o.complete) << where;
             ASSERT_EQ(o.count, expected) << where;
             ASSERT_EQ(trimmed(o.byLength), trimmed(brute.byLength)) << where;
-            Outcome small = frontierCount(c.p, 30000, false, false, threads, chunk);
+            Outcome small = frontierCount(c.p, 6000, false, false, threads, chunk);
             if (small.complete) {
                 ASSERT_EQ(small.count, expected) << where << " (small budget)";
             } else {
