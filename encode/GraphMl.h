@@ -146,6 +146,30 @@ inline bool namesEveryVertexApart(const std::vector<std::string>& texts) {
     return true;
 }
 
+// The graph igraph read: its edges in file order (both arcs of each when
+// `both`), its vertices named by the first attribute that names them apart.
+inline Graph graphOf(const igraph_t* graph, GraphFormat format, bool both) {
+    Graph g;
+    g.nVertices = static_cast<int>(igraph_vcount(graph));
+    const bool directed = igraph_is_directed(graph);
+    for (igraph_integer_t e = 0; e < igraph_ecount(graph); e++) {
+        igraph_integer_t from = 0, to = 0;
+        igraph_edge(graph, e, &from, &to);
+        if (!directed && from > to) std::swap(from, to);
+        addEdge(g, static_cast<int>(from), static_cast<int>(to), both);
+    }
+    const char* graphMlOrder[] = {"name", "label", "id"};
+    const char* gmlOrder[] = {"label", "name", "id"};
+    for (const char* attribute : format == GraphFormat::GraphMl ? graphMlOrder : gmlOrder) {
+        std::vector<std::string> texts = vertexTexts(graph, attribute);
+        if (!texts.empty() && namesEveryVertexApart(texts)) {
+            g.names = std::move(texts);
+            break;
+        }
+    }
+    return g;
+}
+
 }  // namespace detail
 #endif
 
@@ -191,33 +215,14 @@ inline Graph readGraphMlText(const std::string& text, GraphFormat format, bool a
         if (fault.empty()) fault = igraph_strerror(rc);
         throw GraphInputError{0, std::string("igraph cannot read the file as ") + what + ": " + fault};
     }
-    Graph g;
-    igraph_integer_t n = igraph_vcount(&graph), m = igraph_ecount(&graph);
-    if (n > INT32_MAX - 2 || m > INT32_MAX / 2) {
-        igraph_destroy(&graph);
-        restore();
-        throw GraphInputError{0, "the graph has more vertices or edges than the 32-bit numbers of a DIMACS file"};
-    }
     directedOut = igraph_is_directed(&graph);
-    bool both = !directedOut || asUndirected;
-    g.nVertices = static_cast<int>(n);
-    for (igraph_integer_t e = 0; e < m; e++) {
-        igraph_integer_t from = 0, to = 0;
-        igraph_edge(&graph, e, &from, &to);
-        if (!directedOut && from > to) std::swap(from, to);
-        detail::addEdge(g, static_cast<int>(from), static_cast<int>(to), both);
-    }
-    const char* graphMlOrder[] = {"name", "label", "id"};
-    const char* gmlOrder[] = {"label", "name", "id"};
-    for (const char* attribute : format == GraphFormat::GraphMl ? graphMlOrder : gmlOrder) {
-        std::vector<std::string> texts = detail::vertexTexts(&graph, attribute);
-        if (!texts.empty() && detail::namesEveryVertexApart(texts)) {
-            g.names = std::move(texts);
-            break;
-        }
-    }
+    bool tooLarge = igraph_vcount(&graph) > INT32_MAX - 2 || igraph_ecount(&graph) > INT32_MAX / 2;
+    Graph g;
+    if (!tooLarge) g = detail::graphOf(&graph, format, !directedOut || asUndirected);
     igraph_destroy(&graph);
     restore();
+    if (tooLarge)
+        throw GraphInputError{0, "the graph has more vertices or edges than the 32-bit numbers of a DIMACS file"};
     return g;
 #endif
 }
