@@ -42,13 +42,16 @@
 //
 // Cost: per level, one decode, up to two successor encodings and hash
 // insertions per state, O(frontier) each. Memory: a state costs its key and
-// its count, (KW + lengths * limbs) words, over the table's fill while its
-// level is built and exactly once it is sealed (frontier/FrontierTable.h).
-// Each level is split into at least 256 partitions by the hash's high bits;
-// a partition of the level being read is released as soon as its states are
-// expanded, so the peak is close to one level, not two.
+// its count, (KW + lengths * limbs) words, plus its index slots while its
+// level is built, and exactly its words once the level is sealed
+// (frontier/FrontierTable.h). The level being read is given back as it is
+// read (one thread: from the front, in whole huge pages; several: by
+// partition), so the peak is close to one sealed level plus the one being
+// built, not two built ones.
 //
-// Threads: the threads take chunks of the current level in turn, expand
+// Threads: each level is split into four partitions per thread by the
+// hash's high bits (one thread keeps one, in the order the states were
+// made). The threads take chunks of the current level in turn, expand
 // them into successors sorted by their partition in the next level, and add
 // those into the partition's table under its lock, trying the free locks
 // first; a thread hands over all it holds before it moves on to another
@@ -214,11 +217,12 @@ public:
             for (int p = 0; p < curParts; p++) width = std::max(width, cur[p].limbCount());
             const int kind = steps[i].leaveA + steps[i].leaveB;
             const double guess = static_cast<double>(states) * growth[kind];
-            // Partitions of a few megabytes (whole huge pages), at least four
-            // per thread when there are several.
-            const double bytes = guess * static_cast<double>((KW + lengths * width) * sizeof(uint64_t)) * 1.7;
-            nextParts = static_cast<int>(std::min<double>(parts, std::ceil(bytes / kPartBytes)));
-            nextParts = std::max(nextParts, nThreads > 1 ? 4 * nThreads : 1);
+            // One partition for one thread: states in the order their
+            // parents were read, so that neighbours in the table are alike
+            // (the expansion follows the same branches, relabels alike): 256
+            // partitions by hash cost 1.7x the time on grid 12, 40 of 2 MB
+            // each 1.65x, 2 of 32 MB 1.15x. Several threads: four per thread.
+            nextParts = nThreads > 1 ? 4 * nThreads : 1;
             const size_t expect = static_cast<size_t>(guess / nextParts);
             for (int p = 0; p < nextParts; p++)
                 if (!next[p].open(lengths, width, expect))
@@ -245,8 +249,7 @@ public:
     }
 
 private:
-    static constexpr int kMaxParts = 256;
-    static constexpr double kPartBytes = 8.0 * (1 << 20);
+    static constexpr int kMaxParts = 64;
 
     static uint64_t statesOf(const FrontierTable<KW>* t, int n) {
         uint64_t sum = 0;
@@ -750,7 +753,11 @@ private:
                     handOver(w, p, next, sh, w.out[static_cast<size_t>(p)].recs.size() >= pile);
                     empty &= w.out[static_cast<size_t>(p)].recs.empty();
                 }
-            if (empty) markRead(w, cur);
+            if (empty) {
+                markRead(w, cur);
+                // One thread reads the level in order: what it has read goes.
+                if (nThreads == 1) const_cast<FrontierTable<KW>&>(cur[ch.part]).releaseBefore(ch.to);
+            }
         }
         flush(w, next, sh);
     }
@@ -891,7 +898,7 @@ private:
     FrontierCounter& owner;
     volatile bool* interrupt;
     int nThreads;
-    int parts;  // the most partitions a level may have: 256, or four per thread
+    int parts;  // the most partitions a level may have: 64, or four per thread
     // Partitions of the current and of the next level, chosen per level.
     int curParts = 1, nextParts = 1;
     // States expanded between two exchanges of successors: small enough for

@@ -5,20 +5,22 @@
 // 64-bit words followed by its count: `lengths` numbers of `limbs` words
 // each. An open-addressing index (linear probing, at most half full, the
 // home slot chosen from the hash's low 32 bits by a multiply, so that any
-// capacity works) holds per slot 4 bytes: the state's position and six
-// more hash bits, so that a probe reads a key only when those bits agree.
+// capacity works) holds per slot 4 bytes: the state's position and, in the
+// bits the position does not need, more hash bits, so that a probe reads a
+// key mostly only when it is the one looked for.
 // A level is scanned through the dense array in insertion order, which
 // keeps states of one parent together: storing the states in the probed
 // slots themselves and scanning those in slot order made the expansion
 // twice as slow on grid 12 (branches and relabelling follow no pattern).
 // When the level is complete, seal() frees the index and the unused room,
-// so a level is read at its exact size; a partition is released as soon as
-// its states are expanded, so the tables of two levels are never both whole.
+// so a level is read at its exact size, and releaseBefore() gives back the
+// front of a level already read.
 //
 // Per state: (KW + lengths * limbs) words times 1 to 1.5 (the dense room)
 // plus 8 to 16 bytes of index while building; exactly the words once sealed.
-// A partition is a small share of a level: its growth (old and new array
-// together for a moment) costs little.
+// Growth copies the dense array (old and new together for a moment) and
+// rebuilds the index; the caller sizes a table by its guess of the level so
+// that growth is rare.
 //
 // A count that carries out of its top word makes widen() add a word to
 // every count of the partition; the carry goes into the new word, so no
@@ -111,7 +113,7 @@ public:
     // in k's home slot, the likely match.
     void prefetchState(uint64_t h) const {
         const uint32_t e = icap ? index[home(h)] : 0;
-        if (e != 0) __builtin_prefetch(dense + static_cast<size_t>((e & kPosMask) - 1) * stride);
+        if (e != 0) __builtin_prefetch(dense + static_cast<size_t>((e & posMask) - 1) * stride);
     }
 
     // The position of key k (hash h), inserted with a zero count when new;
@@ -122,18 +124,18 @@ public:
         for (size_t s = home(h);; s = s + 1 == icap ? 0 : s + 1) {
             const uint32_t e = index[s];
             if (e == 0) break;
-            if ((e & kTagMask) != t) continue;
-            const uint64_t* d = dense + static_cast<size_t>((e & kPosMask) - 1) * stride;
+            if ((e & ~posMask) != t) continue;
+            const uint64_t* d = dense + static_cast<size_t>((e & posMask) - 1) * stride;
             bool same = true;
             for (int i = 0; i < KW; i++) same &= d[i] == k[i];
-            if (same) return (e & kPosMask) - 1;
+            if (same) return (e & posMask) - 1;
         }
-        if (n + 1 >= kPosMask) return kFull;
+        if (n + 1 >= posMask && !(posBits < 32 && widenPositions())) return kFull;
         if (n == dcap && !resizeDense(dcap + dcap / 2 + 16)) return kFull;
         if (2 * (n + 1) > icap && !resizeIndex(2 * icap)) return kFull;
         size_t s = home(h);
         while (index[s] != 0) s = s + 1 == icap ? 0 : s + 1;
-        index[s] = t | static_cast<uint32_t>(n + 1);
+        index[s] = tagOf(h) | static_cast<uint32_t>(n + 1);
         uint64_t* d = dense + n * stride;
         for (int i = 0; i < KW; i++) d[i] = k[i];
         std::memset(d + KW, 0, lengths * limbs * sizeof(uint64_t));
@@ -167,6 +169,18 @@ public:
         return true;
     }
 
+    // Sealed: the states before i are read and will not be again; the
+    // whole huge pages they fill go back to the system (a level read from
+    // the front is released as it is read). release() frees the rest.
+    void releaseBefore(size_t i) {
+        if (denseBytes < kFrontierHugePage) return;
+        const size_t upTo = (i * stride * sizeof(uint64_t)) & ~(kFrontierHugePage - 1);
+        if (upTo <= given) return;
+        madvise(reinterpret_cast<char*>(dense) + given, upTo - given, MADV_DONTNEED);
+        if (budget) budget->give(upTo - given);
+        given = upTo;
+    }
+
     // The level is complete: the index and the unused room go back.
     void seal() {
         freeIndex();
@@ -187,17 +201,21 @@ public:
         freeIndex();
         frontierFree(dense, denseBytes);
         dense = nullptr;
-        if (budget) budget->give(denseBytes);
-        denseBytes = 0;
+        if (budget) budget->give(denseBytes - given);
+        denseBytes = given = 0;
         dcap = n = 0;
+        posBits = 24;
+        posMask = (1u << 24) - 1;
     }
 
 private:
-    // An index slot: 0 empty, else a tag of six hash bits (not those that
-    // choose the slot or the partition) over the position plus one.
-    static constexpr uint32_t kPosMask = (1u << 26) - 1;
-    static constexpr uint32_t kTagMask = ~kPosMask;
-    static uint32_t tagOf(uint64_t h) { return static_cast<uint32_t>((h >> 40) & 63) << 26; }
+    // An index slot: 0 empty, else the position plus one in the low
+    // `posBits` bits, and above them as many hash bits (not those that
+    // choose the slot or the partition) as are left: a tag. A table that
+    // outgrows its positions takes a bit from the tag.
+    uint32_t tagOf(uint64_t h) const {
+        return posBits == 32 ? 0 : static_cast<uint32_t>(h >> 32) << posBits;
+    }
     size_t home(uint64_t h) const { return static_cast<size_t>(((h & 0xffffffffull) * icap) >> 32); }
 
     void freeIndex() {
@@ -225,6 +243,13 @@ private:
         return true;
     }
 
+    // One more bit for positions, one less for the tag.
+    bool widenPositions() {
+        posBits++;
+        posMask = posBits == 32 ? ~0u : (1u << posBits) - 1;
+        return resizeIndex(icap);
+    }
+
     // A new index of `ncap` slots, filled from the dense keys.
     bool resizeIndex(size_t ncap) {
         if (ncap >= (size_t(1) << 32)) return false;
@@ -250,9 +275,12 @@ private:
 
     uint64_t* dense = nullptr;  // n states of `stride` words, room for dcap
     uint32_t* index = nullptr;  // icap slots, at most half full
+    int posBits = 24;
+    uint32_t posMask = (1u << 24) - 1;
     size_t n = 0, dcap = 0, icap = 0;
     size_t stride = KW, lengths = 1, limbs = 1;
     uint64_t denseBytes = 0, indexBytes = 0;
+    uint64_t given = 0;  // bytes at the front of a sealed dense array given back
     FrontierBudget* budget = nullptr;
 };
 
