@@ -19,20 +19,21 @@ std::string clauses(long long n) { return std::to_string(n) + " clause" + (n == 
 
 namespace {
 
-// Calibrated on the bench rows (frontier/FrontierOrder.h's estimate against
-// the CPU time of both engines): below the first figure the frontier engine
-// takes well under a second; up to the second it still beats the graph
-// engine unless a length bound shorter than half the vertices keeps the
-// graph engine's search small (random 40/80 with at most 15 arcs: 0.3 s
-// against 0.3-2.4 s).
-constexpr double kFrontierCheap = 3e7;
+// Calibrated on the bench rows (the estimate of planFrontierBlocks, summed
+// over the blocks of the route after the distance cuts, against the CPU time
+// of both engines; bench/frontier-graphs/ and bench/engines/): up to the
+// limit the frontier engine beat the graph engine on every row where both
+// finished, bounded or not. The estimate counts state transitions times the
+// per-length vector width; one unit took 1e-9 to 3e-7 s (grids and king
+// graphs low, irregular networks such as les_miserables high), so the limit
+// keeps the frontier to runs of minutes at worst. A short bound used to send
+// the run to the graph engine above 3e7 (random 40/80 within 15 arcs: 0.3 s
+// both); with the distance cuts the frontier's estimate already shrinks with
+// the bound, while the graph engine's search does not (grid 10 within 40
+// arcs: frontier 0.4 s, graph 46 s), so the bound no longer decides.
 constexpr double kFrontierLimit = 1e9;
 
-bool frontierPays(const PathProblem& p, double cost) {
-    if (cost <= kFrontierCheap) return true;
-    bool shortBound = !p.allPairs && p.maxLen > 0 && 2 * static_cast<long long>(p.maxLen) < p.nVertices;
-    return !shortBound && cost <= kFrontierLimit;
-}
+bool frontierPays(double cost) { return cost <= kFrontierLimit; }
 
 // An upper bound on the graph engine's steps for a plain count: a state is
 // an end vertex and a usable set (the vertices other than the source and
@@ -239,7 +240,7 @@ void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::st
                                          : "option -engine=graph, but the graph engine "
                                            "takes no side clauses in all-pairs mode; ") +
                    base + "; " + cost;
-    } else if (frontierPays(c.problem, c.plan.cost)) {
+    } else if (frontierPays(c.plan.cost)) {
         const double bound = graphOk ? graphStepBound(c.problem) : HUGE_VAL;
         if (kGraphBoundMargin * bound < c.plan.cost) {
             c.kind = EngineKind::Graph;
