@@ -19,6 +19,17 @@ namespace Quodrel {
 
 namespace {
 
+// The caller's interrupt flag, or one that is never set: the settings allow
+// none.
+volatile bool* interruptOf(const CountSettings& s) {
+    static volatile bool never = false;
+    return s.interrupt != nullptr ? s.interrupt : &never;
+}
+
+}  // namespace
+
+namespace {
+
 // The budgets of the driver's defaults (option -cs=4000): the frontier
 // engine chosen by its estimate stops at 1 GB and hands over to the graph
 // engine, as under -engine=auto.
@@ -118,13 +129,13 @@ CountOutcome EncodedCount::onGraph(EngineKind kind, const CountSettings& s, cons
         fs.threads = s.threads;
         fs.quiet = true;
         if (!prefix.empty()) plan = estimateFrontierCost(*problem);
-        engine.reset(new FrontierEngine(*problem, prefix.empty() ? choice.plan : plan, fs, s.interrupt));
+        engine.reset(new FrontierEngine(*problem, prefix.empty() ? choice.plan : plan, fs, interruptOf(s)));
     } else {
         GraphEngineSettings gs;
         gs.cacheBytes = kGraphCacheBudget;
         gs.byLength = byLength;
         gs.quiet = true;
-        engine.reset(new GraphEngine(*problem, gs, s.interrupt));
+        engine.reset(new GraphEngine(*problem, gs, interruptOf(s)));
     }
     EngineResult r = engine->count();
     gaveUp = r.status == EngineResult::Status::GaveUp;
@@ -140,7 +151,7 @@ CountOutcome EncodedCount::onSearch(const CountSettings& s, const std::vector<in
         Configuration config;
         config.allPairs = settings.allPairs;
         std::unique_ptr<Counter> counter(new Counter(config));
-        counter->setInterruptFlag(s.interrupt);
+        counter->setInterruptFlag(interruptOf(s));
         Instance& in = counter->instance;
         std::istringstream cnfIn(cnfText), mapIn(mapText);
         in.load(cnfIn, mapIn, settings.allPairs);

@@ -122,7 +122,7 @@ TEST(EncodeFormats, BadInputNamesFileAndLine) {
         {"snap source not an id", "# Nodes: 2\n0 5\n", {"-source=1", "-target=5"},
          " source vertex 1 is not a vertex id of G"},
         {"unknown format", "1 2\n", {"-format=csv", "-source=1", "-target=2"},
-         " -format=csv is not a format (auto, plain, snap or mtx)"},
+         " -format=csv is not a format (auto, plain, names, snap, mtx, graphml or gml)"},
     };
     for (const Case& c : cases) {
         TempDir dir;

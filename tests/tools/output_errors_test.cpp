@@ -87,6 +87,10 @@ TEST(OutputErrors, FilesOnAFullDiskAreNamedInTheMessage) {
     for (const char* parts : {"-parts=4", "-parts=3000"}) {
         auto r = runProgram(kTools + "/quodrel-split", {parts, grid, gridMap, "/dev/full"});
         EXPECT_EQ(r.status, 1) << parts;
-        EXPECT_EQ(r.err, "quodrel-split: /dev/full: " + kNoSpace + "\n") << parts;
+        // The message ends standard error (the warning that the parts
+        // multiply the frontier engine's work may stand before it).
+        const std::string message = "quodrel-split: /dev/full: " + kNoSpace + "\n";
+        ASSERT_GE(r.err.size(), message.size()) << parts;
+        EXPECT_EQ(r.err.substr(r.err.size() - message.size()), message) << parts;
     }
 }

@@ -6,6 +6,7 @@
 // instance of millions of variables that quodrel's map reader refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,11 @@ TEST(PathsSparseAllPairs, VerticesWithoutArcsCountOnePathEach) {
          "0 3000000\n1 3\n2 2\n3 1\n"},
     };
     for (const Case& c : cases) {
+        // -directed where the case does not say: the chain is meant directed
+        // (no warning that its edges might be undirected ones).
         std::vector<std::string> args{"-allpairs"};
+        if (std::find(c.options.begin(), c.options.end(), "-undirected") == c.options.end())
+            args.push_back("-directed");
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(chain(c.last));
         auto r = runProgram(kPaths, args);
