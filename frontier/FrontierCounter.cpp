@@ -658,7 +658,7 @@ private:
                     size_t dl = t.limbCount();
                     uint64_t* d = t.valueAt(at[j - b]) + (l + r.shift) * dl;
                     uint64_t carry = addScaledLimbs(d, dl, r.src + l * sl, sl, r.mult);
-                    if (carry == 0) continue;
+                    if (carry == 0 || owner.dropCarries) continue;
                     if (!t.widen()) return false;
                     t.valueAt(at[j - b])[(l + r.shift) * (dl + 1) + dl] = carry;
                 }

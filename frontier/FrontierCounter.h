@@ -46,19 +46,23 @@ public:
 
     // Settings, before count().
     bool wantByLength = false;
-    // Threads: each level is split by state hash into this many partitions,
-    // expanded and filled in parallel (at most 64); the count is the same
-    // for every value.
+    // Threads: each level is expanded and filled by this many threads (at
+    // most 64), in four partitions by state hash per thread; the count is
+    // the same for every value.
     int threads = 1;
     // States a thread expands between two exchanges of successors; tests set
     // it small to make many exchanges on small problems.
     size_t chunkStates = 8192;
     const FrontierPlan* plan = nullptr;  // null: planned by count()
-    Progress* progress = nullptr;        // step, states and memory while counting
+    Progress* progress = nullptr;        // item, share done, states, paths so far while counting
     // For tests only: a deliberately wrong merge that forgets which open
     // side clauses are satisfied (states differing only there are merged as
     // if all were), to show that the differential tests catch it.
     bool forgetSatisfiedClauses = false;
+    // For tests only: an addition that carries out of a count's top word
+    // loses the carry instead of widening the count, to show that the
+    // tests catch counts that outgrow their words.
+    bool dropCarries = false;
 
     // Results.
     Status status = Status::Complete;

@@ -377,7 +377,7 @@ TEST(FrontierThreads, CountsAndLengthsAgreeForEveryThreadCount) {
         Case c = randomCase(rng, i);
         Brute brute(c.p);
         mpz_class expected = brute.run();
-        for (int threads : {1, 2, 3}) {
+        for (int threads : {1, 2, 3, 4}) {
             size_t chunk = static_cast<size_t>(1 + i % 4);
             std::string where = c.describe + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
             Outcome o = frontierCount(c.p, 1ull << 30, true, false, threads, chunk);

@@ -1,4 +1,6 @@
-// The frontier sweep's running figures: an interrupted count gives the paths
+// The frontier sweep's counts as they outgrow their words, with every
+// number of threads and tiny chunks, and a planted loss of the carries that
+// must be caught; its running figures: an interrupted count gives the paths
 // already complete (a lower bound that grows the later the interruption
 // comes, never past the count), whatever the number of threads; the
 // progress lines say the item, the share done, the time left, the states
@@ -116,4 +118,39 @@ TEST(FrontierSweep, ProgressLinesSayWhereTheSweepIs) {
     for (size_t end; (end = s.lines.find('\n', start)) != std::string::npos; start = end + 1, n++)
         EXPECT_TRUE(std::regex_match(s.lines.substr(start, end - start), line)) << s.lines.substr(start, end - start);
     EXPECT_GT(n, 10u);
+}
+
+// Counts that outgrow one and two words on the way (grids 10 and 11, 2^65
+// and 2^80), in many small partitions widened separately: exact for every
+// thread count and chunk size; losing the carries is caught.
+TEST(FrontierSweep, CountsWidenExactlyAndLostCarriesAreCaught) {
+    const struct {
+        int k;
+        const char* count;
+    } grids[] = {{10, "41044208702632496804"}, {11, "1568758030464750013214100"}};
+    for (const auto& g : grids) {
+        const PathProblem p = cornerGrid(g.k);
+        for (int threads = 1; threads <= 4; threads++)
+            for (size_t chunk : {size_t(40), size_t(8192)}) {
+                if (g.k == 11 && chunk == 40) continue;  // slow, and grid 10 covers it
+                const std::string where =
+                    "grid " + std::to_string(g.k) + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
+                for (bool drop : {false, true}) {
+                    volatile bool flag = false;
+                    FrontierCounter f(p, 1ull << 30, &flag);
+                    f.threads = threads;
+                    f.chunkStates = chunk;
+                    f.dropCarries = drop;
+                    mpz_class r;
+                    ASSERT_TRUE(f.count(r)) << where;
+                    if (drop) {
+                        EXPECT_NE(r, mpz_class(g.count)) << where << ": lost carries not seen";
+                        EXPECT_EQ(f.valueWords, 1) << where;
+                    } else {
+                        EXPECT_EQ(r, mpz_class(g.count)) << where;
+                        EXPECT_EQ(f.valueWords, 2) << where;
+                    }
+                }
+            }
+    }
 }
