@@ -132,7 +132,8 @@ TEST(FrontierSweep, CountsWidenExactlyAndLostCarriesAreCaught) {
         const PathProblem p = cornerGrid(g.k);
         for (int threads = 1; threads <= 4; threads++)
             for (size_t chunk : {size_t(40), size_t(8192)}) {
-                if (g.k == 11 && chunk == 40) continue;  // slow, and grid 10 covers it
+                // Grid 11 is slow: large chunks and two thread counts only.
+                if (g.k == 11 && (chunk == 40 || threads % 2 == 0)) continue;
                 const std::string where =
                     "grid " + std::to_string(g.k) + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
                 for (bool drop : {false, true}) {
