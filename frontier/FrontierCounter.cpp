@@ -29,7 +29,8 @@
 // holds one bit per open clause, set once a literal is satisfied; a clause
 // that closes with its bit clear kills the state. Length bounds: each state
 // holds a vector of counts by the number of used items, truncated at the
-// bound; using an item shifts the vector by one.
+// bound; using an item shifts the vector by one. Before item i no state has
+// used more than i items, so a level keeps min(i, bound) + 1 lengths.
 //
 // Counts: multi-word integers, as wide as the partition's largest count
 // needs: an addition that carries out of the top word widens that table by
@@ -196,8 +197,11 @@ public:
         FrontierTable<KW>* curDone = &doneTables[0];
         FrontierTable<KW>* nextDone = &doneTables[1];
         curParts = nextParts = 1;
-        if (!cur[0].open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
-        if (!curDone->open(lengths, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
+        // Before item i no state has used more than i items: a level keeps
+        // the lengths 0 .. min(i, bound) only.
+        curLen = 1;
+        if (!cur[0].open(curLen, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
+        if (!curDone->open(curLen, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         uint64_t k0[KW] = {};
         uint64_t h0 = frontierHash(k0, KW);
         FrontierTable<KW>& first = cur[partitionOf(h0)];
@@ -216,6 +220,7 @@ public:
             size_t width = curDone->limbCount();
             for (int p = 0; p < curParts; p++) width = std::max(width, cur[p].limbCount());
             const int kind = steps[i].leaveA + steps[i].leaveB;
+            nextLen = std::min(lengths, curLen + 1);
             const double guess = static_cast<double>(states) * growth[kind];
             // One partition for one thread: states in the order their
             // parents were read, so that neighbours in the table are alike
@@ -225,9 +230,9 @@ public:
             nextParts = nThreads > 1 ? 4 * nThreads : 1;
             const size_t expect = static_cast<size_t>(guess / nextParts);
             for (int p = 0; p < nextParts; p++)
-                if (!next[p].open(lengths, width, expect))
+                if (!next[p].open(nextLen, width, expect))
                     return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
-            if (!nextDone->open(lengths, width, curDone->size() + 1))
+            if (!nextDone->open(nextLen, width, curDone->size() + 1))
                 return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, i, out);
             FrontierCounter::Status st = level(i, cur, *curDone, next, *nextDone);
             if (st != FrontierCounter::Status::Complete) return stopWith(st, *curDone, i, out);
@@ -237,6 +242,7 @@ public:
             std::swap(cur, next);
             std::swap(curDone, nextDone);
             curParts = nextParts;
+            curLen = nextLen;
             const uint64_t now = statesOf(cur, curParts);
             owner.maxStates = std::max<uint64_t>(owner.maxStates, now + curDone->size());
             growth[kind] = std::min(2.0, std::max(0.25, 1.02 * static_cast<double>(now) /
@@ -304,7 +310,7 @@ private:
             for (int w = 0; w < KW; w++) ok &= (k[w] & need[w]) == need[w];
             if (!ok) continue;
             const uint64_t* val = t.value(i);
-            for (size_t l = 0; l < lengths; l++) {
+            for (size_t l = 0; l < t.lengthCount(); l++) {
                 limbsToMpz(val + l * limbs, limbs, v);
                 out[l] += v;
             }
@@ -580,9 +586,9 @@ private:
     void emit(Worker& w, const Decoded& e, const uint64_t* k, const uint64_t* val, size_t srcLimbs, uint64_t mult,
               int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
-        if (shift) {  // the vector moves up: nothing left when only the top was set
+        if (shift && nextLen == curLen) {  // the vector moves up at the bound: nothing left when only the top was set
             bool any = false;
-            for (size_t x = 0; x + 1 < lengths && !any; x++)
+            for (size_t x = 0; x + 1 < curLen && !any; x++)
                 for (size_t j = 0; j < srcLimbs; j++) any |= val[x * srcLimbs + j] != 0;
             if (!any) return;
         }
@@ -654,7 +660,7 @@ private:
             for (size_t j = b; j < e; j++) {
                 const Record& r = recs[j];
                 const size_t sl = r.srcLimbs;
-                for (size_t l = 0; l + r.shift < lengths; l++) {
+                for (size_t l = 0; l < curLen && l + r.shift < nextLen; l++) {
                     size_t dl = t.limbCount();
                     uint64_t* d = t.valueAt(at[j - b]) + (l + r.shift) * dl;
                     uint64_t carry = addScaledLimbs(d, dl, r.src + l * sl, sl, r.mult);
@@ -894,7 +900,8 @@ private:
     std::vector<char> litPositive;
     std::vector<int> closeSlot;
     std::vector<std::vector<int>> clauseSlots;
-    size_t lengths;
+    size_t lengths;                  // the most lengths kept: 1, or the bound + 1
+    size_t curLen = 1, nextLen = 1;  // the lengths kept by the current and the next level
     FrontierCounter& owner;
     volatile bool* interrupt;
     int nThreads;

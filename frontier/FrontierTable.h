@@ -98,6 +98,7 @@ public:
 
     size_t size() const { return n; }
     size_t limbCount() const { return limbs; }
+    size_t lengthCount() const { return lengths; }
     uint64_t bytes() const { return denseBytes + indexBytes; }
 
     // The i-th state inserted: its key and its count, i < size().
