@@ -29,8 +29,10 @@
 // holds one bit per open clause, set once a literal is satisfied; a clause
 // that closes with its bit clear kills the state. Length bounds: each state
 // holds a vector of counts by the number of used items, truncated at the
-// bound; using an item shifts the vector by one. Before item i no state has
-// used more than i items, so a level keeps min(i, bound) + 1 lengths.
+// bound; using an item shifts the vector by one. The used items of a state
+// form vertex-disjoint paths, fewer than the vertices met so far, and there
+// are at most i before item i: a level keeps only the lengths below both
+// (and the bound).
 //
 // Counts: multi-word integers, as wide as the partition's largest count
 // needs: an addition that carries out of the top word widens that table by
@@ -220,7 +222,7 @@ public:
             size_t width = curDone->limbCount();
             for (int p = 0; p < curParts; p++) width = std::max(width, cur[p].limbCount());
             const int kind = steps[i].leaveA + steps[i].leaveB;
-            nextLen = std::min(lengths, curLen + 1);
+            nextLen = std::min({lengths, curLen + 1, static_cast<size_t>(seenAfter[i])});
             const double guess = static_cast<double>(states) * growth[kind];
             // One partition for one thread: states in the order their
             // parents were read, so that neighbours in the table are alike
@@ -891,6 +893,7 @@ public:
     std::vector<int> clauseFirst, clauseLast, itemPos;
     std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
     std::vector<double> stepCost;                  // per step: its estimated share of the work
+    std::vector<int> seenAfter;                    // per step: the vertices met up to it
 
 private:
     const FrontierInput& in;
@@ -946,6 +949,7 @@ struct SweepPlan {
     std::vector<std::vector<int>> closesAt, opensAt;  // per step: the clauses closing, opening
     std::vector<std::vector<uint64_t>> openAfter;    // per step: the clause slots open after it
     std::vector<double> stepCost;                    // per step: the estimated work up to it, summed
+    std::vector<int> seenAfter;                      // per step: the vertices met up to it
     int nSlots = 0, nCSlots = 0;
     Layout lay;
     int keyWords = 0;
@@ -958,13 +962,18 @@ void placeItems(const FrontierPlan& pl, SweepPlan& sp) {
     std::vector<int> first(static_cast<size_t>(in.nVertices), -1);
     sp.vertexLast.assign(static_cast<size_t>(in.nVertices), -1);
     sp.itemPos.assign(in.items.size(), -1);
+    int seen = 0;
     for (size_t i = 0; i < m; i++) {
         int e = pl.itemOrder[i];
         sp.itemPos[static_cast<size_t>(e)] = static_cast<int>(i);
         for (int w : {in.items[static_cast<size_t>(e)].u, in.items[static_cast<size_t>(e)].v}) {
-            if (first[static_cast<size_t>(w)] < 0) first[static_cast<size_t>(w)] = static_cast<int>(i);
+            if (first[static_cast<size_t>(w)] < 0) {
+                first[static_cast<size_t>(w)] = static_cast<int>(i);
+                seen++;
+            }
             sp.vertexLast[static_cast<size_t>(w)] = static_cast<int>(i);
         }
+        sp.seenAfter.push_back(seen);
     }
     const size_t nc = in.clauses.size();
     sp.clauseFirst.assign(nc, static_cast<int>(m));
@@ -1085,6 +1094,7 @@ std::unique_ptr<SweepBase> makeSweep(const FrontierPlan& pl, SweepPlan& sp, size
         e->itemPos = std::move(sp.itemPos);
         e->openAfter = std::move(sp.openAfter);
         e->stepCost = std::move(sp.stepCost);
+        e->seenAfter = std::move(sp.seenAfter);
         sweep.reset(e);
     };
     switch (sp.keyWords) {
