@@ -22,7 +22,9 @@
 //    all when the forced arcs already fill the bound;
 //  - (all pairs) the source variable of a vertex entered by a forced arc: a
 //    path starting there would miss that arc.
-// Every arc of a counted path survives these tests, so no count changes.
+// Every arc of a counted path survives these tests, so no count changes. A
+// graph variable that no clause of the input mentions is free, whatever its
+// arc: it doubles the count and is never made false.
 // Propagation may force or falsify more arcs; the rules run again until they
 // make nothing false.
 //
@@ -143,6 +145,9 @@ bool markUnusable(const Quodrel::Instance& in, const ForcedChains& fc, const std
     bool marked = false;
     for (const Edge& e : in.edges) {
         if (e.var < 0) continue;
+        // A variable no clause of the input mentions is free (it doubles the
+        // count), not an arc a path uses or not: it is left alone.
+        if (e.var >= static_cast<int>(in.mentioned.size()) || !in.mentioned[e.var]) continue;
         const int u = e.from, w = e.to;
         bool unusable = u == w || fc.next[u] >= 0 || fc.prev[w] >= 0 ||
                         (fc.chain[u] >= 0 && fc.chain[u] == fc.chain[w]) || fc.arcs + 1 > bound;
@@ -154,7 +159,8 @@ bool markUnusable(const Quodrel::Instance& in, const ForcedChains& fc, const std
     }
     if (in.allPairs) {
         for (int v = 0; v < in.nVertices && v < static_cast<int>(in.vertexVar.size()); v++)
-            if (in.vertexVar[v] >= 0 && fc.prev[v] >= 0) {
+            if (in.vertexVar[v] >= 0 && fc.prev[v] >= 0 && in.vertexVar[v] < static_cast<int>(in.mentioned.size()) &&
+                in.mentioned[in.vertexVar[v]]) {
                 values[in.vertexVar[v]] = Sat::LFalse;
                 marked = true;
             }

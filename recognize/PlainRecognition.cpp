@@ -43,6 +43,10 @@ bool Recognizer::readForm() {
         if (e.var < 0 || e.var >= nv || e.from < 0 || e.from >= n || e.to < 0 || e.to >= n)
             return fail("an arc outside the formula or the graph");
         if (arcOfVar[static_cast<size_t>(e.var)] >= 0) return fail("two arcs share a variable");
+        // An arc variable that no clause mentions is free: it doubles the
+        // count, which the graph's simple paths do not say.
+        if (static_cast<size_t>(e.var) >= in.mentioned.size() || !in.mentioned[static_cast<size_t>(e.var)])
+            return fail("the arc variable " + std::to_string(e.var + 1) + " appears in no clause (it doubles the count)");
         arcOfVar[static_cast<size_t>(e.var)] = a;
         arcVar.push_back(e.var);
         from.push_back(e.from);
