@@ -12,8 +12,10 @@
 #                               [--timeout=S]
 #
 # BUILD_DIR is the build folder (bench/common/setup.sh). --grids (default
-# "10 11 12 13") lists the grid sizes, --threads (default "1") the thread
-# counts; --quick counts grids 8 and 9 only. Each row runs once.
+# "10 11 12 13") lists the grid sizes (n x n vertices; 16 takes about 7
+# minutes on 8 threads and 7 GB), --threads (default "1") the thread counts;
+# --quick counts grids 8 and 9 only. Each row runs once, with a table
+# budget of 20000 MB.
 # A benchmark, never a test: nothing here fails on timing.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -33,7 +35,8 @@ ENCODE="$BUILD/tools/quodrel-encode"
 FRONTIER="$BUILD/bench/bench-frontier"
 KNOWN=(0 1 2 12 184 8512 1262816 575780564 789360053252 3266598486981642 41044208702632496804
   1568758030464750013214100 182413291514248049241470885236 64528039343270018963357185158482118
-  69450664761521361664274701548907358996488)
+  69450664761521361664274701548907358996488 227449714676812739631826459327989863387613323440
+  2266745568862672746374567396713098934866324885408319028)
 
 field() { sed -n "s/.* $1 \([^ ]*\) .*/\1/p" <<< "$2"; }
 
