@@ -267,9 +267,7 @@ private:
 
     // The partition of a state: from the hash's high bits (its low bits
     // choose the slot within a table).
-    int partitionOf(uint64_t h) const {
-        return static_cast<int>(((h >> 32) * static_cast<uint64_t>(nextParts)) >> 32);
-    }
+    int partitionOf(uint64_t h) const { return static_cast<int>(((h >> 32) * static_cast<uint64_t>(nextParts)) >> 32); }
 
     FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& done, size_t level,
                                      std::vector<mpz_class>& out) {
@@ -588,7 +586,8 @@ private:
     void emit(Worker& w, const Decoded& e, const uint64_t* k, const uint64_t* val, size_t srcLimbs, uint64_t mult,
               int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
-        if (shift && nextLen == curLen) {  // the vector moves up at the bound: nothing left when only the top was set
+        // The vector moves up at the bound: nothing left when only the top was set.
+        if (shift && nextLen == curLen) {
             bool any = false;
             for (size_t x = 0; x + 1 < curLen && !any; x++)
                 for (size_t j = 0; j < srcLimbs; j++) any |= val[x * srcLimbs + j] != 0;
@@ -713,8 +712,7 @@ private:
     // handed over: a partition whose chunks are all read is released.
     void markRead(Worker& w, const FrontierTable<KW>* cur) {
         for (int p : w.expanded)
-            if (unread[static_cast<size_t>(p)].fetch_sub(1) == 1)
-                const_cast<FrontierTable<KW>&>(cur[p]).release();
+            if (unread[static_cast<size_t>(p)].fetch_sub(1) == 1) const_cast<FrontierTable<KW>&>(cur[p]).release();
         w.expanded.clear();
     }
 
@@ -796,8 +794,7 @@ private:
         // The done states first: few, and their successors are done.
         Worker& w0 = workers[0];
         expand(w0, i, curDone, 0, curDone.size(), true);
-        if (!insert(w0.out[static_cast<size_t>(nextParts)].recs, nextDone))
-            return FrontierCounter::Status::OutOfBudget;
+        if (!insert(w0.out[static_cast<size_t>(nextParts)].recs, nextDone)) return FrontierCounter::Status::OutOfBudget;
         w0.out[static_cast<size_t>(nextParts)].recs.clear();
         if (nThreads > 1) {
             if (!crew) crew.reset(new Crew(*this));

@@ -214,9 +214,7 @@ private:
     // `posBits` bits, and above them as many hash bits (not those that
     // choose the slot or the partition) as are left: a tag. A table that
     // outgrows its positions takes a bit from the tag.
-    uint32_t tagOf(uint64_t h) const {
-        return posBits == 32 ? 0 : static_cast<uint32_t>(h >> 32) << posBits;
-    }
+    uint32_t tagOf(uint64_t h) const { return posBits == 32 ? 0 : static_cast<uint32_t>(h >> 32) << posBits; }
     size_t home(uint64_t h) const { return static_cast<size_t>(((h & 0xffffffffull) * icap) >> 32); }
 
     void freeIndex() {

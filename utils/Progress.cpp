@@ -93,9 +93,10 @@ std::string Progress::formatSweepLine(double elapsed, const SweepFigures& f, dou
         snprintf(left, sizeof(left), "time left unknown");
     const double paths = f.paths.get_d();
     char line[256];
-    snprintf(line, sizeof(line), "c o progress %.1f s, item %llu/%llu (%.0f %%), %s, %.2g states, %.2g paths so far, %.1f MB",
-             elapsed, static_cast<unsigned long long>(f.item), static_cast<unsigned long long>(f.items), 100 * share,
-             left, static_cast<double>(f.states), paths, memoryMB);
+    snprintf(line, sizeof(line),
+             "c o progress %.1f s, item %llu/%llu (%.0f %%), %s, %.2g states, %.2g paths so far, %.1f MB", elapsed,
+             static_cast<unsigned long long>(f.item), static_cast<unsigned long long>(f.items), 100 * share, left,
+             static_cast<double>(f.states), paths, memoryMB);
     return line;
 }
 

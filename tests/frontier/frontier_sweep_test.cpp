@@ -134,8 +134,8 @@ TEST(FrontierSweep, CountsWidenExactlyAndLostCarriesAreCaught) {
             for (size_t chunk : {size_t(40), size_t(8192)}) {
                 // Grid 11 is slow: large chunks and two thread counts only.
                 if (g.k == 11 && (chunk == 40 || threads % 2 == 0)) continue;
-                const std::string where =
-                    "grid " + std::to_string(g.k) + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
+                const std::string where = "grid " + std::to_string(g.k) + " threads " + std::to_string(threads) +
+                                          " chunk " + std::to_string(chunk);
                 for (bool drop : {false, true}) {
                     volatile bool flag = false;
                     FrontierCounter f(p, 1ull << 30, &flag);
