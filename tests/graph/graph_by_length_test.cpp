@@ -195,9 +195,11 @@ TEST(GraphByLength, DriverLinesMatchTheFrontierEngine) {
         EXPECT_GT(tail(graph.out).size(), 3u);
         EXPECT_EQ(tail(graph.out), tail(frontier.out)) << stem;
     }
-    // A frontier budget of 1 MB is too small for the random graph's tables.
-    auto fallback = runProgram(QUODREL_BIN, {"-by-length", "-engine=frontier", "-cs=1", dir.file("r.cnf"), dir.file("r.map")});
-    auto graph = runProgram(QUODREL_BIN, {"-by-length", "-engine=graph", dir.file("r.cnf"), dir.file("r.map")});
+    // A frontier budget of 1 MB is too small for the tables of the complete
+    // graph on 12 vertices (its frontier is the whole graph).
+    ASSERT_EQ(runProgram(encode, {"-random-n=12", "-random-m=66", "-undirected", "-seed=1", dir.file("k")}).status, 0);
+    auto fallback = runProgram(QUODREL_BIN, {"-by-length", "-engine=frontier", "-cs=1", dir.file("k.cnf"), dir.file("k.map")});
+    auto graph = runProgram(QUODREL_BIN, {"-by-length", "-engine=graph", dir.file("k.cnf"), dir.file("k.map")});
     ASSERT_EQ(fallback.status, 0) << fallback.err;
     EXPECT_NE(fallback.out.find("c o cache key: graph (the frontier tables would pass 1 MB)"), std::string::npos)
         << fallback.out;
