@@ -7,7 +7,9 @@
 #                                       for SECONDS (FUZZ_NO_BUILD=1: no build)
 #
 # Targets: cnf (CNF reader), map (graph map reader), encode (quodrel-encode's
-# graph readers), sat (quodrel-sat's reader). Each run starts from the
+# graph readers), sat (quodrel-sat's reader), count (a whole count of a tiny
+# CNF and map built from the bytes, as quodrel runs it, against a brute
+# force of the counting semantics). Each run starts from the
 # corpus kept in build-fuzz/corpus/TARGET, seeded from the test fixtures and
 # examples, and grows it. A finding (crash, sanitizer report, timeout, memory
 # beyond the limit) is written to build-fuzz/findings/TARGET/ and makes the
@@ -18,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=build-fuzz
 CXX=${FUZZ_CXX:-clang++}
-TARGETS="cnf map encode sat"
+TARGETS="cnf map encode sat count"
 FLAGS="-std=c++17 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I."
 
 # Two compilers at a time at most (the machines have two cores).
@@ -32,6 +34,10 @@ build() {
     # shellcheck disable=SC2086
     $CXX $FLAGS tests/fuzz/fuzz_sat.cpp solver/*.cpp utils/*.cpp -o "$OUT/fuzz_sat" -lgmpxx -lgmp
     wait $pid
+    # The count target takes the whole library but the driver's main.
+    # shellcheck disable=SC2046
+    $CXX $FLAGS tests/fuzz/fuzz_count.cpp $(ls utils/*.cpp solver/*.cpp preprocessor/*.cpp io/*.cpp graph/*.cpp \
+        frontier/*.cpp recognize/*.cpp search/*.cpp) app/EngineChoice.cpp -o "$OUT/fuzz_count" -lgmpxx -lgmp -lpthread
 }
 
 seed() {
@@ -46,6 +52,7 @@ seed() {
                 case $f in *allpairs*) b='\x2c' ;; esac
                 [ -e "$dir/$(basename "$f")" ] || { printf "$b"; cat "$f"; } > "$dir/$(basename "$f")"
             done ;;
+        count) [ -e "$dir/empty" ] || printf '\x00\x01\x02\x00\x01\x01\x02' > "$dir/empty" ;;
         encode)
             for f in examples/*.txt examples/*.gr examples/*.col; do
                 [ -e "$dir/$(basename "$f")" ] || { printf '\x00'; cat "$f"; } > "$dir/$(basename "$f")"
@@ -76,5 +83,5 @@ run() {
 case ${1:-} in
     build) build ;;
     run) run "${2:?seconds}" "${3:-}" ;;
-    *) echo "usage: $0 build | run SECONDS [cnf|map|encode|sat]" >&2; exit 2 ;;
+    *) echo "usage: $0 build | run SECONDS [cnf|map|encode|sat|count]" >&2; exit 2 ;;
 esac

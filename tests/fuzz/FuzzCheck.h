@@ -36,6 +36,26 @@ public:
     }
 };
 
+// Sends standard output to /dev/null while it lives (the counting search's
+// log lines), flushing the stream on both sides.
+class QuietStdout {
+    int saved;
+
+public:
+    QuietStdout() {
+        fflush(stdout);
+        saved = dup(1);
+        int devNull = open("/dev/null", O_WRONLY);
+        dup2(devNull, 1);
+        close(devNull);
+    }
+    ~QuietStdout() {
+        fflush(stdout);
+        dup2(saved, 1);
+        close(saved);
+    }
+};
+
 inline void expectOneLine(const std::string& message, const char* prefix) {
     if (message.rfind(prefix, 0) != 0) finding("input error without its place");
     if (message.find('\n') != std::string::npos) finding("input error of several lines");
