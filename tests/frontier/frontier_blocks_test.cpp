@@ -22,11 +22,10 @@ using Quodrel::PathProblem;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-const int kCases = 150;
-#else
+// The same cases in every build: the thresholds below and the planted
+// faults are measured on them (400 cases take about a second under the
+// sanitizers).
 const int kCases = 400;
-#endif
 
 struct Case {
     PathProblem p;
