@@ -118,7 +118,7 @@ Spec randomSpec(uint64_t seed) {
     return sp;
 }
 
-// Writes the spec's formula and map into `dir` as NAME.cnf and NAME.map.
+// Writes the case's formula and map into `dir` as NAME.cnf and NAME.map.
 void writeSpec(const TempDir& dir, const Spec& sp, const std::string& name) {
     const Foreign::Formula f = Foreign::encode(sp.g, sp.set, sp.side);
     std::ostringstream cnf, map;

@@ -274,7 +274,7 @@ inline void encode(const Graph& g, const Spec& sp, Instance& ins) {
     b.finish();
 }
 
-// The CNF and graph map texts of quodrel-encode for a graph and a spec.
+// The CNF and graph map texts of quodrel-encode for a graph and the case's settings.
 inline void encoderTexts(const Graph& g, const Spec& sp, std::string& cnf, std::string& map) {
     Encode::Graph eg;
     eg.nVertices = g.n;
