@@ -7,6 +7,7 @@
 #define QUODREL_ENCODE_GRAPH_OPTIONS_H
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -54,6 +55,30 @@ static Sat::StringOption opt_forbid_arcs(kConstraintCategory, "forbid-arcs",
                                          "Arcs no path uses: U:V,... (an edge, undirected)", nullptr);
 static Sat::StringOption opt_use_arcs(kConstraintCategory, "use-arcs",
                                       "Arcs every path uses: U:V,... (an edge, undirected)", nullptr);
+
+// Other programs' names of the graph options, offered when one is given.
+inline void addGraphOptionHints() {
+    Sat::addOptionHint("cutoff", "maxlen");
+    Sat::addOptionHint("max-length", "maxlen");
+    Sat::addOptionHint("symmetric", "undirected");
+    Sat::addOptionHint("src", "source");
+    Sat::addOptionHint("dst", "target");
+    Sat::addOptionHint("dest", "target");
+    Sat::addOptionHint("sink", "target");
+    Sat::addOptionHint("all-pairs", "allpairs");
+}
+
+// "-" (standard input) would be taken for an option: markStandardInput
+// renames it, before the options are parsed, to standardInputArg(), a text
+// no option starts with.
+inline const char* standardInputArg() {
+    static char arg[] = "\x01stdin";
+    return arg;
+}
+inline void markStandardInput(int argc, char** argv) {
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "-") == 0) argv[i] = const_cast<char*>(standardInputArg());
+}
 
 // Is the graph generated (-grid or -random-n) rather than read from a file?
 inline bool graphIsGenerated() { return opt_grid > 0 || opt_random_n > 0; }

@@ -134,17 +134,8 @@ int main(int argc, char** argv) {
     for (const char* p = usage; *p; p++) escaped += *p == '%' ? std::string("%%") : std::string(1, *p);
     static std::string usageText = escaped;
     Sat::setUsageHelp(usageText.c_str());
-    // Other programs' names of the options.
-    Sat::addOptionHint("cutoff", "maxlen");
-    Sat::addOptionHint("max-length", "maxlen");
-    Sat::addOptionHint("symmetric", "undirected");
-    Sat::addOptionHint("src", "source");
-    Sat::addOptionHint("dst", "target");
-    Sat::addOptionHint("sink", "target");
-    // "-" (standard input) would be taken for an option.
-    static char stdinArg[] = "\x01stdin";
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], "-") == 0) argv[i] = stdinArg;
+    addGraphOptionHints();
+    markStandardInput(argc, argv);
     Sat::parseOptions(argc, argv, true);
 
     try {
@@ -159,7 +150,7 @@ int main(int argc, char** argv) {
         // The CNF and the map are two files that quodrel reads side by side:
         // they cannot share standard output, so "-" is refused rather than
         // taken as a file name.
-        if (argv[wantArgs] == stdinArg)
+        if (argv[wantArgs] == standardInputArg())
             fail("output prefix '-': the CNF and the map are two files and cannot both go to standard output; "
                  "give a prefix P to write P.cnf and P.map");
         if (argv[wantArgs][0] == '\0') fail("the output prefix is empty; give a prefix P to write P.cnf and P.map");
@@ -167,7 +158,7 @@ int main(int argc, char** argv) {
         std::string emptyList = emptyListOption();
         if (!emptyList.empty())
             fail("option " + emptyList + "=: the list is empty (leave the option out for no such constraint)");
-        GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
+        GraphRequest req = graphRequest(generated ? "" : argv[1] == standardInputArg() ? "-" : argv[1]);
         ConstraintText text = constraintText();
 
         LoadedGraph lg;

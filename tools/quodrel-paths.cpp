@@ -234,23 +234,13 @@ int main(int argc, char** argv) {
         static char enumerateAll[] = "-enumerate=all";
         if (strcmp(argv[i], "-enumerate") == 0 || strcmp(argv[i], "--enumerate") == 0) argv[i] = enumerateAll;
     }
-    // Other programs' names of the options.
-    Sat::addOptionHint("cutoff", "maxlen");
-    Sat::addOptionHint("max-length", "maxlen");
-    Sat::addOptionHint("symmetric", "undirected");
-    Sat::addOptionHint("src", "source");
-    Sat::addOptionHint("dst", "target");
-    Sat::addOptionHint("dest", "target");
-    Sat::addOptionHint("sink", "target");
+    addGraphOptionHints();
+    // Other programs' names of its own options.
     Sat::addOptionHint("paths", "enumerate");
     Sat::addOptionHint("list", "enumerate");
     Sat::addOptionHint("all-paths", "enumerate");
     Sat::addOptionHint("samples", "sample");
-    Sat::addOptionHint("all-pairs", "allpairs");
-    // "-" (standard input) would be taken for an option.
-    static char stdinArg[] = "\x01stdin";
-    for (int i = 1; i < argc; i++)
-        if (strcmp(argv[i], "-") == 0) argv[i] = stdinArg;
+    markStandardInput(argc, argv);
     Sat::setUsageHelp(kUsage);
     Sat::parseOptions(argc, argv, true);
     Paths::installCleanup();
@@ -291,7 +281,7 @@ int main(int argc, char** argv) {
         if (opt_by_length && !Paths::quodrelAccepts(quodrel, "by-length"))
             fail("-by-length: " + quodrel + " does not count by length (it has no option -by-length)");
 
-        GraphRequest req = graphRequest(generated ? "" : argv[1] == stdinArg ? "-" : argv[1]);
+        GraphRequest req = graphRequest(generated ? "" : argv[1] == standardInputArg() ? "-" : argv[1]);
         ConstraintText text = constraintText();
 
         LoadedGraph lg, ends, compact;
