@@ -71,6 +71,39 @@ std::string costText(double cost) {
 
 namespace {
 
+// The reason of a declared plain path encoding with side constraints: how
+// its `extra` clauses were read (over arcs, and as tables over arc signals).
+std::string declaredSideReason(long long extra, size_t overArcs, size_t nTables) {
+    const std::string added = "the CNF adds " + clauses(extra);
+    if (nTables > 0)
+        return added + " to its declared plain path encoding, read as " + std::to_string(overArcs) +
+               " over arcs and " + std::to_string(nTables) + " table" + (nTables == 1 ? "" : "s") +
+               " over arc signals; the key holds what they still allow";
+    // Clauses through auxiliaries whose tables admit every path leave no
+    // table behind: only the clauses over arcs are kept.
+    if (static_cast<long long>(overArcs) == extra)
+        return added + " over arcs to its declared plain path encoding; the key holds which are satisfied";
+    return added + " to its declared plain path encoding, read as " + std::to_string(overArcs) +
+           " over arcs (those through auxiliaries always hold); the key holds which are satisfied";
+}
+
+// A formula from another encoder whose models are the simple paths of the
+// map's graph, checked with the solver core: its count is the graph's,
+// under the side constraints and the bound the recognition read.
+void takeRecognition(EngineChoice& c, const Instance& in, PlainRecognition& recognition, bool& graphOk,
+                     bool& frontierOk) {
+    c.announce = true;
+    c.reason = "the map declares no plain path encoding, but quodrel " + recognition.why;
+    c.problem.sideClauses.swap(recognition.sideClauses);
+    c.problem.sideTables.swap(recognition.sideTables);
+    c.problem.arcRemoved.swap(recognition.arcRemoved);
+    if (in.allPairs) c.problem.sourceAllowed.swap(recognition.sourceAllowed);
+    if (recognition.maxLen >= 0) c.problem.maxLen = std::min(c.problem.maxLen, recognition.maxLen);
+    // The graph engine takes no side constraints in all-pairs mode.
+    graphOk = !in.allPairs || (c.problem.sideClauses.empty() && c.problem.sideTables.empty());
+    frontierOk = c.problem.sideTables.empty();  // the frontier engine takes no tables
+}
+
 // The last step of the choice, once a graph engine may count the run
 // (`graphOk`: the graph engine; `frontierOk`: the frontier engine): option
 // "engine", else the frontier's estimated cost against the graph engine's.
@@ -158,19 +191,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
         frontierOk = !withTables;
     } else if (!in.declaration.present && plain &&
                (recognition = recognize ? recognize(in) : recognizePlainEncoding(in)).plain) {
-        // A formula from another encoder whose models are the simple paths
-        // of the map's graph, checked with the solver core: its count is
-        // the graph's.
-        c.announce = true;
-        c.reason = "the map declares no plain path encoding, but quodrel " + recognition.why;
-        c.problem.sideClauses.swap(recognition.sideClauses);
-        c.problem.sideTables.swap(recognition.sideTables);
-        c.problem.arcRemoved.swap(recognition.arcRemoved);
-        if (in.allPairs) c.problem.sourceAllowed.swap(recognition.sourceAllowed);
-        if (recognition.maxLen >= 0) c.problem.maxLen = std::min(c.problem.maxLen, recognition.maxLen);
-        // The graph engine takes no side constraints in all-pairs mode.
-        graphOk = !in.allPairs || (c.problem.sideClauses.empty() && c.problem.sideTables.empty());
-        frontierOk = c.problem.sideTables.empty();  // the frontier engine takes no tables
+        takeRecognition(c, in, recognition, graphOk, frontierOk);
     } else if (!mismatch.empty()) {
         c.reason = mismatch;
         if (!recognition.why.empty()) c.reason += "; not recognized as one: " + recognition.why;
@@ -181,21 +202,7 @@ EngineChoice chooseEngine(const Instance& in, const EngineRequest& request, cons
     } else if (arcSide) {
         c.problem.sideClauses.swap(side);
         c.problem.sideTables.swap(tables);
-        const size_t nTables = c.problem.sideTables.size();
-        const size_t overArcs = c.problem.sideClauses.size();
-        // Clauses through auxiliaries whose tables admit every path leave no
-        // table behind: only the clauses over arcs are kept.
-        const bool allOverArcs = static_cast<long long>(overArcs) == extra;
-        c.reason = withTables ? "the CNF adds " + clauses(extra) + " to its declared plain path encoding, read as " +
-                                    std::to_string(overArcs) + " over arcs and " + std::to_string(nTables) +
-                                    " table" + (nTables == 1 ? "" : "s") +
-                                    " over arc signals; the key holds what they still allow"
-                   : allOverArcs ? "the CNF adds " + clauses(extra) +
-                                       " over arcs to its declared plain path encoding; the key holds which are satisfied"
-                                 : "the CNF adds " + clauses(extra) + " to its declared plain path encoding, read as " +
-                                       std::to_string(overArcs) +
-                                       " over arcs (those through auxiliaries always hold); the key holds which are "
-                                       "satisfied";
+        c.reason = declaredSideReason(extra, c.problem.sideClauses.size(), c.problem.sideTables.size());
         graphOk = !in.allPairs;
         frontierOk = !withTables;
     } else {
