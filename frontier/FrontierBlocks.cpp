@@ -421,4 +421,79 @@ FrontierPlan planFrontierBlocks(const PathProblem& p, const FrontierSplitFaults*
     return plan;
 }
 
+// Shortest crossings. An arc u -> v lies on a shortest entry-exit path when
+// d(entry, u) + 1 + d(v, exit) = d(entry, exit); along such arcs the
+// distance from the entry grows by one at each step, so every path of them
+// is simple, and each one is a path the piece counts (its bound is at least
+// its shortest crossing). Their number is a sum over the layers; with side
+// clauses each path must be checked, so a few are walked depth-first.
+mpz_class shortestCrossings(const FrontierPiece& piece, bool ignoreClauses) {
+    const PathProblem& q = piece.problem;
+    const size_t m = q.arcFrom.size();
+    std::vector<char> inPiece(m, 0);
+    for (size_t a = 0; a < m; a++) inPiece[a] = q.arcRemoved.empty() || !q.arcRemoved[a] ? 1 : 0;
+    const std::vector<int> dFrom = distances(q, inPiece, q.source, false, q.nVertices);
+    const std::vector<int> dTo = distances(q, inPiece, q.target, true, q.nVertices);
+    const int d = dFrom[static_cast<size_t>(q.target)];
+    if (d >= kFar || d > q.maxLen) return 0;
+    std::vector<std::vector<int>> next(static_cast<size_t>(q.nVertices));  // arcs on a shortest path, by tail
+    for (size_t a = 0; a < m; a++) {
+        const size_t u = static_cast<size_t>(q.arcFrom[a]), v = static_cast<size_t>(q.arcTo[a]);
+        if (inPiece[a] && dFrom[u] < kFar && dTo[v] < kFar && dFrom[u] + 1 + dTo[v] == d)
+            next[u].push_back(static_cast<int>(a));
+    }
+    if (q.sideClauses.empty() || ignoreClauses) {
+        // Paths from the entry to each vertex, layer by layer.
+        std::vector<std::vector<int>> layer(static_cast<size_t>(d) + 1);
+        for (int v = 0; v < q.nVertices; v++) {
+            const int dv = dFrom[static_cast<size_t>(v)];
+            if (dv <= d) layer[static_cast<size_t>(dv)].push_back(v);
+        }
+        std::vector<mpz_class> ways(static_cast<size_t>(q.nVertices), 0);
+        ways[static_cast<size_t>(q.source)] = 1;
+        for (const std::vector<int>& vs : layer)
+            for (int u : vs)
+                for (int a : next[static_cast<size_t>(u)])
+                    ways[static_cast<size_t>(q.arcTo[static_cast<size_t>(a)])] += ways[static_cast<size_t>(u)];
+        return ways[static_cast<size_t>(q.target)];
+    }
+    // Depth-first over the shortest paths; an arc no literal names is false.
+    std::vector<char> used(m, 0);
+    std::vector<std::pair<int, size_t>> stack(1, {q.source, 0});  // (vertex, next arc to try)
+    std::vector<int> arcs;
+    int tried = 0;
+    mpz_class found = 0;
+    while (!stack.empty() && tried < kShortestTried) {
+        const int u = stack.back().first;
+        if (u == q.target) {
+            tried++;
+            bool all = true;
+            for (const std::vector<int>& c : q.sideClauses) {
+                bool holds = false;
+                for (int l : c) {
+                    const long long a = litArc(l, m);
+                    const bool on = a >= 0 && used[static_cast<size_t>(a)];
+                    if (on == (l > 0)) holds = true;
+                }
+                all &= holds;
+            }
+            if (all) found += 1;
+        }
+        size_t& at = stack.back().second;
+        if (u == q.target || at == next[static_cast<size_t>(u)].size()) {
+            stack.pop_back();
+            if (!arcs.empty()) {
+                used[static_cast<size_t>(arcs.back())] = 0;
+                arcs.pop_back();
+            }
+            continue;
+        }
+        const int a = next[static_cast<size_t>(u)][at++];
+        used[static_cast<size_t>(a)] = 1;
+        arcs.push_back(a);
+        stack.push_back({q.arcTo[static_cast<size_t>(a)], 0});
+    }
+    return found;
+}
+
 }  // namespace Quodrel

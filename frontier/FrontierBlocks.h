@@ -22,6 +22,8 @@
 #ifndef Quodrel_FrontierBlocks_h
 #define Quodrel_FrontierBlocks_h
 
+#include <gmpxx.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,6 +66,15 @@ struct FrontierSplitFaults {
     int cutSlack = 0;           // added to d(entry, u) + 1 + d(v, exit) in the distance cut
     bool productUnderBound = false;  // multiply the totals even when the bound binds
 };
+
+// The paths of piece.minCross arcs from the piece's entry to its exit that
+// satisfy its side clauses: a lower bound on its paths of that length,
+// found in linear time from breadth-first layers, never 0 for a piece
+// without clauses (the distance cut leaves it a path). With clauses, at most
+// kShortestTried of the shortest paths are tried, each against every clause.
+// `ignoreClauses` (for the tests only) counts them whatever the clauses say.
+constexpr int kShortestTried = 256;
+mpz_class shortestCrossings(const FrontierPiece& piece, bool ignoreClauses = false);
 
 // The split, without planning the pieces.
 FrontierSplit splitFrontierProblem(const PathProblem& p, const FrontierSplitFaults* faults = nullptr);
