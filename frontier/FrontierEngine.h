@@ -6,11 +6,18 @@
 // the pieces' counts are multiplied, or convolved by length under a binding
 // bound. Its state tables are bounded by a budget (each piece's in turn):
 // when they would pass it, count gives up (saying so), and the driver counts
-// with the next engine of its choice. Interrupted while counting pieces, the
-// lower bound it gives is 0.
+// with the next engine of its choice. The pieces are counted cheapest first
+// (bridges, then by estimated cost), so that an interruption most likely
+// comes in the costliest one with the others complete: the lower bound it
+// gives then combines the complete pieces' counts, the interrupted piece's
+// complete paths (or its shortest paths, where they are more) and the
+// shortest paths of each piece not yet counted (shortestCrossings in
+// frontier/FrontierBlocks.h), by length and truncated at the bound as the
+// count would be.
 #ifndef Quodrel_FrontierEngine_h
 #define Quodrel_FrontierEngine_h
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -25,6 +32,14 @@
 
 namespace Quodrel {
 
+// Deliberate faults in the combination of the pieces, for the tests to show
+// that they are caught.
+struct FrontierEngineFaults {
+    bool shortestIgnoresClauses = false;  // an uncounted piece's shortest paths taken whatever its clauses say
+    bool partialPlusShortest = false;     // an interrupted piece's complete paths added to its shortest ones
+    bool uncappedConvolution = false;     // the pieces' lengths convolved past the bound
+};
+
 struct FrontierEngineSettings {
     uint64_t budgetBytes = 0;
     bool byLength = false;        // keep the count of each path length
@@ -32,6 +47,12 @@ struct FrontierEngineSettings {
     bool progress = false;        // progress lines on standard error
     FILE* progressOut = nullptr;  // default: standard error
     bool quiet = false;           // no log line while counting (an embedding caller)
+    // For tests only: the progress lines' clock (the default: the steady
+    // clock), the counter's states between two polls of the interrupt flag
+    // (0: its default) and planted faults.
+    Progress::Clock progressClock;
+    size_t chunkStates = 0;
+    const FrontierEngineFaults* faults = nullptr;
 };
 
 class FrontierEngine : public Engine {
@@ -46,6 +67,8 @@ private:
     EngineResult countPieces();
     // Counts one piece by length (or only its total, in lengths[0]).
     FrontierCounter::Status countPiece(const FrontierPiece& piece, bool byLength, std::vector<mpz_class>& lengths);
+    // The progress lines, when asked for.
+    void startProgress();
 
     const FrontierPlan& plan;
     FrontierEngineSettings settings;

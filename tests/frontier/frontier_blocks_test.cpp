@@ -6,8 +6,11 @@
 // (some spanning blocks), s = t and all pairs. Counts and counts by length
 // must agree; planted faults in the per-block bound, the distance cut and
 // the combination of the pieces must be caught by the same comparison.
+// Interrupted after a given number of states, the engine's lower bound
+// must never pass the count, by length as in total.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "graph/GraphCounter.h"
 #include "support/BruteForcePaths.h"
 
+using Quodrel::FrontierEngineFaults;
 using Quodrel::FrontierSplitFaults;
 using Quodrel::PathProblem;
 
@@ -155,6 +159,60 @@ Counted engineCount(const PathProblem& p, bool byLength, const FrontierSplitFaul
     return c;
 }
 
+// The engine run with its progress clock read once per state (chunks of
+// one state, one thread, the clock advancing 5 ms a reading, which keeps the
+// reading at every chunk) and the interrupt flag set at the `stopAt`-th
+// reading (0: never): an interruption after about that many states, the
+// same in every run.
+struct Stopped {
+    Quodrel::EngineResult r;
+    int clockReads = 0;
+};
+
+Stopped stoppedCount(const PathProblem& p, int stopAt, bool byLength, const FrontierEngineFaults* faults = nullptr) {
+    static FILE* nowhere = fopen("/dev/null", "w");
+    volatile bool flag = false;
+    Stopped st;
+    Quodrel::FrontierPlan plan = Quodrel::planFrontierBlocks(p);
+    Quodrel::FrontierEngineSettings s;
+    s.budgetBytes = 1ull << 28;
+    s.byLength = byLength;
+    s.quiet = true;
+    s.progress = true;
+    s.progressOut = nowhere;
+    s.chunkStates = 1;
+    s.faults = faults;
+    int& reads = st.clockReads;
+    s.progressClock = [&flag, &reads, stopAt] {
+        if (++reads == stopAt) flag = true;
+        return 0.005 * reads;
+    };
+    Quodrel::FrontierEngine e(p, plan, s, &flag);
+    st.r = e.count();
+    return st;
+}
+
+// Whether a run's figures are a possible outcome: the count when complete,
+// else a lower bound on it and on each length's count.
+bool admissible(const Quodrel::EngineResult& r, const std::vector<mpz_class>& brute) {
+    mpz_class total = 0;
+    for (const mpz_class& x : brute) total += x;
+    if (r.complete()) return r.count == total;
+    if (r.status != Quodrel::EngineResult::Status::Interrupted || r.count > total) return false;
+    for (size_t k = 0; k < r.byLength.size(); k++)
+        if (r.byLength[k] > (k < brute.size() ? brute[k] : mpz_class(0))) return false;
+    return true;
+}
+
+// The readings of the clock at which the random cases' runs are stopped:
+// the first, and spread over a complete run's `reads`.
+std::vector<int> stopPoints(int reads) {
+    std::vector<int> at;
+    for (int x : {1, reads / 4, reads / 2, 3 * reads / 4, reads - 1})
+        if (x >= 1 && (at.empty() || x > at.back())) at.push_back(x);
+    return at;
+}
+
 mpz_class sum(const std::vector<mpz_class>& v) {
     mpz_class s = 0;
     for (const mpz_class& x : v) s += x;
@@ -286,6 +344,141 @@ TEST(FrontierBlocks, PlantedFaultsAreCaught) {
         for (int i = 0; i < kCases && !caught; i++) {
             const Case c = randomCase(rng, i, false);
             caught = engineCount(c.p, false, &r.faults).count != testsupport::bruteForceCount(queryOf(c.p));
+        }
+        EXPECT_TRUE(caught) << r.fault;
+    }
+}
+
+// The shortest crossings of every piece of the random cases against brute
+// force: without clauses, all the piece's paths of its shortest length;
+// with clauses, those that satisfy them (all of them are walked when there
+// are few enough).
+TEST(FrontierBlocks, ShortestCrossingsAreThePiecesShortestPaths) {
+    std::mt19937_64 rng(20240611);
+    int pieces = 0, withClauses = 0;
+    for (int i = 0; i < kCases; i++) {
+        const Case c = randomCase(rng, i, false);
+        const Quodrel::FrontierSplit s = Quodrel::splitFrontierProblem(c.p);
+        if (s.whole || s.noPath) continue;
+        for (const Quodrel::FrontierPiece& piece : s.pieces) {
+            const std::vector<mpz_class> brute = bruteByLength(piece.problem);
+            const size_t d = static_cast<size_t>(piece.minCross);
+            const mpz_class want = d < brute.size() ? brute[d] : mpz_class(0);
+            for (size_t k = 0; k < d && k < brute.size(); k++) ASSERT_EQ(brute[k], 0) << c.what;
+            const mpz_class got = Quodrel::shortestCrossings(piece);
+            if (Quodrel::shortestCrossings(piece, true) <= Quodrel::kShortestTried) {
+                ASSERT_EQ(got, want) << c.what;
+            } else {
+                ASSERT_LE(got, want) << c.what;
+            }
+            if (piece.problem.sideClauses.empty()) {
+                ASSERT_GT(got, 0) << c.what;
+            }
+            pieces++;
+            withClauses += !piece.problem.sideClauses.empty() && got < Quodrel::shortestCrossings(piece, true);
+        }
+    }
+    EXPECT_GT(pieces, kCases / 2);
+    EXPECT_GT(withClauses, 0);  // clauses that rule out some shortest path
+}
+
+// Interrupted after 1 to almost all of a complete run's states, in total
+// and by length: the count when the run completes anyway, else a lower
+// bound, by length too; and no longer 0 in most runs.
+TEST(FrontierBlocks, InterruptedCountsGiveALowerBound) {
+    std::mt19937_64 rng(20240611);
+    int interrupted = 0, positive = 0;
+    for (int i = 0; i < kCases; i++) {
+        const Case c = randomCase(rng, i, false);
+        const Quodrel::FrontierSplit s = Quodrel::splitFrontierProblem(c.p);
+        if (s.whole || s.noPath) continue;
+        const std::vector<mpz_class> brute = bruteByLength(c.p);
+        const Stopped full = stoppedCount(c.p, 0, true);
+        ASSERT_TRUE(full.r.complete()) << c.what;
+        for (int at : stopPoints(full.clockReads))
+            for (bool byLength : {false, true}) {
+                const Stopped st = stoppedCount(c.p, at, byLength);
+                ASSERT_TRUE(admissible(st.r, brute))
+                    << c.what << " stopped at " << at << " by length " << byLength << ": " << st.r.count;
+                if (st.r.complete()) continue;
+                interrupted++;
+                positive += st.r.count > 0;
+            }
+    }
+    EXPECT_GT(interrupted, kCases);
+    EXPECT_GT(positive, interrupted / 2);
+}
+
+// Three triangles (two paths each) and a 4 x 4 grid in a chain: the
+// triangles are cheaper and counted first, so that an interruption in the
+// grid keeps their 2^3 paths with the grid's 20 shortest paths at least.
+TEST(FrontierBlocks, AnInterruptionInTheCostliestPieceKeepsTheOthers) {
+    PathProblem p;
+    auto edge = [&](int u, int v) {
+        addArc(p, u, v);
+        addArc(p, v, u);
+    };
+    for (int b = 0; b < 3; b++) {
+        edge(2 * b, 2 * b + 1);
+        edge(2 * b + 1, 2 * b + 2);
+        edge(2 * b, 2 * b + 2);
+    }
+    const int g = 6;  // the grid's corner, joined to the last triangle
+    for (int r = 0; r < 4; r++)
+        for (int c = 0; c < 4; c++) {
+            if (c + 1 < 4) edge(g + 4 * r + c, g + 4 * r + c + 1);
+            if (r + 1 < 4) edge(g + 4 * r + c, g + 4 * (r + 1) + c);
+        }
+    p.nVertices = g + 16;
+    p.source = 0;
+    p.target = g + 15;
+    p.maxLen = p.nVertices;
+    const mpz_class exact = 8 * 184;
+    const Stopped full = stoppedCount(p, 0, false);
+    ASSERT_TRUE(full.r.complete());
+    ASSERT_EQ(full.r.count, exact);
+    int inGrid = 0;
+    for (int at = 1; at < full.clockReads; at++) {
+        const Stopped st = stoppedCount(p, at, false);
+        ASSERT_FALSE(st.r.complete()) << at;
+        ASSERT_LE(st.r.count, exact) << at;
+        // The triangles take a few states each; past them the grid runs.
+        if (at > full.clockReads / 4) {
+            ASSERT_GE(st.r.count, 8 * 20) << at;
+            inGrid++;
+        }
+    }
+    EXPECT_GT(inGrid, full.clockReads / 2);
+}
+
+// Each planted fault in the lower bound's combination gives a figure that
+// no run may give (a bound past the count, or a wrong complete count).
+TEST(FrontierBlocks, PlantedLowerBoundFaultsAreCaught) {
+    struct Row {
+        const char* fault;
+        FrontierEngineFaults faults;
+    };
+    Row rows[3];
+    rows[0].fault = "the shortest paths of a piece counted whatever its clauses say";
+    rows[0].faults.shortestIgnoresClauses = true;
+    rows[1].fault = "an interrupted piece's complete paths added to its shortest ones";
+    rows[1].faults.partialPlusShortest = true;
+    rows[2].fault = "a convolution of the pieces past the bound";
+    rows[2].faults.uncappedConvolution = true;
+    for (const Row& r : rows) {
+        std::mt19937_64 rng(20240611);
+        bool caught = false;
+        for (int i = 0; i < kCases && !caught; i++) {
+            const Case c = randomCase(rng, i, false);
+            const Quodrel::FrontierSplit s = Quodrel::splitFrontierProblem(c.p);
+            if (s.whole || s.noPath) continue;
+            const std::vector<mpz_class> brute = bruteByLength(c.p);
+            const Stopped full = stoppedCount(c.p, 0, true);
+            std::vector<int> at = stopPoints(full.clockReads);
+            at.push_back(0);  // and the complete count
+            for (int x : at)
+                for (bool byLength : {false, true})
+                    caught |= !admissible(stoppedCount(c.p, x, byLength, &r.faults).r, brute);
         }
         EXPECT_TRUE(caught) << r.fault;
     }
