@@ -4,15 +4,18 @@
 // paths the formula itself admits (the counting semantics: a simple path
 // from the source, ending anywhere within the map's bound, whose arcs with
 // every other arc false extend to a model; all pairs: from each vertex with
-// its source variable alone true).
+// its source variable alone true). And the mutations the differential
+// tests apply to a formula before comparing the two.
 #ifndef QUODREL_TEST_RECOGNITION_ORACLE_H
 #define QUODREL_TEST_RECOGNITION_ORACLE_H
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "io/Instance.h"
@@ -30,6 +33,40 @@ struct ForeignCase {
     Foreign::Settings set;
     Foreign::Formula f;
 };
+
+// How a test edits a formula before it is recognized: as written, a clause
+// deleted, a literal dropped, a clause of one to three random literals
+// added, a literal flipped, two arcs' map variables swapped.
+enum class Edit { None, DeleteClause, DropLiteral, AddClause, FlipLiteral, SwapMapVariables };
+
+// Applies `edit` to f at places drawn from rng (a clause, then a literal in
+// it; for a swap, two arcs). A formula without clauses, or a clause drawn
+// empty, stays as it is.
+inline void mutate(Foreign::Formula& f, Edit edit, Foreign::Rng& rng) {
+    if (edit == Edit::None) return;
+    if (edit == Edit::SwapMapVariables) {
+        if (f.arcVar.empty()) return;
+        const size_t a = rng.below(f.arcVar.size()), b = rng.below(f.arcVar.size());
+        std::swap(f.arcVar[a], f.arcVar[b]);
+        return;
+    }
+    std::vector<std::vector<int>>& cl = f.clauses;
+    if (cl.empty()) return;
+    std::vector<int>& some = cl[rng.below(cl.size())];
+    if (some.empty()) return;
+    const size_t at = rng.below(some.size());
+    if (edit == Edit::DeleteClause) cl.erase(cl.begin() + static_cast<long>(&some - cl.data()));
+    if (edit == Edit::DropLiteral && some.size() > 1) some.erase(some.begin() + static_cast<long>(at));
+    if (edit == Edit::FlipLiteral) some[at] = -some[at];
+    if (edit == Edit::AddClause) {
+        std::vector<int> added;
+        for (int k = 0, len = 1 + static_cast<int>(rng.below(3)); k < len; k++) {
+            const int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(f.nVars)));
+            added.push_back(rng.below(2) == 0 ? x : -x);
+        }
+        cl.push_back(added);
+    }
+}
 
 // The formula and map as a program would read them.
 inline void loadForeign(const ForeignCase& c, Quodrel::Instance& in) {

@@ -110,27 +110,11 @@ ForeignCase randomCase(const Style& style, Mode mode, Side sideKind, uint64_t se
         arc.second = static_cast<int>(rng.below(static_cast<uint64_t>(n)));
     }
     c.f = Foreign::encode(encoded, c.set, side);
-    std::vector<std::vector<int>>& cl = c.f.clauses;
-    if (cl.empty() || edit == 0 || edit == 6) return c;
-    if (edit == 5) {
-        const size_t a = rng.below(c.f.arcVar.size()), b = rng.below(c.f.arcVar.size());
-        std::swap(c.f.arcVar[a], c.f.arcVar[b]);
-        return c;
-    }
-    std::vector<int>& some = cl[rng.below(cl.size())];
-    if (some.empty()) return c;
-    const size_t at = rng.below(some.size());
-    if (edit == 1) cl.erase(cl.begin() + static_cast<long>(&some - cl.data()));
-    if (edit == 2 && some.size() > 1) some.erase(some.begin() + static_cast<long>(at));
-    if (edit == 4) some[at] = -some[at];
-    if (edit == 3) {
-        std::vector<int> added;
-        for (int k = 0, len = 1 + static_cast<int>(rng.below(3)); k < len; k++) {
-            const int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(c.f.nVars)));
-            added.push_back(rng.below(2) == 0 ? x : -x);
-        }
-        cl.push_back(added);
-    }
+    static const testsupport::Edit kEdits[] = {testsupport::Edit::None,        testsupport::Edit::DeleteClause,
+                                               testsupport::Edit::DropLiteral, testsupport::Edit::AddClause,
+                                               testsupport::Edit::FlipLiteral, testsupport::Edit::SwapMapVariables,
+                                               testsupport::Edit::None};
+    testsupport::mutate(c.f, kEdits[edit], rng);
     return c;
 }
 

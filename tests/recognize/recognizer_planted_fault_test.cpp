@@ -48,22 +48,10 @@ Case randomCase(uint64_t seed, int edit) {
     Foreign::SideConstraints side;
     if (!c.set.allPairs && rng.below(4) == 0) side.pairs.push_back({0, 1 + static_cast<int>(rng.below(c.g.n - 1))});
     c.f = Foreign::encode(c.g, c.set, side);
-    std::vector<std::vector<int>>& cl = c.f.clauses;
-    if (cl.empty()) return c;
-    std::vector<int>& some = cl[rng.below(cl.size())];
-    if (some.empty()) return c;
-    const size_t at = rng.below(some.size());
-    if (edit == 1) cl.erase(cl.begin() + static_cast<long>(&some - cl.data()));
-    if (edit == 2 && some.size() > 1) some.erase(some.begin() + static_cast<long>(at));
-    if (edit == 3) some[at] = -some[at];
-    if (edit == 4) {
-        std::vector<int> added;
-        for (int k = 0, len = 1 + static_cast<int>(rng.below(3)); k < len; k++) {
-            const int x = 1 + static_cast<int>(rng.below(static_cast<uint64_t>(c.f.nVars)));
-            added.push_back(rng.below(2) == 0 ? x : -x);
-        }
-        cl.push_back(added);
-    }
+    static const testsupport::Edit kEdits[] = {testsupport::Edit::None, testsupport::Edit::DeleteClause,
+                                               testsupport::Edit::DropLiteral, testsupport::Edit::FlipLiteral,
+                                               testsupport::Edit::AddClause};
+    testsupport::mutate(c.f, kEdits[edit], rng);
     return c;
 }
 
