@@ -19,7 +19,10 @@ enum class Kind : uint8_t {
     ArcAt,  // arc a is on P and leaves P's vertex at position b
     Le,     // vertex a is on P at position b or earlier (0 <= b < L), as the
             // partial sums of an at-most-one over "v is P's k-th vertex"
-    OrSet,  // P takes one of the arcs whose truth propagates auxiliary a
+    OrSet,  // P takes one of the arcs whose truth propagates auxiliary a;
+            // with b = 1 (all pairs), or starts at one of the vertices whose
+            // source variable propagates it (the bits, commanders and tree
+            // nodes of an at-most-one over the source choice)
     Any,    // one of the auxiliaries y with a clause "y -> a" holds (a partial
             // sum of an at-most-one over auxiliaries)
 };

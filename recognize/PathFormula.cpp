@@ -275,6 +275,12 @@ Lit Recognizer::PathFormula::literalOf(size_t k) {
                 some.push_back(X(a));
                 add({l, ~X(a)});
             }
+            for (size_t i = 0; mn.b == 1 && i < r.sourceSet[k].size(); i++) {
+                const Lit z = Z(r.sourceSet[k][i]);
+                some.push_back(z);
+                add({l, ~z});
+                if (r.faults.sourceSetsAsEquivalences) add({~l, z});
+            }
             addR(some);
             break;
         }

@@ -132,6 +132,19 @@ bool Recognizer::loadFormula() {
         if (deadSource[static_cast<size_t>(v)] && sf->value(sourceLit(v, false)) == LUndef) addClause(*sf, {sourceLit(v, false)});
     }
     if (!sf->okay() || sf->propagate() != CRefUndef) return fail("the formula is unsatisfiable");
+    // The auxiliaries each source variable propagates true (all pairs).
+    sourceSet.assign(auxVars.size(), {});
+    for (int v = 0; ap && v < n; v++) {
+        if (deadSource[static_cast<size_t>(v)] || sf->value(sourceLit(v, true)) != LUndef) continue;
+        const int from0 = sf->trail.size();
+        if (!assume(*sf, {sourceLit(v, true)}))
+            for (int i = from0; i < sf->trail.size(); i++) {
+                const Lit l = sf->trail[i];
+                const int k = auxOfVar[static_cast<size_t>(var(l))];
+                if (!sign(l) && k >= 0) sourceSet[static_cast<size_t>(k)].push_back(v);
+            }
+        sf->cancelUntil(0);
+    }
     return true;
 }
 
@@ -419,12 +432,15 @@ void Recognizer::accept(int round) {
     for (char x : isSide) nSide += x == 1, nTable += x == 2, nArcSide += x == 4;
     // All pairs: "v is on P" is no longer "an arc into v" (the
     // source has none), which the graph engines' side constraints
-    // read it as.
-    if (ap && (nSide > 0 || nTable > 0 || counters.tables > 0)) {
+    // read it as. Clauses through auxiliaries of their own that name no
+    // vertex (the ranks of a vertex without arcs, say) share no variable
+    // with the rest of the formula, which has models: they hold beside
+    // every path, and need no table.
+    if (ap && (nSide > 0 || (nTable > 0 && tablesNameVertices()) || counters.tables > 0)) {
         fail("side constraints in all-pairs mode");
         return;
     }
-    if (!translateSide() || !readTables()) return;
+    if (!translateSide() || (!ap && !readTables())) return;
     translateArcSide();
     if (ap) {
         result.sourceAllowed.assign(static_cast<size_t>(n), 1);

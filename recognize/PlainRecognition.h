@@ -111,6 +111,10 @@ struct RecognitionFaults {
     // A side constraint over arcs is taken off the clause checks but not
     // handed to the graph engines.
     bool arcSideClausesDropped = false;
+    // An auxiliary that means "P starts at one of these vertices" is made
+    // equal to each of their source variables in R, not to the one that
+    // holds: R loses the paths from those vertices.
+    bool sourceSetsAsEquivalences = false;
 };
 
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults = RecognitionFaults());

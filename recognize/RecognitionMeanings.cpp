@@ -94,6 +94,19 @@ bool Recognizer::meaningsOffSamples(const Signatures& sig, const std::vector<uin
                 continue;
             }
         }
+        if (!sourceSet[k].empty()) {
+            // With the sources that propagate it: "v is P's vertex at
+            // position 0" is "v is the source" in all-pairs mode.
+            unionOf(orSet[k], sig.arcId(0), sig.of(0), W, o);
+            for (int v : sourceSet[k]) {
+                const uint64_t* e = sig.of(sig.idOf(Kind::Eq, v, 0));
+                for (size_t i = 0; i < W; i++) o[i] |= e[i];
+            }
+            if (o == w) {
+                meaning[k] = Meaning{Kind::OrSet, static_cast<int>(k), 1, false};
+                continue;
+            }
+        }
         if (!sumsOf[k].empty()) {
             unionOf(sumsOf[k], 0, valueSig.data(), W, o);
             if (o == w) {

@@ -461,6 +461,19 @@ bool Recognizer::isCounter(const LevelZeroClauses& simp, const std::vector<size_
 // signals (recognize/SideTables.h): a tied auxiliary is defined there as "an arc
 // into v" (which the formula makes it), the source's and a fixed one's
 // literals are their values.
+// Does a clause through auxiliaries of their own name an auxiliary tied to
+// a vertex (one not fixed at level 0)?
+bool Recognizer::tablesNameVertices() const {
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        if (isSide[ci] != 2) continue;
+        for (Lit p : clauses[ci]) {
+            const size_t k = static_cast<size_t>(auxOfVar[static_cast<size_t>(var(p))]);
+            if (!ownAux[k] && fixedValue[k] < 0) return true;
+        }
+    }
+    return false;
+}
+
 bool Recognizer::readTables() {
     std::vector<std::vector<int>> withAux;
     std::map<int, int> arcOf;

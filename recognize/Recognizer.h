@@ -206,6 +206,9 @@ private:
     std::vector<int> sampleSource;
     std::vector<std::vector<char>> sampleAux;
     std::vector<std::vector<int>> orSet;  // per auxiliary: the arcs that propagate it true
+    // All pairs, per auxiliary: the vertices whose source variable
+    // propagates it true (ascending).
+    std::vector<std::vector<int>> sourceSet;
     std::vector<char> deadArc;            // per arc: false at level 0, or true propagates a conflict
     std::vector<Meaning> meaning;         // per auxiliary
     // Per auxiliary: the auxiliaries y of its clauses "y -> it" (the sums'
@@ -284,6 +287,7 @@ private:
     // auxiliaries of their own, and counters over arcs.
     bool findTableConstraints();
     bool readTables();
+    bool tablesNameVertices() const;
     bool findArcCounters();
     void levelZeroClauses(LevelZeroClauses& simp, std::vector<char>& satisfied) const;
     bool readCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which);

@@ -177,4 +177,26 @@ TEST(ForeignStyleDifferential, ADroppedSideClauseOverArcsIsCaught) {
     EXPECT_GT(wrongPlanted, 0);
 }
 
+// Auxiliaries that mean "P starts at one of these vertices" (the bits,
+// commanders and tree nodes of an at-most-one over the source choice) made
+// equal to each of those vertices' source variables in R: R loses the paths
+// from them, and the mutants that drop such paths' models pass.
+TEST(ForeignStyleDifferential, SourceSetsReadAsEquivalencesAreCaught) {
+    RecognitionFaults planted;
+    planted.sourceSetsAsEquivalences = true;
+    int wrongPlanted = 0, recognized = 0;
+    for (const Style& style : kStyles) {
+        if (style.walk || style.amo == Amo::Pairwise || style.amo == Amo::Sequential) continue;
+        for (uint64_t seed = 1; seed <= 12; seed++)
+            for (int edit = 0; edit <= 6; edit++) {
+                const ForeignCase c = randomCase(style, Mode::AllPairs, Side::None, seed, edit);
+                const long long faulty = testsupport::recognizedCount(c, planted);
+                recognized += faulty >= 0;
+                wrongPlanted += faulty >= 0 && faulty != testsupport::modelCount(c);
+            }
+    }
+    printf("source sets as equivalences: %d recognized, %d wrong\n", recognized, wrongPlanted);
+    EXPECT_GT(wrongPlanted, 0);
+}
+
 }  // namespace
