@@ -27,10 +27,9 @@ bool Recognizer::readForm() {
         if (n < 2) return fail("fewer than two vertices");
     } else {
         if (n < 2 || src < 0 || tgt < 0 || src >= n || tgt >= n) return fail("no source and target vertex");
-        if (src == tgt) return fail("the source is the target");
     }
     L = std::min(in.maxPathLen, n - 1);
-    if (L < 1) return fail("a length bound below 1");
+    if (L < 1 && src != tgt) return fail("a length bound below 1");
     m = static_cast<int>(in.edges.size());
     if (m == 0) return fail("no arcs");
     if ((static_cast<long long>(n) + m) * (L + 1) > kMaxLevels) return fail("too many vertices and arcs times levels");
@@ -483,9 +482,27 @@ void Recognizer::accept(int round) {
                  count(static_cast<size_t>(round), "round") + ")";
 }
 
+// The source is the target: the one simple path is the empty one, counted
+// where the formula has a model with every arc false. That is the count
+// exactly when no model has a true arc, which each arc's refutation shows;
+// the graph engines then count the graph without its arcs.
+void Recognizer::acceptTheEmptyPath() {
+    for (int a = 0; a < m && !faults.emptyPathWithoutArcChecks; a++)
+        if (!deadArc[static_cast<size_t>(a)] &&
+            !refuted({arcLit(a, true)}, "the source is the target, and an arc can be true"))
+            return;
+    result.plain = true;
+    result.arcRemoved.assign(static_cast<size_t>(m), 1);
+    result.why = "checked that no model has a true arc (the source is the target: the empty path alone)";
+}
+
 PlainRecognition Recognizer::run() {
-    if (!readForm() || !loadFormula() ||
-        !(ap ? walksAreSimplePathsFromOneSource() : walksAreSimplePathsToTheTarget()) || !findArcCounters())
+    if (!readForm() || !loadFormula()) return result;
+    if (!ap && src == tgt) {
+        acceptTheEmptyPath();
+        return result;
+    }
+    if (!(ap ? walksAreSimplePathsFromOneSource() : walksAreSimplePathsToTheTarget()) || !findArcCounters())
         return result;
     uint64_t rng = 0x51ed270b27a4f3c1ull;
     std::vector<int> path;

@@ -66,9 +66,11 @@
 // 1 and 2 make every counted walk a simple source-to-target path; 3 makes
 // every such path counted. Each answer comes from an unsatisfiable call of
 // the solver core; any call that runs out of its budget, and any formula
-// outside the form (a cube, the source as target, graph variables other
-// than arcs and all-pairs source variables), leaves the formula
-// unrecognized, and the counting search counts it as before.
+// outside the form (a cube, graph variables other than arcs and all-pairs
+// source variables), leaves the formula unrecognized, and the counting
+// search counts it as before. Where the source is the target, the one
+// simple path is the empty one: the formula is taken when no model has a
+// true arc, and the graph engines count the graph without arcs.
 #ifndef Quodrel_PlainRecognition_h
 #define Quodrel_PlainRecognition_h
 
@@ -115,6 +117,9 @@ struct RecognitionFaults {
     // equal to each of their source variables in R, not to the one that
     // holds: R loses the paths from those vertices.
     bool sourceSetsAsEquivalences = false;
+    // The source is the target: the empty path taken as the one counted
+    // without showing that no model has a true arc.
+    bool emptyPathWithoutArcChecks = false;
 };
 
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults = RecognitionFaults());

@@ -254,6 +254,7 @@ private:
     void fileClauses();
     bool propagationIsAModel(const std::vector<int>& path);
     void accept(int round);
+    void acceptTheEmptyPath();
 
     // ---- RecognitionMeanings.cpp: the auxiliaries' meanings off the
     // samples, and the ties to vertices.

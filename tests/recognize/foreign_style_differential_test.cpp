@@ -199,4 +199,25 @@ TEST(ForeignStyleDifferential, SourceSetsReadAsEquivalencesAreCaught) {
     EXPECT_GT(wrongPlanted, 0);
 }
 
+// The source as the target taken for the empty path alone without the
+// refutation of each arc: the mutants whose models take arcs are then
+// counted as one path.
+TEST(ForeignStyleDifferential, AnEmptyPathTakenWithoutItsArcChecksIsCaught) {
+    RecognitionFaults planted;
+    planted.emptyPathWithoutArcChecks = true;
+    int wrongPlanted = 0, recognized = 0;
+    for (const Style& style : kStyles) {
+        if (style.walk) continue;
+        for (uint64_t seed = 1; seed <= 12; seed++)
+            for (int edit = 0; edit <= 6; edit++) {
+                const ForeignCase c = randomCase(style, Mode::SourceIsTarget, Side::None, seed, edit);
+                const long long faulty = testsupport::recognizedCount(c, planted);
+                recognized += faulty >= 0;
+                wrongPlanted += faulty >= 0 && faulty != testsupport::modelCount(c);
+            }
+    }
+    printf("empty path without its arc checks: %d recognized, %d wrong\n", recognized, wrongPlanted);
+    EXPECT_GT(wrongPlanted, 0);
+}
+
 }  // namespace
