@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the bench graphs of bench/frontier-graphs/run.sh as 1-based edge lists
 ("u v" per line, undirected unless the name says dir) and prints the source and
-the target: king graphs, 3-D grids, cylinders, two grids joined by a path,
-random graphs, and the small social networks python3-networkx ships.
+the target: king graphs, 3-D grids, cylinders, two grids (of one size or two)
+joined by a path, random graphs, and the small social networks python3-networkx
+ships.
 
     graphs.py NAME OUT.edges   ->   prints "SOURCE TARGET"
 """
@@ -48,19 +49,22 @@ def cylinder(rows, circ):
     return edges, 1, rows * circ
 
 
-def joined_grids(n, bridge):
-    # two n x n grids, the far corner of the first joined to the near corner
-    # of the second by a path of `bridge` edges
+def joined_grids(n, bridge, m=None):
+    # an n x n and an m x m grid (m = n unless given), the far corner of the
+    # first joined to the near corner of the second by a path of `bridge`
+    # edges; source and target at the two outer corners
+    m = n if m is None else m
     edges, _, _ = grid3(1, n, n)
+    second, _, _ = grid3(1, m, m)
     off = n * n
-    edges += [(u + off, v + off) for u, v in edges]
+    edges += [(u + off, v + off) for u, v in second]
     prev = n * n
-    nxt = 2 * n * n + 1
+    nxt = n * n + m * m + 1
     for _ in range(bridge - 1):
         edges.append((prev, nxt))
         prev, nxt = nxt, nxt + 1
     edges.append((prev, off + 1))
-    return edges, 1, 2 * n * n
+    return edges, 1, n * n + m * m
 
 
 def rand_graph(n, m, seed, directed=False):
@@ -98,7 +102,8 @@ def build(name):
     if kind == "king": return king(*args)
     if kind == "grid3": return grid3(*args)
     if kind == "cyl": return cylinder(*args)
-    if kind == "joined": return joined_grids(*args)
+    if kind == "joined":  # joined-N-BRIDGE, or joined-N-M-BRIDGE for grids of two sizes
+        return joined_grids(*args) if len(args) == 2 else joined_grids(args[0], args[2], args[1])
     if kind == "rand": return rand_graph(args[0], args[1], args[2])
     if kind == "dir": return rand_graph(args[0], args[1], args[2], directed=True)
     return networkx_graph(kind)

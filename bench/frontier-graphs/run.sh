@@ -7,7 +7,11 @@
 # default engine choice, -engine=frontier and -engine=graph; one line per row:
 # the count (checked across the runs, and against OEIS A007764 for the n x n
 # grids), the engine auto chose, CPU seconds and peak MB of each run ("-" past
-# the timeout) and the default's time over the best engine's.
+# the timeout) and the default's time over the best engine's. A second table
+# stops the frontier engine with -cpu-lim inside a piece of a graph it splits
+# (two grids of two sizes joined by a path, the costly one first; two equal
+# grids) and inside a whole grid: the lower bound it reports ("c incomplete
+# path count") and its CPU seconds.
 #
 #   bench/frontier-graphs/run.sh BUILD_DIR [--timeout=S] [--only=REGEX] [--quick] [--no-build]
 #
@@ -60,21 +64,35 @@ ROWS=(
   "florentine|florentine||" "davis-L10|davis|-maxlen=10|"
   "lesmis-L13|lesmis|-maxlen=13|" "lesmis-L16|lesmis|-maxlen=16|"
 )
-printf "%-14s %-42s %-9s %8s %6s %8s %6s %8s %6s %6s\n" instance count auto auto-s MB frontier-s MB graph-s MB ratio
-for row in "${ROWS[@]}"; do
-  IFS='|' read -r name graph enc qargs <<< "$row"
-  [[ "$name" =~ $ONLY ]] || continue
+# Rows the frontier engine is stopped in: name | graph | quodrel-encode
+# arguments | quodrel arguments (a CPU limit).
+LIMITED=(
+  "joined-13-8-lim3|joined-13-8-3||-cpu-lim=3" "joined-13-lim5|joined-13-3||-cpu-lim=5"
+  "grid13-lim3|grid=13||-cpu-lim=3"
+)
+
+# Writes the row's instance to $WORK/i.cnf and $WORK/i.map.
+encode() {
+  local name=$1 graph=$2 enc=$3 s t undirected
   if [[ "$graph" == grid=* ]]; then
     # shellcheck disable=SC2086
-    "$ENCODE" -grid="${graph#grid=}" $enc "$WORK/i" > /dev/null 2>&1 || { echo "$name: encode failed"; continue; }
+    "$ENCODE" -grid="${graph#grid=}" $enc "$WORK/i" > /dev/null 2>&1 || { echo "$name: encode failed"; return 1; }
   else
     read -r s t <<< "$(/usr/bin/python3 "$ROOT/bench/frontier-graphs/graphs.py" "$graph" "$WORK/g.edges")"
     undirected=-undirected
     [[ " $enc " == *" -directed "* ]] && undirected="" && enc=${enc/-directed/}
     # shellcheck disable=SC2086
     "$ENCODE" $undirected -source="$s" -target="$t" $enc "$WORK/g.edges" "$WORK/i" > /dev/null 2>&1 ||
-      { echo "$name: encode failed"; continue; }
+      { echo "$name: encode failed"; return 1; }
   fi
+}
+
+printf "%-14s %-42s %-9s %8s %6s %8s %6s %8s %6s %6s\n" instance count auto auto-s MB frontier-s MB graph-s MB ratio
+for row in "${ROWS[@]}"; do
+  IFS='|' read -r name graph enc qargs <<< "$row"
+  [[ "$name" =~ $ONLY ]] || continue
+  encode "$name" "$graph" "$enc" || continue
+  [[ " $enc " == *" -directed "* ]] && enc=${enc/-directed/}
   # shellcheck disable=SC2086
   engine=$(timeout "$TIMEOUT" "$Q" $qargs "$WORK/i.cnf" "$WORK/i.map" 2>/dev/null |
     grep -o '^c o engine: frontier\|^c o cache key: [a-z]*' | tail -1 | awk '{print $NF}')
@@ -97,4 +115,16 @@ for row in "${ROWS[@]}"; do
     if (a == "-" || b < 0) print "-"; else printf "%.2f", (a + 0.01) / (b + 0.01) }')
   printf "%-14s %-42s %-9s %8s %6s %8s %6s %8s %6s %6s\n" "$name" "$count" "${engine:-?}" "$ta" "$ma" "$tf" "$mf" \
     "$tg" "$mg" "$ratio"
+done
+
+printf "\n%-16s %-42s %8s\n" stopped "lower bound" cpu-s
+for row in "${LIMITED[@]}"; do
+  IFS='|' read -r name graph enc qargs <<< "$row"
+  [[ "$name" =~ $ONLY ]] || continue
+  encode "$name" "$graph" "$enc" || continue
+  # shellcheck disable=SC2086
+  out=$(timeout "$TIMEOUT" "$Q" -engine=frontier $qargs "$WORK/i.cnf" "$WORK/i.map" 2>/dev/null)
+  bound=$(grep -m1 '^c \(in\)\?complete path count' <<< "$out" | awk '{print $5 ($2 == "complete" ? " (complete)" : "")}')
+  cpu=$(grep -m1 '^c o CPU time' <<< "$out" | awk '{print $6}')
+  printf "%-16s %-42s %8s\n" "$name" "${bound:--}" "${cpu:--}"
 done
