@@ -61,12 +61,18 @@
 // partition of the current level. No table is written by two threads at
 // once, and the sums are exact, so the count does not depend on the number
 // of threads nor on the order of the additions.
+//
+// Processes: with an exchange installed (frontier/FrontierExchange.h) the
+// levels are spread over its ranks by state hash instead
+// (frontier/DistributedSweep.h); the statistics are those of all ranks.
 #include "frontier/FrontierCounter.h"
 
 #include <algorithm>
 #include <memory>
 #include <type_traits>
 
+#include "frontier/DistributedSweep.h"
+#include "frontier/FrontierExchange.h"
 #include "frontier/FrontierSweep.h"
 #include "frontier/SweepPlan.h"
 
@@ -79,20 +85,24 @@ namespace {
 
 constexpr int kMaxThreads = 64;
 
-// The sweep for a key of sp.keyWords words; takes the plan's tables.
+// The sweep for a key of sp.keyWords words; takes the plan's tables. With
+// an exchange, the distributed sweep over its ranks.
 std::unique_ptr<SweepBase> makeSweep(const FrontierPlan& pl, SweepPlan& sp, size_t lengths, FrontierCounter& owner,
-                                     volatile bool* interrupt, uint64_t budget, int threads) {
+                                     volatile bool* interrupt, uint64_t budget, int threads,
+                                     FrontierExchange* exchange) {
     std::unique_ptr<SweepBase> sweep;
-    auto build = [&](auto* tag) {
-        using E = std::remove_pointer_t<decltype(tag)>;
-        auto* e = new E(pl, sp, lengths, owner, interrupt, budget, threads);
-        sweep.reset(e);
+    auto build = [&](auto words) {
+        constexpr int KW = decltype(words)::value;
+        if (exchange != nullptr)
+            sweep.reset(new frontier::DistributedSweep<KW>(pl, sp, lengths, owner, interrupt, budget, *exchange));
+        else
+            sweep.reset(new frontier::Sweep<KW>(pl, sp, lengths, owner, interrupt, budget, threads));
     };
     switch (sp.keyWords) {
-        case 1: build(static_cast<frontier::Sweep<1>*>(nullptr)); break;
-        case 2: build(static_cast<frontier::Sweep<2>*>(nullptr)); break;
-        case 3: build(static_cast<frontier::Sweep<3>*>(nullptr)); break;
-        default: build(static_cast<frontier::Sweep<4>*>(nullptr)); break;
+        case 1: build(std::integral_constant<int, 1>()); break;
+        case 2: build(std::integral_constant<int, 2>()); break;
+        case 3: build(std::integral_constant<int, 3>()); break;
+        default: build(std::integral_constant<int, 4>()); break;
     }
     return sweep;
 }
@@ -130,7 +140,8 @@ bool FrontierCounter::count(mpz_class& result) {
             return false;
         }
         const int nThreads = std::max(1, std::min(threads, kMaxThreads));
-        std::unique_ptr<SweepBase> sweep = makeSweep(pl, sp, lengths, *this, interruptFlag, budget, nThreads);
+        std::unique_ptr<SweepBase> sweep =
+            makeSweep(pl, sp, lengths, *this, interruptFlag, budget, nThreads, installedFrontierExchange());
         status = sweep->run(counted);
         transitions = sweep->transitions();
         if (progress) progress->finish();
