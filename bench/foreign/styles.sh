@@ -66,8 +66,11 @@ for row in "${ROWS[@]}"; do
   allpairs="" maxlen="" side=""
   [[ "$fargs" == *-allpairs* ]] && allpairs="-allpairs"
   [[ "$fargs" =~ -maxlen=([0-9]+) ]] && maxlen="-maxlen=${BASH_REMATCH[1]}"
-  [[ -s "$P.side" ]] && side="$P.side"
   n=$(awk '/^p map/ {print $3}' "$P.map")
+  source=1 target=$n
+  [[ "$fargs" =~ -source=([0-9]+) ]] && source=${BASH_REMATCH[1]}
+  [[ "$fargs" =~ -target=([0-9]+) ]] && target=${BASH_REMATCH[1]}
+  [[ -s "$P.side" ]] && side="$P.side"
   # shellcheck disable=SC2086
   read -r qc qt <<< "$(measure "$QUODREL" $allpairs "$P.cnf" "$P.map")"
   rec=$(sed -n 's/^c o Recognition finished: //p' "$WORK/last" | head -1)
@@ -75,7 +78,7 @@ for row in "${ROWS[@]}"; do
   ec=- et=-
   if [[ -z "$allpairs" ]]; then
     # shellcheck disable=SC2086
-    if "$ENCODE" -source=1 -target="$n" $maxlen "$P.sp" "$P-decl" > /dev/null 2>&1 &&
+    if "$ENCODE" -source="$source" -target="$target" $maxlen "$P.sp" "$P-decl" > /dev/null 2>&1 &&
        { [[ -z "$side" ]] || "$FOREIGN" -declared-side="$side" "$P-decl.cnf" "$P-decl.map"; }; then
       read -r ec et <<< "$(measure "$QUODREL" "$P-decl.cnf" "$P-decl.map")"
     fi
