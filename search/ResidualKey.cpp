@@ -100,6 +100,10 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
         }
         if (st.negFreeAll == 0) openNoFreeNeg++;
     }
+    // Every variable is unassigned: a clause's content is all its literals.
+    words.assign(nc, ClauseWord());
+    for (size_t c = 0; c < nc; c++)
+        for (int i = start[c]; i < start[c + 1]; i++) words[c].content.mix(zLit[static_cast<size_t>(lits[static_cast<size_t>(i)])]);
     trueGraph = 0;
     zero.clear();
     for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
@@ -136,6 +140,13 @@ void ResidualKey::apply(int code, int dir) {
     }
     const int* o = occ.data();
     ClauseState* C = cs.data();
+    ClauseWord* W = words.data();
+    // Both literals of x leave (or rejoin) the content of their clauses.
+    auto recontent = [W](int c, const Hash128& z) {
+        W[c].content.mix(z);
+        W[c].stale = true;
+    };
+    const int pos = static_cast<int>(2 * x);
     // `refresh` moves a clause into or out of `zero`; most updates leave it
     // where it is, which this tests without the call.
     auto settle = [this](const ClauseState& st, int c) {
@@ -151,15 +162,25 @@ void ResidualKey::apply(int code, int dir) {
         // only enter or leave `zero` where x is a graph variable (whose
         // negative literals `negFree` does not count).
         touches += static_cast<uint64_t>(n1 - n0);
+        const Hash128 zn = zLit[static_cast<size_t>(neg)];
         for (int i = n0; i < n1; i++) {
             ClauseState& st = C[o[i]];
             st.trueCount += dir;
             st.negFreeAll -= dir;
+            recontent(o[i], zn);
             if (graph)
                 settle(st, o[i]);
             else
                 st.negFree -= dir;
         }
+        // Its positive literal is false: only the contents change. Not
+        // charged to `touches`: adaptive caching weighs keys in the measure
+        // it was tuned with, and its choices show in the statistics.
+        const Hash128 zp = zLit[static_cast<size_t>(pos)];
+        int p0 = occStart[static_cast<size_t>(pos)];
+        const int p1 = occStart[static_cast<size_t>(pos) + 1];
+        if (undoForgetsAContent && dir < 0 && p0 < p1) p0++;
+        for (int i = p0; i < p1; i++) recontent(o[i], zp);
         return;
     }
     // x true: each clause of its positive literal is true (or open again).
@@ -168,11 +189,13 @@ void ResidualKey::apply(int code, int dir) {
     auto bad = [](const ClauseState& st) { return st.trueCount == 0 && st.negFreeAll == 0; };
     const int p0 = occStart[static_cast<size_t>(code)], p1 = occStart[static_cast<size_t>(code) + 1];
     touches += static_cast<uint64_t>(p1 - p0) + static_cast<uint64_t>(n1 - n0);
+    const Hash128 zp = zLit[static_cast<size_t>(code)], zn = zLit[static_cast<size_t>(neg)];
     for (int i = p0; i < p1; i++) {
         ClauseState& st = C[o[i]];
         bool was = bad(st);
         st.trueCount += dir;
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
+        recontent(o[i], zp);
         settle(st, o[i]);
     }
     // Its negative literal is no longer (or again) a free one.
@@ -181,6 +204,7 @@ void ResidualKey::apply(int code, int dir) {
         bool was = bad(st);
         st.negFreeAll -= dir;
         openNoFreeNeg += static_cast<int>(bad(st)) - static_cast<int>(was);
+        recontent(o[i], zn);
         if (!graph) {
             st.negFree -= dir;
             settle(st, o[i]);
@@ -205,7 +229,8 @@ void ResidualKey::sync(const Lit* trail, int n) {
     }
 }
 
-Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nArcs) {
+template <bool FromLiterals>
+Hash128 ResidualKey::keyOf(const lbool* assign, int r, const int* pathArcs, int nArcs) {
     if (++epoch == 0) {
         std::fill(dropped.begin(), dropped.end(), 0);
         for (ClauseState& st : cs) st.stamp = 0;
@@ -239,18 +264,20 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
         stack[top++] = c;
     }
     const Hash128* zl = zLit.data();
+    ClauseWord* W = words.data();
     while (top != 0) {
         int c = stack[--top];
         Hash128 content;
         const int mid = C[c].posAuxEnd, e = C[c].end;
-        for (int i = mid; i < e; i++) {
-            int l = L[i];
-            if (assign[l >> 1].raw() & 2) content.mix(zl[l]);
-        }
+        if (FromLiterals)
+            for (int i = mid; i < e; i++) {
+                int l = L[i];
+                if (assign[l >> 1].raw() & 2) content.mix(zl[l]);
+            }
         for (int i = C[c].begin; i < mid; i++) {
             int l = L[i], x = l >> 1;
             if (!(assign[x].raw() & 2)) continue;
-            content.mix(zl[l]);
+            if (FromLiterals) content.mix(zl[l]);
             if (drop[x] == ep) continue;
             drop[x] = ep;
             const int neg = l ^ 1, f = OS[neg + 1];
@@ -263,7 +290,14 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
                 if (--st.negKept == 0) stack[top++] = d;
             }
         }
-        Hash128 w = clauseWord(content);
+        Hash128 w;
+        if (FromLiterals) {
+            w = clauseWord(content);
+        } else {
+            ClauseWord& cw = W[c];
+            if (cw.stale) cw.word = clauseWord(cw.content), cw.stale = false;
+            w = cw.word;
+        }
         sum.lo += w.lo;
         sum.hi += w.hi;
         t += static_cast<uint64_t>(e - C[c].begin) + 1;
@@ -278,5 +312,8 @@ Hash128 ResidualKey::key(const lbool* assign, int r, const int* pathArcs, int nA
     }
     return k;
 }
+
+template Hash128 ResidualKey::keyOf<false>(const lbool*, int, const int*, int);
+template Hash128 ResidualKey::keyOf<true>(const lbool*, int, const int*, int);
 
 }  // namespace Quodrel

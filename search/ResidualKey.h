@@ -47,11 +47,16 @@
 //
 // Kept incrementally: the literals applied are shadowed, and `sync` undoes
 // the shadow down to where it parts from the solver's trail and applies the
-// trail from there, keeping per clause its true literals and its negative
-// literals over unassigned auxiliaries, and the set of open clauses with no
-// such negative literal (where the autarky's removals start). `key` then
-// walks only the clauses the autarky leaves, hashing each one's content on
-// the way; the assigned graph variables are kept hashed by `sync`.
+// trail from there, keeping per clause its true literals, its negative
+// literals over unassigned auxiliaries and its content (the XOR of its
+// literals over unassigned variables; a XOR undoes itself, so assigning and
+// undoing are the same update), and the set of open clauses with no such
+// negative literal (where the autarky's removals start). `key` then walks
+// only the clauses the autarky leaves; a clause's mixed word is computed
+// again only when its content changed since it was last keyed, which away
+// from the path's end is rare. The assigned graph variables are kept hashed
+// by `sync`. `recomputedKey` hashes every content from the literals instead,
+// the reference the incremental words are tested against.
 #ifndef Quodrel_ResidualKey_h
 #define Quodrel_ResidualKey_h
 
@@ -83,7 +88,14 @@ public:
 
     // The key of the synced state (assignment `assign`) with remaining
     // length r and the path's arc variables (true, and not part of the key).
-    Hash128 key(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs);
+    Hash128 key(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs) {
+        return keyOf<false>(assign, r, pathArcs, nArcs);
+    }
+    // The same key with every leftover clause's content read from its
+    // literals and mixed afresh: what `key` must always equal.
+    Hash128 recomputedKey(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs) {
+        return keyOf<true>(assign, r, pathArcs, nArcs);
+    }
 
     // Leaf test without search: with every unassigned variable false, is the
     // synced assignment a model whose true graph variables are exactly
@@ -101,6 +113,10 @@ public:
     // off the path and remaining length share a key whatever clauses they
     // leave open), to show that the differential tests catch it.
     bool keyIgnoresFormula = false;
+    // For tests only: undoing a variable made false forgets to update the
+    // content of the first clause with its positive literal, so that the
+    // incremental words part from the recomputed ones.
+    bool undoForgetsAContent = false;
 
 private:
     uint64_t touches = 0;   // see effort()
@@ -122,6 +138,14 @@ private:
         int posAuxEnd = 0;       // lits[begin .. posAuxEnd): its positive literals over auxiliaries
     };
     std::vector<ClauseState> cs;
+    // Per clause, apart from its record (`sync` writes the content, `key`
+    // reads it and the word): the XOR of the words of its literals over
+    // unassigned variables, and clauseWord of that content unless stale.
+    struct ClauseWord {
+        Hash128 content, word;
+        bool stale = true;
+    };
+    std::vector<ClauseWord> words;
     std::vector<int> zero;           // open clauses with negFree 0
     std::vector<int> shadow;         // literal codes applied, in trail order
     Hash128 hArcs;                   // assigned graph variables, and true ones
@@ -131,6 +155,10 @@ private:
     uint32_t epoch = 0;
     void refresh(int c);
     void apply(int code, int dir);
+    // The key: with FromLiterals, every leftover clause's content is read
+    // from its literals and mixed; otherwise the kept contents and words are.
+    template <bool FromLiterals>
+    Hash128 keyOf(const Sat::lbool* assign, int r, const int* pathArcs, int nArcs);
 };
 
 }  // namespace Quodrel
