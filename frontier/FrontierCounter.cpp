@@ -132,6 +132,7 @@ bool FrontierCounter::count(mpz_class& result) {
     if (frontier) {
         SweepPlan sp;
         const bool fits = frontier::planSweep(pl, sp);
+        sp.gapSlack = gapSlack;
         keyWords = sp.keyWords;
         if (!fits) {
             status = Status::OutOfBudget;

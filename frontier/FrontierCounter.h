@@ -63,6 +63,10 @@ public:
     // loses the carry instead of widening the count, to show that the
     // tests catch counts that outgrow their words.
     bool dropCarries = false;
+    // For tests only: under a length bound, every state is taken to need
+    // this many arcs more than it does, so that states that could still
+    // finish are dropped (frontier/FrontierGaps.h).
+    int gapSlack = 0;
 
     // Results.
     Status status = Status::Complete;

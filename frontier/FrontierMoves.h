@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontier/FrontierGaps.h"
 #include "frontier/FrontierInput.h"
 #include "frontier/FrontierKey.h"
 #include "frontier/FrontierLimbs.h"
@@ -35,7 +36,7 @@ public:
           litPositive(std::move(sp.litPositive)), closeSlot(std::move(sp.closeSlot)),
           clauseSlots(std::move(sp.clauseSlot)), clauseFirst(std::move(sp.clauseFirst)),
           clauseLast(std::move(sp.clauseLast)), itemPos(std::move(sp.itemPos)), openAfter(std::move(sp.openAfter)),
-          directed(!input.undirected), forgetSatisfiedClauses(forget) {}
+          directed(!input.undirected), forgetSatisfiedClauses(forget), gaps(input, steps, sp.lay.slots, sp.gapSlack) {}
 
     // The clause bits a done state before item `level` needs so that its
     // remaining clauses all hold with every remaining item unused; false
@@ -302,7 +303,8 @@ public:
     // emit(e, k, val, limbs, mult, shift): a successor e with key k, the
     // source count val (limbs words per length) times mult, its lengths
     // shifted up by shift (1 when the item was used). relabel: a scratch
-    // array of -1s (kRelabelSize), left so.
+    // array of -1s (kRelabelSize), left so. Under a binding bound a
+    // successor none of whose lengths can still finish is not emitted.
     template <class Emit>
     void expand(size_t i, const FrontierTable<KW>& t, size_t from, size_t to, bool done, int* relabel,
                 Emit&& emit) const {
@@ -310,6 +312,7 @@ public:
         const bool keyStays = !st.leaveA && !st.leaveB && st.litBegin == st.litEnd && st.closeBegin == st.closeEnd &&
                               !forgetSatisfiedClauses;
         const size_t limbs = t.limbCount();
+        const size_t kept = t.lengthCount();
         Decoded d, e;
         uint64_t k[KW];
         for (size_t x = from; x < to; x++) {
@@ -317,13 +320,13 @@ public:
             const uint64_t* val = t.value(x);
             decode(key, d);
             d.done = done;
-            // Not used.
+            // Not used. A key that stays needs what its state needed.
             if (keyStays) {
                 emit(d, key, val, limbs, 1, 0);
             } else {
                 e = d;
                 uint64_t wt = 1;
-                if (finishChoice(e, st, false, wt)) {
+                if (finishChoice(e, st, false, wt) && canFinish(e, i, val, limbs, kept, 0)) {
                     encode(e, k, i, relabel);
                     emit(e, k, val, limbs, wt, 0);
                 }
@@ -332,13 +335,25 @@ public:
             if (d.done) continue;
             e = d;
             uint64_t wt = st.mult;
-            if (useItem(e, st, wt) && finishChoice(e, st, true, wt)) {
+            if (useItem(e, st, wt) && finishChoice(e, st, true, wt) && canFinish(e, i, val, limbs, kept, 1)) {
                 encode(e, k, i, relabel);
                 emit(e, k, val, limbs, wt, 1);
             }
         }
     }
 
+    // May successor e of step i, whose counts by length are val shifted up
+    // by shift, still complete a path within the bound? Some length l with
+    // a count must leave room for the arcs e still needs.
+    bool canFinish(const Decoded& e, size_t i, const uint64_t* val, size_t limbs, size_t kept, int shift) const {
+        if (!gaps.on() || e.done) return true;
+        const int room = in.maxLen - shift - gaps.needed(e, i);  // the longest source length that fits
+        if (room < 0) return false;
+        if (static_cast<size_t>(room) + 1 >= kept) return true;
+        for (size_t w = 0; w < (static_cast<size_t>(room) + 1) * limbs; w++)
+            if (val[w]) return true;
+        return false;
+    }
 
     const FrontierInput& in;
     const Layout lay;
@@ -353,6 +368,7 @@ private:
     std::vector<std::vector<uint64_t>> openAfter;  // per step: the clause slots open after it
     bool directed;
     bool forgetSatisfiedClauses;
+    FrontierGaps gaps;  // on under a binding length bound
 };
 
 }  // namespace frontier

@@ -35,6 +35,10 @@ struct SweepPlan {
     int nSlots = 0, nCSlots = 0;
     Layout lay;
     int keyWords = 0;
+    // For tests only: arcs added to what every state is taken to still
+    // need under a bound (frontier/FrontierGaps.h), a wrong cut that drops
+    // states that could finish.
+    int gapSlack = 0;
 };
 
 // Fills the plan for the order of `pl`; false when the frontier does not fit
