@@ -8,6 +8,14 @@
 // 4 KB pages, grid 12 took ten times the page faults of the old tables that
 // were kept from level to level, and 1.7x the time). Smaller blocks come
 // from calloc. Shrinking gives the tail back in place.
+//
+// A block read before it is written (an index: every probe reads its slot
+// before an insertion writes it) is mapped for writing up front: a read of
+// fresh memory maps the shared zero page, and the write after it copies
+// the page and flushes the old mapping from every core that runs a thread
+// of the process (on grid 13 with 4 threads, 7 % of the time went to those
+// flushes and the page-table lock they take). The index is written all
+// over anyway, as its slots are random, so nothing is committed in vain.
 #ifndef Quodrel_FrontierMemory_h
 #define Quodrel_FrontierMemory_h
 
@@ -38,6 +46,28 @@ inline void* frontierAllocZeroed(size_t bytes) {
     if (end > a + len) munmap(reinterpret_cast<void*>(a + len), end - (a + len));
     madvise(reinterpret_cast<void*>(a), len, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(a);
+}
+
+// A zeroed block of `bytes` whose pages are all mapped for writing; null
+// when there is no memory.
+inline void* frontierAllocWritten(size_t bytes) {
+    void* p = frontierAllocZeroed(bytes);
+    if (!p || bytes < kFrontierHugePage) return p;
+    const size_t len = frontierRoundUp(bytes);
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(p, len, MADV_POPULATE_WRITE) == 0) return p;
+#endif
+    // Without the advice (an older kernel): one write per small page.
+    for (size_t at = 0; at < len; at += 4096) static_cast<volatile char*>(p)[at] = 0;
+    return p;
+}
+
+// The bytes of a block of `bytes` that the system really holds once its
+// first `touched` bytes are written: a small block is all held (calloc), a
+// large one by the huge pages written.
+inline size_t frontierHeldBytes(size_t bytes, size_t touched) {
+    if (bytes < kFrontierHugePage) return bytes;
+    return std::min(frontierRoundUp(bytes), frontierRoundUp(touched));
 }
 
 // Gives back a block that frontierAllocZeroed or frontierShrink returned

@@ -16,8 +16,11 @@
 // so a level is read at its exact size, and releaseBefore() gives back the
 // front of a level already read.
 //
-// Per state: (KW + lengths * limbs) words times 1 to 1.5 (the dense room)
-// plus 8 to 16 bytes of index while building; exactly the words once sealed.
+// Per state: (KW + lengths * limbs) words, plus 8 to 16 bytes of index
+// while building; exactly the words once sealed. The budget counts what the
+// system really holds: the index whole (it is written all over), the dense
+// array up to the huge page its last state is in (the room reserved beyond
+// stays unmapped; counting it overstated grid 16's tables by two thirds).
 // Growth copies the dense array (old and new together for a moment) and
 // rebuilds the index; the caller sizes a table by its guess of the level so
 // that growth is rare.
@@ -72,8 +75,11 @@ inline uint64_t frontierHash(const uint64_t* k, int kw) {
     return h;
 }
 
+// On cache lines of its own: a table's fields are read at every probe and
+// its size written at every new state, by the one thread that fills it (a
+// line shared with the next table's would bounce between two threads).
 template <int KW>
-class FrontierTable {
+class alignas(64) FrontierTable {
 public:
     static constexpr size_t kFull = ~static_cast<size_t>(0);
 
@@ -117,6 +123,21 @@ public:
         if (e != 0) __builtin_prefetch(dense + static_cast<size_t>((e & posMask) - 1) * stride);
     }
 
+    // The position of key k (hash h), or kFull when it is not in the table
+    // (which must not be sealed).
+    size_t find(const uint64_t* k, uint64_t h) const {
+        const uint32_t t = tagOf(h);
+        for (size_t s = home(h);; s = s + 1 == icap ? 0 : s + 1) {
+            const uint32_t e = index[s];
+            if (e == 0) return kFull;
+            if ((e & ~posMask) != t) continue;
+            const uint64_t* d = dense + static_cast<size_t>((e & posMask) - 1) * stride;
+            bool same = true;
+            for (int i = 0; i < KW; i++) same &= d[i] == k[i];
+            if (same) return (e & posMask) - 1;
+        }
+    }
+
     // The position of key k (hash h), inserted with a zero count when new;
     // kFull when the table cannot grow within the budget. Positions stay
     // valid when the table grows.
@@ -133,6 +154,8 @@ public:
         }
         if (n + 1 >= posMask && !(posBits < 32 && widenPositions())) return kFull;
         if (n == dcap && !resizeDense(dcap + dcap / 2 + 16)) return kFull;
+        if ((n + 1) * stride * sizeof(uint64_t) > denseHeld && !holdDense((n + 1) * stride * sizeof(uint64_t)))
+            return kFull;
         if (2 * (n + 1) > icap && !resizeIndex(2 * icap)) return kFull;
         size_t s = home(h);
         while (index[s] != 0) s = s + 1 == icap ? 0 : s + 1;
@@ -148,10 +171,11 @@ public:
     bool widen() {
         const size_t nl = limbs + 1, ns = KW + lengths * nl;
         const uint64_t nb = static_cast<uint64_t>(dcap) * ns * sizeof(uint64_t);
-        if (budget && !budget->take(nb)) return false;
+        const uint64_t held = frontierHeldBytes(nb, n * ns * sizeof(uint64_t));
+        if (budget && !budget->take(held)) return false;
         uint64_t* w = static_cast<uint64_t*>(frontierAllocZeroed(nb));
         if (!w) {
-            if (budget) budget->give(nb);
+            if (budget) budget->give(held);
             return false;
         }
         for (size_t i = 0; i < n; i++) {
@@ -162,9 +186,10 @@ public:
                 std::memcpy(to + KW + l * nl, from + KW + l * limbs, limbs * sizeof(uint64_t));
         }
         frontierFree(dense, denseBytes);
-        if (budget) budget->give(denseBytes);
+        if (budget) budget->give(denseHeld);
         dense = w;
         denseBytes = nb;
+        denseHeld = held;
         limbs = nl;
         stride = ns;
         return true;
@@ -190,20 +215,39 @@ public:
             return;
         }
         const uint64_t nb = static_cast<uint64_t>(n) * stride * sizeof(uint64_t);
+        if (nb == denseBytes) return;  // sealed already
         void* r = frontierShrink(dense, denseBytes, nb);
         if (!r) return;  // kept whole
         dense = static_cast<uint64_t*>(r);
-        if (budget) budget->give(denseBytes - nb);
+        const uint64_t held = frontierHeldBytes(nb, nb);
+        if (budget) budget->give(denseHeld - held);
         denseBytes = nb;
+        denseHeld = held;
         dcap = n;
+    }
+
+    // The level is complete but for the states drop(i) says are counted in
+    // another table: they go, the others keep their order, and the table
+    // is sealed.
+    template <class Drop>
+    void sealWithout(Drop&& drop) {
+        freeIndex();
+        size_t kept = 0;
+        for (size_t i = 0; i < n; i++) {
+            if (drop(i)) continue;
+            if (kept != i) std::memcpy(dense + kept * stride, dense + i * stride, stride * sizeof(uint64_t));
+            kept++;
+        }
+        n = kept;
+        seal();
     }
 
     void release() {
         freeIndex();
         frontierFree(dense, denseBytes);
         dense = nullptr;
-        if (budget) budget->give(denseBytes - given);
-        denseBytes = given = 0;
+        if (budget) budget->give(denseHeld - given);
+        denseBytes = denseHeld = given = 0;
         dcap = n = 0;
         posBits = 24;
         posMask = (1u << 24) - 1;
@@ -227,18 +271,30 @@ private:
 
     bool resizeDense(size_t ncap) {
         const uint64_t nb = static_cast<uint64_t>(ncap) * stride * sizeof(uint64_t);
-        if (budget && !budget->take(nb)) return false;
+        const uint64_t held = frontierHeldBytes(nb, n * stride * sizeof(uint64_t));
+        if (budget && !budget->take(held)) return false;
         uint64_t* w = static_cast<uint64_t*>(frontierAllocZeroed(nb));
         if (!w) {
-            if (budget) budget->give(nb);
+            if (budget) budget->give(held);
             return false;
         }
         if (n) std::memcpy(w, dense, n * stride * sizeof(uint64_t));
         frontierFree(dense, denseBytes);
-        if (budget) budget->give(denseBytes);
+        if (budget) budget->give(denseHeld);
         dense = w;
         denseBytes = nb;
+        denseHeld = held;
         dcap = ncap;
+        return true;
+    }
+
+    // The dense array is about to be written up to `touched` bytes: the
+    // huge pages that takes are counted. False beyond the budget.
+    bool holdDense(uint64_t touched) {
+        const uint64_t held = frontierHeldBytes(denseBytes, touched);
+        if (held <= denseHeld) return true;
+        if (budget && !budget->take(held - denseHeld)) return false;
+        denseHeld = held;
         return true;
     }
 
@@ -254,7 +310,7 @@ private:
         if (ncap >= (size_t(1) << 32)) return false;
         const uint64_t nb = static_cast<uint64_t>(ncap) * sizeof(uint32_t);
         if (budget && !budget->take(nb)) return false;
-        uint32_t* w = static_cast<uint32_t*>(frontierAllocZeroed(nb));
+        uint32_t* w = static_cast<uint32_t*>(frontierAllocWritten(nb));
         if (!w) {
             if (budget) budget->give(nb);
             return false;
@@ -279,6 +335,7 @@ private:
     size_t n = 0, dcap = 0, icap = 0;
     size_t stride = KW, lengths = 1, limbs = 1;
     uint64_t denseBytes = 0, indexBytes = 0;
+    uint64_t denseHeld = 0;  // bytes of the dense array counted: those written, by huge page
     uint64_t given = 0;  // bytes at the front of a sealed dense array given back
     FrontierBudget* budget = nullptr;
 };
