@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The frontier engine on the graphs users bring: king graphs, 3-D grids,
 # cylinders, two grids joined by a path, sparse random graphs, grids 14-16,
-# bounded grids and small real social networks (those python3-networkx ships:
-# les_miserables, karate, davis_southern_women, florentine_families, written
+# bounded grids (some within a few arcs of the shortest path, where the
+# sweep drops the states that cannot finish in time) and small real social
+# networks (those python3-networkx ships: les_miserables, karate, davis_southern_women, florentine_families, written
 # out by bench/frontier-graphs/graphs.py). Each row runs quodrel with the
 # default engine choice, -engine=frontier and -engine=graph; one line per row:
 # the count (checked across the runs, and against OEIS A007764 for the n x n
@@ -59,6 +60,7 @@ ROWS=(
   "rand60-120|rand-60-120-1||" "rand80-160|rand-80-160-1||"
   "dir40-160|dir-40-160-1|-directed|"
   "grid10-L40|grid=10|-maxlen=40|" "grid12-L40|grid=12|-maxlen=40|"
+  "grid12-L26|grid=12|-maxlen=26|" "grid14-L30|grid=14|-maxlen=30|" "grid13-L60|grid=13|-maxlen=60|"
   "grid14|grid=14||" "grid15|grid=15||" "grid16|grid=16||"
   "karate-L8|karate|-maxlen=8|" "karate|karate||"
   "florentine|florentine||" "davis-L10|davis|-maxlen=10|"
