@@ -3,8 +3,9 @@
 # cylinders, two grids joined by a path, sparse random graphs, grids 14-16,
 # bounded grids (some within a few arcs of the shortest path, where the
 # sweep drops the states that cannot finish in time) and small real social
-# networks (those python3-networkx ships: les_miserables, karate, davis_southern_women, florentine_families, written
-# out by bench/frontier-graphs/graphs.py). Each row runs quodrel with the
+# networks (those python3-networkx ships: les_miserables, karate,
+# davis_southern_women, florentine_families, written out by
+# bench/frontier-graphs/graphs.py). Each row runs quodrel with the
 # default engine choice, -engine=frontier and -engine=graph; one line per row:
 # the count (checked across the runs, and against OEIS A007764 for the n x n
 # grids), the engine auto chose, CPU seconds and peak MB of each run ("-" past
