@@ -6,14 +6,18 @@
 # ($QUODREL_SLURM_STATE, default /tmp/quodrel-slurm); /etc/slurm, /etc/munge
 # and a munged the machine may already run are left alone. The node offers
 # max(4, cores) CPUs, so that four tasks fit on a two-core machine too.
+# slurmctld listens on port $QUODREL_SLURM_PORT (default 6817), slurmd on
+# the next one.
 #
 # Usage: slurm-one-node.sh test BUILD_DIR [GRID]
 #        slurm-one-node.sh start
 #        slurm-one-node.sh stop
 #   test   starts the cluster, counts the GRID x GRID grid (default 10) with
 #          BUILD_DIR/quodrel alone, then with examples/slurm/quodrel-mpi.sbatch
-#          on 4 tasks (sbatch --wait) and as cubes with examples/slurm/submit.sh,
-#          compares the result lines, and stops the cluster on every way out.
+#          on 4 tasks (sbatch --wait; launched by srun, then by mpirun) and as
+#          cubes with examples/slurm/submit.sh, compares the result lines,
+#          checks that a job given a missing file fails, and stops the cluster
+#          on every way out.
 #          Exit 0 when all counts agree. Without BUILD_DIR/quodrel-mpi, the
 #          distributed count is left out (with a line saying so).
 #   start  starts the cluster and leaves it running; then
@@ -25,7 +29,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/.." && pwd)
 state=${QUODREL_SLURM_STATE:-/tmp/quodrel-slurm}
 node=$(hostname -s)
-usage() { sed -n '10,22p' "$0" >&2; exit 1; }
+usage() { sed -n '12,26p' "$0" >&2; exit 1; }
 
 install_packages() {
   if ! command -v slurmctld > /dev/null || ! command -v slurmd > /dev/null || ! command -v munged > /dev/null; then
@@ -181,6 +185,10 @@ run_test() {
   return "$failed"
 }
 
+if [ "$(id -u)" -ne 0 ]; then
+  echo "slurm-one-node.sh: run it as root (it installs packages and starts the Slurm daemons)" >&2
+  exit 1
+fi
 case ${1:-} in
   test) [ $# -ge 2 ] || usage; run_test "$2" "${3:-10}" ;;
   start) start; echo "export SLURM_CONF=$state/slurm.conf" ;;
