@@ -16,8 +16,8 @@
 // successors.
 //
 // For tests only: -mpi-batch=FILE counts, in one job, every line
-// "CNF MAP OUT" of FILE with the same options, rank 0 writing each run's
-// output to OUT; -mpi-fault=keep|drop plants a wrong routing
+// "CNF MAP OUT" of FILE with the same options (options are global: a run
+// leaves them set for the next), rank 0 writing each run's output to OUT; -mpi-fault=keep|drop plants a wrong routing
 // (FrontierExchange::Fault).
 //
 // Signals: on SIGINT or SIGTERM mpirun (Open MPI 4.1) sends SIGTERM to
