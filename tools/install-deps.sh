@@ -3,9 +3,9 @@
 # CMake, GMP with its C++ interface, GoogleTest, GNU parallel for the split-count
 # tests and examples, clang with its libFuzzer runtime for the fuzz targets
 # of tools/fuzz.sh, pybind11 with Debian's python3 and the packages the
-# Python module's tests import, and igraph's C library with pkg-config, which
-# find it, for reading GraphML and GML files). Does nothing when all are
-# present.
+# Python module's tests import, igraph's C library with pkg-config, which
+# find it, for reading GraphML and GML files, and Open MPI for quodrel-mpi
+# and its tests). Does nothing when all are present.
 set -euo pipefail
 SUDO=""
 if [ "$(id -u)" != "0" ]; then SUDO="sudo"; fi
@@ -19,6 +19,9 @@ command -v parallel >/dev/null 2>&1 || need="$need parallel"
 command -v pkg-config >/dev/null 2>&1 || need="$need pkg-config"
 [ -f /usr/include/igraph/igraph.h ] || need="$need libigraph-dev"
 command -v clang++ >/dev/null 2>&1 || need="$need clang"
+# quodrel-mpi (distributed/): mpirun and the compiler wrapper, and mpi.h.
+command -v mpirun >/dev/null 2>&1 || need="$need openmpi-bin"
+compgen -G "/usr/lib/*/openmpi/include/mpi.h" >/dev/null || need="$need libopenmpi-dev"
 # The libFuzzer runtime comes apart from the compiler.
 if ! command -v clang++ >/dev/null 2>&1 ||
    [ ! -f "$(clang++ -print-resource-dir 2>/dev/null)/lib/linux/libclang_rt.fuzzer-x86_64.a" ]; then
