@@ -28,6 +28,7 @@ struct Style {
     Amo amo;
     Acyclic acyclic;
     bool walk;
+    bool exactlyOne = false;  // at-least-one clauses over the at-most-one's own auxiliaries
 };
 
 const Style kStyles[] = {
@@ -41,9 +42,18 @@ const Style kStyles[] = {
     {"commander, one-hot", Amo::Commander, Acyclic::OneHot, false},
     {"totalizer, ranks", Amo::Totalizer, Acyclic::Ranks, false},
     {"totalizer, one-hot", Amo::Totalizer, Acyclic::OneHot, false},
+    {"bimander, ranks", Amo::Bimander, Acyclic::Ranks, false},
+    {"bimander, one-hot", Amo::Bimander, Acyclic::OneHot, false},
+    {"bimander, steps", Amo::Bimander, Acyclic::Steps, false},
+    {"sequential, one-hot, exactly-one", Amo::Sequential, Acyclic::OneHot, false, true},
+    {"mixed, steps, exactly-one", Amo::Mixed, Acyclic::Steps, false, true},
+    {"commander, ranks, exactly-one", Amo::Commander, Acyclic::Ranks, false, true},
+    {"commander, one-hot, exactly-one", Amo::Commander, Acyclic::OneHot, false, true},
+    {"totalizer, one-hot, exactly-one", Amo::Totalizer, Acyclic::OneHot, false, true},
     {"walk, pairwise", Amo::Pairwise, Acyclic::Ranks, true},
     {"walk, sequential", Amo::Sequential, Acyclic::Ranks, true},
     {"walk, binary", Amo::Binary, Acyclic::Ranks, true},
+    {"walk, bimander", Amo::Bimander, Acyclic::Ranks, true},
 };
 
 // Side constraints a user writes over arcs alone, now and then.
@@ -92,6 +102,7 @@ ForeignCase randomCase(const Style& style, Mode mode, Side sideKind, uint64_t se
     c.set.amo = style.amo;
     c.set.acyclic = style.acyclic;
     c.set.walk = style.walk;
+    c.set.exactlyOneOverCounter = style.exactlyOne;
     c.set.shuffleSeed = seed;
     Foreign::SideConstraints side;
     std::vector<int> others;
@@ -153,10 +164,26 @@ TEST(ForeignStyleDifferential, RecognizedCountsAreTheFormulas) {
                                           << " paths recognized, " << want << " in the formula (" << why << ")";
                         }
                     }
-            printf("%-24s %-13s clean %3d/%3d recognized, mutants %3d/%3d\n", style.name, modeName(mode),
+            printf("%-33s %-13s clean %3d/%3d recognized, mutants %3d/%3d\n", style.name, modeName(mode),
                    cleanRecognized, clean, mutantsRecognized, mutants);
         }
     EXPECT_EQ(wrong, 0);
+}
+
+// The encoder itself: a clean encoding of every style admits exactly the
+// graph's paths (else the rates above would measure formulas of another
+// problem).
+TEST(ForeignStyleDifferential, CleanEncodingsAdmitTheGraphsPaths) {
+    for (const Style& style : kStyles)
+        for (Mode mode : {Mode::SourceTarget, Mode::AllPairs}) {
+            if (style.walk && mode != Mode::SourceTarget) continue;
+            for (uint64_t seed = 1; seed <= 12; seed++) {
+                const ForeignCase c = randomCase(style, mode, Side::None, seed, 0);
+                EXPECT_EQ(testsupport::modelCount(c),
+                          testsupport::bruteForceCount(testsupport::foreignQuery(c.g, c.set)).get_si())
+                    << style.name << ", " << modeName(mode) << ", seed " << seed;
+            }
+        }
 }
 
 // Side constraints over arcs dropped on their way to the graph engines: the

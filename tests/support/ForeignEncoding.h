@@ -144,8 +144,10 @@ inline Graph randomGraph(int n, int m, uint64_t seed, bool undirected) {
 // index's bits), the commander encoding (groups of three, a commander per
 // group implied by its literals, at most one commander, recursively), and a
 // totalizer cut at one (a tree whose node "some literal below" is implied by
-// each child's, the two children never both).
-enum class Amo { Pairwise, Sequential, Mixed, Binary, Commander, Totalizer };
+// each child's, the two children never both), and the product (bimander)
+// encoding: groups of two, pairwise within a group, and each literal implies
+// its group's index in binary.
+enum class Amo { Pairwise, Sequential, Mixed, Binary, Commander, Totalizer, Bimander };
 enum class Acyclic { Ranks, Positions, OneHot, Steps };
 
 struct SideConstraints {
@@ -186,6 +188,10 @@ struct Settings {
     // which these make simple paths to t). A bound is an at-most-L
     // sequential counter over all arc variables.
     bool walk = false;
+    // The exactly-one sets (the source choice in all-pairs mode, a vertex's
+    // one-hot positions) with their at-least-one over the at-most-one's own
+    // auxiliaries where the style has them (Builder::exactlyOne).
+    bool exactlyOneOverCounter = false;
 };
 
 struct Formula {
@@ -204,6 +210,7 @@ class Builder {
 public:
     Formula& f;
     Amo amo;
+    bool exactlyOneOverCounter = false;
     Builder(Formula& formula, Amo a) : f(formula), amo(a) {}
     int newVar() { return ++f.nVars; }
     void add(std::vector<int> c) { f.clauses.push_back(std::move(c)); }
@@ -223,6 +230,18 @@ public:
             for (int j = 0; j < bits; j++) b.push_back(newVar());
             for (size_t i = 0; i < k; i++)
                 for (int j = 0; j < bits; j++) add({-lits[i], (i >> j & 1) ? b[j] : -b[j]});
+            return;
+        }
+        if (amo == Amo::Bimander) {
+            const size_t groups = (k + 1) / 2;
+            int bits = 0;
+            while ((size_t{1} << bits) < groups) bits++;
+            std::vector<int> b;
+            for (int j = 0; j < bits; j++) b.push_back(newVar());
+            for (size_t i = 0; i < k; i++) {
+                if (i % 2 == 0 && i + 1 < k) add({-lits[i], -lits[i + 1]});
+                for (int j = 0; j < bits; j++) add({-lits[i], (i / 2 >> j & 1) ? b[j] : -b[j]});
+            }
             return;
         }
         if (amo == Amo::Commander) {
@@ -249,18 +268,84 @@ public:
         atMostK(lits, 1);
     }
 
+    // Exactly one of lits where `guard` (a literal, 0 for always): the
+    // at-most-one, and the at-least-one "not guard, or some literal". With
+    // exactlyOneOverCounter, the styles that can write the at-least-one over
+    // their own auxiliaries do: the sequential counter and the totalizer
+    // define their sums both ways ("sum -> sum before or own literal",
+    // "node -> some child") and name the last sum and the last literal, or
+    // the root's children; the commander names the commanders.
+    void exactlyOne(const std::vector<int>& lits, int guard) {
+        std::vector<int> some;
+        if (guard != 0) some.push_back(-guard);
+        const size_t k = lits.size();
+        const bool counter = amo == Amo::Sequential || (amo == Amo::Mixed && k > 4);
+        if (!exactlyOneOverCounter || k <= 1 || !(counter || amo == Amo::Commander || amo == Amo::Totalizer)) {
+            some.insert(some.end(), lits.begin(), lits.end());
+            add(some);
+            atMostOne(lits);
+            return;
+        }
+        if (counter) {
+            // s[i] = "one of the first i + 1 literals", both ways.
+            std::vector<int> sum(k - 1);
+            for (int& x : sum) x = newVar();
+            add({-lits[0], sum[0]});
+            add({-sum[0], lits[0]});
+            for (size_t i = 1; i + 1 < k; i++) {
+                add({-lits[i], sum[i]});
+                add({-sum[i - 1], sum[i]});
+                add({-lits[i], -sum[i - 1]});
+                add({-sum[i], sum[i - 1], lits[i]});
+            }
+            add({-lits[k - 1], -sum[k - 2]});
+            some.push_back(sum[k - 2]);
+            some.push_back(lits[k - 1]);
+        } else if (amo == Amo::Commander) {
+            if (k <= 4) {
+                some.insert(some.end(), lits.begin(), lits.end());
+                add(some);
+                atMostOne(lits);
+                return;
+            }
+            std::vector<int> commanders;
+            for (size_t g = 0; g < k; g += 3) {
+                std::vector<int> group(lits.begin() + static_cast<long>(g), lits.begin() + static_cast<long>(std::min(k, g + 3)));
+                int c = newVar();
+                std::vector<int> below{-c};
+                for (size_t i = 0; i < group.size(); i++) {
+                    add({-group[i], c});
+                    below.push_back(group[i]);
+                    for (size_t j = i + 1; j < group.size(); j++) add({-group[i], -group[j]});
+                }
+                add(below);
+                commanders.push_back(c);
+            }
+            atMostOne(commanders);
+            some.insert(some.end(), commanders.begin(), commanders.end());
+        } else {
+            const size_t mid = k / 2;
+            const int l = totalizerOne(lits, 0, mid, true), r = totalizerOne(lits, mid, k, true);
+            add({-l, -r});
+            some.push_back(l);
+            some.push_back(r);
+        }
+        add(some);
+    }
+
     // The totalizer's node over lits[from, to) cut at one: a literal true
     // when some literal below is (the leaf itself for one), its two
-    // children never both.
-    int totalizerOne(const std::vector<int>& lits, size_t from, size_t to) {
+    // children never both; `bothWays` also makes it true only then.
+    int totalizerOne(const std::vector<int>& lits, size_t from, size_t to, bool bothWays = false) {
         if (to - from == 1) return lits[from];
         size_t mid = from + (to - from) / 2;
-        int l = totalizerOne(lits, from, mid), r = totalizerOne(lits, mid, to);
+        int l = totalizerOne(lits, from, mid, bothWays), r = totalizerOne(lits, mid, to, bothWays);
         add({-l, -r});
         if (from == 0 && to == lits.size()) return 0;  // the root's value is not needed
         int o = newVar();
         add({-l, o});
         add({-r, o});
+        if (bothWays) add({-o, l, r});
         return o;
     }
 
@@ -321,6 +406,7 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
     using detail::OrderVars;
     Formula f;
     detail::Builder b(f, set.amo);
+    b.exactlyOneOverCounter = set.exactlyOneOverCounter;
     const int n = g.n, m = static_cast<int>(g.arcs.size());
     const int s = set.source, t = set.target;
     const bool ap = set.allPairs;
@@ -385,8 +471,7 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                     }
             }
         } else {
-            b.add(f.sourceVar);
-            b.atMostOne(f.sourceVar);
+            b.exactlyOne(f.sourceVar, 0);
             for (int v = 0; v < n; v++) {
                 for (int a : in[v]) b.add({-f.sourceVar[v], -a});
                 for (int a : out[v]) {
@@ -426,11 +511,10 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                     bool allowed = ap ? true : (k == 0) == (v == s);
                     x[v].push_back(allowed ? b.newVar() : 0);
                 }
-                std::vector<int> some{-f.onVar[v]}, all;
+                std::vector<int> all;
                 for (int k = 0; k <= top; k++)
-                    if (x[v][k]) some.push_back(x[v][k]), all.push_back(x[v][k]), b.add({-x[v][k], f.onVar[v]});
-                b.add(some);
-                b.atMostOne(all);
+                    if (x[v][k]) all.push_back(x[v][k]), b.add({-x[v][k], f.onVar[v]});
+                b.exactlyOne(all, f.onVar[v]);
                 if (ap) b.add({-f.sourceVar[v], x[v][0]}), b.add({-x[v][0], f.sourceVar[v]});
             }
             if (set.acyclic == Acyclic::OneHot) {
