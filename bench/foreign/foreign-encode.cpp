@@ -7,7 +7,7 @@
 //             [-seed=S]
 //     mode:   [-source=V] [-target=V] (1-based; default 1 and the last vertex)
 //             | -allpairs;  [-maxlen=L]
-//     style:  -amo=pairwise|sequential|mixed|binary|commander|totalizer
+//     style:  -amo=pairwise|sequential|mixed|binary|commander|totalizer|bimander
 //             -acyclic=ranks|positions|onehot|steps  -walk (source to
 //             target: at most one arc in, an arc in needs one out, nothing
 //             against cycles; -acyclic is then ignored)
@@ -246,8 +246,10 @@ int main(int argc, char** argv) {
                 set.amo = Amo::Commander;
             else if (s == "totalizer")
                 set.amo = Amo::Totalizer;
+            else if (s == "bimander")
+                set.amo = Amo::Bimander;
             else
-                fail("-amo: expected pairwise, sequential, mixed, binary, commander or totalizer");
+                fail("-amo: expected pairwise, sequential, mixed, binary, commander, totalizer or bimander");
         } else if ((v = val("-acyclic"))) {
             std::string s = v;
             if (s == "ranks")
