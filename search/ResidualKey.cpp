@@ -109,6 +109,8 @@ void ResidualKey::build(const Instance& in, int nVars, int maxLen) {
     for (size_t c = 0; c < nc; c++) refresh(static_cast<int>(c));
     shadow.clear();
     shadow.reserve(nv);
+    syncMark.assign(nl, 0);
+    syncEpoch = 0;
     hArcs = Hash128();
     work.assign(nc, 0);
     dropped.assign(nv, 0);
@@ -212,18 +214,61 @@ void ResidualKey::apply(int code, int dir) {
     }
 }
 
+// What `apply` charges to `touches` for a literal: the occurrences it walks
+// that the measure counts (see apply).
+uint64_t ResidualKey::applyCharge(int code) const {
+    const size_t neg = static_cast<size_t>(code | 1);
+    uint64_t n = static_cast<uint64_t>(occStart[neg + 1] - occStart[neg]);
+    if (!(code & 1)) n += static_cast<uint64_t>(occStart[neg] - occStart[neg - 1]);
+    return n;
+}
+
 void ResidualKey::sync(const Lit* trail, int n) {
     static_assert(sizeof(Lit) == sizeof(int), "a literal is its code");
     const int* t = reinterpret_cast<const int*>(trail);
     size_t common = std::min(shadow.size(), static_cast<size_t>(n));
     size_t i = static_cast<size_t>(std::mismatch(shadow.begin(), shadow.begin() + static_cast<long>(common), t).first -
                                    shadow.begin());
+    const size_t nv = isArc.size();
+    if (i < shadow.size() && i < static_cast<size_t>(n)) {
+        // Every update of `apply` is a count or a XOR, so the state is a
+        // function of the set of literals applied, not of their order: a
+        // literal on both the old and the new trail past where they part
+        // (the same implications met again in another order, or under the
+        // other branch) is neither undone nor applied again. It is still
+        // charged to `touches` as an undo and an apply, so that the measure
+        // adaptive caching weighs keys in stays what it was.
+        if (syncEpoch >= UINT32_MAX - 2) {
+            std::fill(syncMark.begin(), syncMark.end(), 0);
+            syncEpoch = 0;
+        }
+        const uint32_t onNew = ++syncEpoch, onBoth = ++syncEpoch;
+        uint32_t* mark = syncMark.data();
+        for (size_t j = i; j < static_cast<size_t>(n); j++)
+            if (static_cast<size_t>(t[j] >> 1) < nv) mark[t[j]] = onNew;
+        while (shadow.size() > i) {
+            const int code = shadow.back();
+            shadow.pop_back();
+            if (mark[code] == onNew) {
+                mark[code] = onBoth;
+                touches += 2 * applyCharge(code);
+            } else {
+                apply(code, -1);
+            }
+        }
+        for (; i < static_cast<size_t>(n); i++) {
+            if (static_cast<size_t>(t[i] >> 1) >= nv) continue;  // outside the copied formula
+            if (mark[t[i]] != onBoth) apply(t[i], +1);
+            shadow.push_back(t[i]);
+        }
+        return;
+    }
     while (shadow.size() > i) {
         apply(shadow.back(), -1);
         shadow.pop_back();
     }
     for (; i < static_cast<size_t>(n); i++) {
-        if (static_cast<size_t>(t[i] >> 1) >= isArc.size()) continue;  // outside the copied formula
+        if (static_cast<size_t>(t[i] >> 1) >= nv) continue;  // outside the copied formula
         apply(t[i], +1);
         shadow.push_back(t[i]);
     }

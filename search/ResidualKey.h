@@ -148,6 +148,10 @@ private:
     std::vector<ClauseWord> words;
     std::vector<int> zero;           // open clauses with negFree 0
     std::vector<int> shadow;         // literal codes applied, in trail order
+    // Scratch of `sync`: per literal code, the epoch that marked it on the
+    // new trail's part past the common prefix (or on both trails' parts).
+    std::vector<uint32_t> syncMark;
+    uint32_t syncEpoch = 0;
     Hash128 hArcs;                   // assigned graph variables, and true ones
     // Scratch of `key`.
     std::vector<int> work;
@@ -155,6 +159,7 @@ private:
     uint32_t epoch = 0;
     void refresh(int c);
     void apply(int code, int dir);
+    uint64_t applyCharge(int code) const;
     // The key: with FromLiterals, every leftover clause's content is read
     // from its literals and mixed; otherwise the kept contents and words are.
     template <bool FromLiterals>
