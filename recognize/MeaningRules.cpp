@@ -177,6 +177,10 @@ bool Recognizer::MeaningRules::derive(int k, const Meaning& mn) {
 // with the samples.
 bool Recognizer::MeaningRules::settle(int k, Kind kd, int a, int b) {
     if (k < 0 || derived[static_cast<size_t>(k)]) return false;
+    // A bit that took "one of the arcs that set it" keeps it: the arc that
+    // sets it also says its head's position, which no sample tells apart.
+    if (r.bitsAsArcs && r.arcBit[static_cast<size_t>(k)] && r.meaning[static_cast<size_t>(k)].kind == Kind::OrSet)
+        return false;
     long long id = sig.idOf(kd, a, b);
     if (id < 0 || !sig.agrees(id, auxSig.data() + static_cast<size_t>(k) * W)) return false;
     return derive(k, Meaning{kd, a, b, false});

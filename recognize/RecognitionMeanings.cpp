@@ -70,11 +70,25 @@ bool Recognizer::meaningsOffSamples(const Signatures& sig, const std::vector<uin
     const uint64_t lastMask = S % 64 == 0 ? ~0ull : (1ull << (S % 64)) - 1;
     meaning.assign(auxVars.size(), Meaning());
     std::vector<uint64_t> w(W), c(W), o(W);
+    arcBit = bitsOverArcs();
     for (size_t k = 0; k < auxVars.size(); k++) {
         if (ownAux[k] || counterAux[k]) continue;  // quantified away: no meaning needed
         std::copy(valueSig.begin() + static_cast<long>(k * W), valueSig.begin() + static_cast<long>((k + 1) * W), w.begin());
         std::copy(w.begin(), w.end(), auxSig.begin() + static_cast<long>(k * W));
         for (size_t i = 0; i < W; i++) c[i] = ~w[i] & (i + 1 == W ? lastMask : ~0ull);
+        if (bitsAsArcs && arcBit[k] && !orSet[k].empty()) {
+            // A bit of a binary or product at-most-one over arcs: the arcs
+            // that set it, before a position that the samples happen to
+            // match (the arc that sets it also fixes its head's position, and
+            // the check of that reading asks for long paths around a grid);
+            // the rules leave it so (MeaningRules::settle).
+            unionOf(orSet[k], sig.arcId(0), sig.of(0), W, o);
+            if (o == w) {
+                meaning[k].kind = Kind::OrSet;
+                meaning[k].a = static_cast<int>(k);
+                continue;
+            }
+        }
         long long id = sig.find(w.data());
         if (id >= 0) {
             meaning[k] = sig.meaningOf(id);
@@ -119,6 +133,35 @@ bool Recognizer::meaningsOffSamples(const Signatures& sig, const std::vector<uin
                     " has no meaning in terms of the path");
     }
     return true;
+}
+
+// Per auxiliary: whether it is the bit of a binary (or product) at-most-one
+// over arcs, every clause of it "not arc a, or the bit" or "not arc a, or
+// not the bit", for arcs into one vertex or out of one (and in some clause
+// at all). Only a preference among the meanings the samples allow: the
+// checks prove whichever is taken.
+std::vector<char> Recognizer::bitsOverArcs() const {
+    std::vector<char> bit(auxVars.size(), 2);   // 2: no clause seen yet
+    std::vector<int> head(auxVars.size(), -1), tail(auxVars.size(), -1);
+    for (size_t ci = 0; ci < clauses.size(); ci++) {
+        const std::vector<Lit>& cl = clauses[ci];
+        for (size_t i = 0; i < cl.size(); i++) {
+            const int k = auxOfVar[static_cast<size_t>(var(cl[i]))];
+            if (k < 0) continue;
+            const size_t kk = static_cast<size_t>(k);
+            const int a = cl.size() == 2 ? arcOfVar[static_cast<size_t>(var(cl[1 - i]))] : -1;
+            if (a < 0 || !sign(cl[1 - i]) || tableClause[ci] || counterClause[ci]) {
+                bit[kk] = 0;
+                continue;
+            }
+            if (bit[kk] == 2) bit[kk] = 1, head[kk] = to[static_cast<size_t>(a)], tail[kk] = from[static_cast<size_t>(a)];
+            if (head[kk] != to[static_cast<size_t>(a)]) head[kk] = -1;
+            if (tail[kk] != from[static_cast<size_t>(a)]) tail[kk] = -1;
+            if (head[kk] < 0 && tail[kk] < 0) bit[kk] = 0;
+        }
+    }
+    for (char& b : bit) b = b == 1;
+    return bit;
 }
 
 // The tables read an auxiliary tied to a vertex as "v is on P" and one

@@ -153,8 +153,14 @@ class Signatures;
 
 class Recognizer {
 public:
-    Recognizer(const Instance& in, const RecognitionFaults& faults) : in(in), faults(faults) {}
+    // With bitsAsArcs, the bits of a binary or product at-most-one over arcs
+    // mean "P takes one of the arcs that set it" before any meaning the
+    // samples suggest (recognizePlainEncoding's second reading).
+    Recognizer(const Instance& in, const RecognitionFaults& faults, bool bitsAsArcs = false)
+        : in(in), faults(faults), bitsAsArcs(bitsAsArcs) {}
     PlainRecognition run();
+    // Some auxiliary is such a bit (known once the meanings were sought).
+    bool sawArcBits() const { return std::find(arcBit.begin(), arcBit.end(), 1) != arcBit.end(); }
 
 private:
     // A path: its first vertex and its arcs in order.
@@ -172,6 +178,7 @@ private:
 
     const Instance& in;
     const RecognitionFaults faults;
+    const bool bitsAsArcs;
     PlainRecognition result;
     int n = 0, m = 0, src = 0, tgt = 0, L = 0;
     // All-pairs mode: no fixed source or target (src and tgt are -1); each
@@ -214,6 +221,9 @@ private:
     // Per auxiliary: the auxiliaries y of its clauses "y -> it" (the sums'
     // meanings and rules).
     std::vector<std::vector<int>> sumsOf;
+    // Per auxiliary: the bit of a binary or product at-most-one over arcs
+    // (bitsOverArcs), read as the arcs that set it where bitsAsArcs.
+    std::vector<char> arcBit;
     // Per clause: a side constraint over vertices (every literal the
     // negation of an auxiliary that means "v is on P"): "not all of these
     // vertices on the path". The graph engines take it over arcs.
@@ -263,6 +273,7 @@ private:
     void readAuxiliaryValues(size_t W, std::vector<uint64_t>& valueSig) const;
     bool meaningsOffSamples(const Signatures& sig, const std::vector<uint64_t>& valueSig,
                             std::vector<uint64_t>& auxSig);
+    std::vector<char> bitsOverArcs() const;
     void meaningsOfTableClauses();
     void tieVertexAuxiliaries();
     bool tiedTo(int k, int v);

@@ -106,6 +106,25 @@ TEST(PlainRecognition, EncodingStylesOfAGrid) {
     }
 }
 
+// The bits of a binary or product at-most-one over a 6 x 6 grid's arcs: the
+// samples suggest a position for a bit (the arc that sets it fixes its
+// head's), whose check runs past its budget; read as the arcs that set it,
+// every clause is shown. 1262816 is the number of corner-to-corner paths.
+TEST(PlainRecognition, BitsOfAnAtMostOneOverArcsReadAsTheirArcs) {
+    const testsupport::TempDir dir;
+    const Foreign::Graph g = Foreign::gridGraph(6);
+    for (Amo amo : {Amo::Binary, Amo::Bimander})
+        for (Acyclic acyclic : {Acyclic::Ranks, Acyclic::Positions}) {
+            SCOPED_TRACE(static_cast<int>(amo) * 10 + static_cast<int>(acyclic));
+            const Foreign::Settings set = cornerToCorner(6, acyclic, amo, -1, 7);
+            write(dir, g, Foreign::encode(g, set), set, "g");
+            auto r = testsupport::runProgram(QUODREL_BIN, {dir.file("g.cnf"), dir.file("g.map")});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_NE(r.out.find(kRecognized), std::string::npos) << r.out;
+            EXPECT_EQ(countLine(r.out), "c complete path count 1262816");
+        }
+}
+
 // A formula that says more or less than the graph is not the graph's: each
 // edit below changes the count, and the count must follow the formula,
 // recognized (a side constraint over vertices) or not.
