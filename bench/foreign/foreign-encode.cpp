@@ -11,6 +11,8 @@
 //             -acyclic=ranks|positions|onehot|steps  -walk (source to
 //             target: at most one arc in, an arc in needs one out, nothing
 //             against cycles; -acyclic is then ignored)
+//             -exactly-one (the source choice and one-hot positions with
+//             their at-least-one over the counter's own auxiliaries)
 //             -shuffle=S (0: construction order; default 1)
 //     side:   -forbid-pairs=P -forbid-triples=T -atmost=K:C[,K:C...]
 //             (C random vertices, at most K of them on a path) -side-seed=S
@@ -280,6 +282,8 @@ int main(int argc, char** argv) {
             }
         } else if (strcmp(a, "-walk") == 0)
             set.walk = true;
+        else if (strcmp(a, "-exactly-one") == 0)
+            set.exactlyOneOverCounter = true;
         else if (strcmp(a, "-over-arcs") == 0)
             overArcs = true;
         else if ((v = val("-side-seed")))
