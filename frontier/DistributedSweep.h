@@ -264,35 +264,25 @@ private:
     // Adds the received successors into the next level (the done ones into
     // its done table), a batch at a time with the probes prefetched first
     // so that their cache misses overlap. False past the budget.
-    bool insert(const std::vector<uint64_t>& in, FrontierTable<KW>& next, FrontierTable<KW>& nextDone) {
+    bool insert(const std::vector<uint64_t>& in, FrontierTable<KW>& next, FrontierTable<KW>& nextDone) const {
         constexpr size_t kBatch = 32;
-        // The received successors are added in key order: a rank's share of
-        // a level, in the order its parents were read, interleaves the
-        // senders and holds only every P-th state of a run of alike ones;
-        // sorted, neighbours in the table are alike again and the next
-        // expansion follows the same branches (grid 12, 4 ranks: 1.53 s per
-        // rank against 2.1 s). One rank keeps the parents' order (sorted:
-        // 4.7 s against 3.3 s).
-        order.clear();
-        for (size_t pos = 0; pos < in.size(); pos += KW + 1 + nextLen * static_cast<size_t>(in[pos + KW] & kWidthMask))
-            order.push_back(pos);
-        if (nRanks > 1)
-            std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-                for (int j = KW - 1; j >= 0; j--)
-                    if (in[a + j] != in[b + j]) return in[a + j] < in[b + j];
-                return false;
-            });
+        // The successors are added in the order they arrive: by sender, and
+        // from each in the order its parents were read. Sorting them by key
+        // first (so that neighbours in the table are alike) cost more than
+        // it saved: grid 13, 4 ranks, 6.5 to 7.2 s per rank against 6.0 to
+        // 6.7 s; and so did an owner chosen from the frontier's shape
+        // instead of the hash, so that alike states meet on one rank (14 s).
         size_t rec[kBatch];
         uint64_t hash[kBatch];
-        size_t o = 0;
-        while (o < order.size()) {
+        size_t pos = 0;
+        while (pos < in.size()) {
             size_t n = 0;
-            for (; n < kBatch && o < order.size(); n++, o++) {
-                const size_t pos = order[o];
+            for (; n < kBatch && pos < in.size(); n++) {
                 rec[n] = pos;
                 hash[n] = frontierHash(in.data() + pos, KW);
                 const uint64_t meta = in[pos + KW];
                 (meta & kDoneBit ? nextDone : next).prefetch(hash[n]);
+                pos += KW + 1 + nextLen * static_cast<size_t>(meta & kWidthMask);
             }
             for (size_t j = 0; j < n; j++) {
                 const uint64_t* p = in.data() + rec[j];
@@ -335,7 +325,6 @@ private:
     FrontierTable<KW> doneTables[2];
     std::vector<std::vector<uint64_t>> outBuf;  // by destination rank
     std::vector<uint64_t> inBuf;
-    std::vector<size_t> order;
     int relabel[kRelabelSize];
     uint64_t localTransitions = 0, totalTransitions = 0;
     uint64_t planted = 0;  // successors the planted fault has looked at

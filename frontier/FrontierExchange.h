@@ -41,7 +41,9 @@ public:
     virtual void gatherAll(const std::vector<uint64_t>& mine, std::vector<std::vector<uint64_t>>& all) = 0;
 
     // States a rank expands between two exchanges of successors: its send
-    // buffers hold about twice as many successors.
+    // buffers hold about twice as many successors. Grid 13 on 4 ranks, per
+    // rank: 16384, 7.8 s and 50 MB; 65536, 7.0 s and 57 MB; 262144, 6.95 s
+    // and 82 MB.
     size_t chunkStates = 65536;
 
     // For tests only: a deliberately wrong routing, to show that the
