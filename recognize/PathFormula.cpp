@@ -271,9 +271,11 @@ Lit Recognizer::PathFormula::literalOf(size_t k) {
         case Kind::OrSet: {
             l = makeLit(s.newVar(), false);
             std::vector<Lit> some{~l};
+            const bool asEquivalences = r.faults.arcBitsAsEquivalences && r.bitsAsArcs && r.arcBit[k];
             for (int a : r.orSet[k]) {
                 some.push_back(X(a));
                 add({l, ~X(a)});
+                if (asEquivalences) add({~l, X(a)});
             }
             for (size_t i = 0; mn.b == 1 && i < r.sourceSet[k].size(); i++) {
                 const Lit z = Z(r.sourceSet[k][i]);

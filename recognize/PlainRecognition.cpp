@@ -552,9 +552,9 @@ PlainRecognition Recognizer::run() {
 // the second costs a pass only where bits and a failure meet, and a formula
 // that fails both keeps the first reading's reason.
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults) {
-    recognition::Recognizer first(in, faults);
+    recognition::Recognizer first(in, faults, faults.bitsAsArcsAtOnce);
     PlainRecognition r = first.run();
-    if (r.plain || !first.sawArcBits()) return r;
+    if (r.plain || !first.sawArcBits() || faults.bitsAsArcsAtOnce) return r;
     PlainRecognition again = recognition::Recognizer(in, faults, true).run();
     return again.plain ? again : r;
 }

@@ -25,7 +25,10 @@
 //     along each arc) is shown to have no model that falsifies the clause
 //     (most clauses contain one of R's own short clauses, and most others
 //     fall to propagation).
-//     The meanings are guessed from models of sample paths; a clause that a
+//     The meanings are guessed from models of sample paths (where that
+//     reading fails and some auxiliaries are the bits of a binary or product
+//     at-most-one over arcs, a second reading takes each such bit for "P
+//     takes one of the arcs that set it" first); a clause that a
 //     meaning fails gives a path that falsifies it, which becomes a sample
 //     (and where no model has that path, the formula says more than the
 //     graph: it is not plain). A clause that only says "not all of these
@@ -120,6 +123,14 @@ struct RecognitionFaults {
     // The source is the target: the empty path taken as the one counted
     // without showing that no model has a true arc.
     bool emptyPathWithoutArcChecks = false;
+    // A bit of an at-most-one over arcs read as the arcs that set it is
+    // made equal to each of them in R, not to the one P takes: R loses the
+    // paths through them.
+    bool arcBitsAsEquivalences = false;
+    // Not a fault: the second reading (bits of an at-most-one over arcs as
+    // the arcs that set them) from the start, so that the differential
+    // tests compare it on formulas whose first reading already succeeds.
+    bool bitsAsArcsAtOnce = false;
 };
 
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults = RecognitionFaults());

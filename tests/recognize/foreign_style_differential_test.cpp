@@ -170,6 +170,40 @@ TEST(ForeignStyleDifferential, RecognizedCountsAreTheFormulas) {
     EXPECT_EQ(wrong, 0);
 }
 
+// The second reading (the bits of a binary or product at-most-one over arcs
+// as the arcs that set them), which the small cases above rarely need, from
+// the start on the styles with such bits: no wrong count either.
+TEST(ForeignStyleDifferential, BitsReadAsTheirArcsCountTheFormulas) {
+    RecognitionFaults bitsFirst;
+    bitsFirst.bitsAsArcsAtOnce = true;
+    int wrong = 0;
+    for (const Style& style : kStyles) {
+        if (style.amo != Amo::Binary && style.amo != Amo::Bimander) continue;
+        for (Mode mode : {Mode::SourceTarget, Mode::AllPairs}) {
+            if (style.walk && mode != Mode::SourceTarget) continue;
+            int clean = 0, cleanRecognized = 0;
+            for (uint64_t seed = 1; seed <= 12; seed++)
+                for (Side side : {Side::None, Side::ArcPair, Side::ArcAtMost, Side::ArcClause})
+                    for (int edit = 0; edit <= 6; edit++) {
+                        const ForeignCase c = randomCase(style, mode, side, seed, edit);
+                        std::string why;
+                        const long long got = testsupport::recognizedCount(c, bitsFirst, &why);
+                        const long long want = testsupport::modelCount(c);
+                        if (edit == 0 && want > 0) clean++, cleanRecognized += got >= 0;
+                        if (got >= 0 && got != want) {
+                            wrong++;
+                            ADD_FAILURE() << style.name << ", " << modeName(mode) << ", seed " << seed << ", side "
+                                          << static_cast<int>(side) << ", edit " << edit << ": " << got
+                                          << " paths recognized, " << want << " in the formula (" << why << ")";
+                        }
+                    }
+            printf("bits as arcs: %-24s %-13s clean %3d/%3d recognized\n", style.name, modeName(mode),
+                   cleanRecognized, clean);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 // The encoder itself: a clean encoding of every style admits exactly the
 // graph's paths (else the rates above would measure formulas of another
 // problem).
