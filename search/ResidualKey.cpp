@@ -230,27 +230,29 @@ void ResidualKey::sync(const Lit* trail, int n) {
     size_t i = static_cast<size_t>(std::mismatch(shadow.begin(), shadow.begin() + static_cast<long>(common), t).first -
                                    shadow.begin());
     const size_t nv = isArc.size();
-    if (i < shadow.size() && i < static_cast<size_t>(n)) {
+    if (i < shadow.size() && i < static_cast<size_t>(n) && !syncReplaysEveryLiteral) {
         // Every update of `apply` is a count or a XOR, so the state is a
         // function of the set of literals applied, not of their order: a
         // literal on both the old and the new trail past where they part
         // (the same implications met again in another order, or under the
         // other branch) is neither undone nor applied again. It is still
         // charged to `touches` as an undo and an apply, so that the measure
-        // adaptive caching weighs keys in stays what it was.
+        // adaptive caching weighs keys in stays what it was. On d34-170-p16
+        // this skips 12 of the 42 literals undone and 42 applied per sync.
         if (syncEpoch >= UINT32_MAX - 2) {
             std::fill(syncMark.begin(), syncMark.end(), 0);
             syncEpoch = 0;
         }
         const uint32_t onNew = ++syncEpoch, onBoth = ++syncEpoch;
         uint32_t* mark = syncMark.data();
+        const int sign = syncMatchesVariables ? ~1 : ~0;
         for (size_t j = i; j < static_cast<size_t>(n); j++)
-            if (static_cast<size_t>(t[j] >> 1) < nv) mark[t[j]] = onNew;
+            if (static_cast<size_t>(t[j] >> 1) < nv) mark[t[j] & sign] = onNew;
         while (shadow.size() > i) {
             const int code = shadow.back();
             shadow.pop_back();
-            if (mark[code] == onNew) {
-                mark[code] = onBoth;
+            if (mark[code & sign] == onNew) {
+                mark[code & sign] = onBoth;
                 touches += 2 * applyCharge(code);
             } else {
                 apply(code, -1);
@@ -258,7 +260,7 @@ void ResidualKey::sync(const Lit* trail, int n) {
         }
         for (; i < static_cast<size_t>(n); i++) {
             if (static_cast<size_t>(t[i] >> 1) >= nv) continue;  // outside the copied formula
-            if (mark[t[i]] != onBoth) apply(t[i], +1);
+            if (mark[t[i] & sign] != onBoth) apply(t[i], +1);
             shadow.push_back(t[i]);
         }
         return;

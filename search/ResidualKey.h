@@ -117,6 +117,14 @@ public:
     // content of the first clause with its positive literal, so that the
     // incremental words part from the recomputed ones.
     bool undoForgetsAContent = false;
+    // For tests only: `sync` undoes and applies again every literal past
+    // where the old and the new trail part, as before it learnt to leave
+    // alone a literal on both: the reference for the state it keeps and the
+    // effort it charges.
+    bool syncReplaysEveryLiteral = false;
+    // For tests only: `sync` takes a variable on both trails past where they
+    // part as a literal on both, whatever its sign on each.
+    bool syncMatchesVariables = false;
 
 private:
     uint64_t touches = 0;   // see effort()
