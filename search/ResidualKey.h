@@ -57,6 +57,13 @@
 // from the path's end is rare. The assigned graph variables are kept hashed
 // by `sync`. `recomputedKey` hashes every content from the literals instead,
 // the reference the incremental words are tested against.
+//
+// The leftover formula itself is walked afresh at every key. Keeping it from
+// key to key was measured slower: between two keys on d34-170-p16 about 1050
+// clauses change and 173 of the 665 leftover clauses leave outright, so that
+// taking out what leaned on them and deriving it again (delete and rederive:
+// 18.4 s; or with each dropped auxiliary's reason ordered before it: 23.3 s)
+// costs more than the walk (11.3 s).
 #ifndef Quodrel_ResidualKey_h
 #define Quodrel_ResidualKey_h
 
