@@ -24,7 +24,9 @@
 // every rank and SIGKILL a second later (odls_base_sigkill_timeout); the
 // ranks' handlers set the interrupt flag, the ranks agree to stop at the
 // end of the round and rank 0 prints the lower bound. A rank that dies
-// makes mpirun end the job with a message and a non-zero status.
+// makes mpirun end the job with a message and a non-zero status; a run that
+// fails on a rank (out of memory, an input error) ends the job with
+// MPI_Abort and the run's status.
 #include <fcntl.h>
 #include <mpi.h>
 #include <unistd.h>
@@ -86,10 +88,19 @@ private:
 
 bool startsWith(const char* s, const char* prefix) { return strncmp(s, prefix, strlen(prefix)) == 0; }
 
+// The driver ends the process itself where every rank ends alike ("--help",
+// an option or a file it refuses): MPI ends cleanly then.
+void finalizeAtExit() {
+    int done = 0;
+    MPI_Finalized(&done);
+    if (!done) MPI_Finalize();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     MPI_Init(&argc, &argv);
+    std::atexit(finalizeAtExit);
     MpiExchange exchange;
     const int me = exchange.rank();
     if (me != 0) {
@@ -152,6 +163,10 @@ int main(int argc, char** argv) {
     fflush(stdout);
     fflush(stderr);
     installFrontierExchange(nullptr);
+    // A failed run may have failed on this rank alone (out of memory) while
+    // the others wait for it in an exchange: the job ends here, with its
+    // status, rather than wait for ranks that never come.
+    if (status != 0) MPI_Abort(MPI_COMM_WORLD, status);
     MPI_Finalize();
     return status;
 }
