@@ -156,6 +156,8 @@ private:
     // Per clause, apart from its record (`sync` writes the content, `key`
     // reads it and the word): the XOR of the words of its literals over
     // unassigned variables, and clauseWord of that content unless stale.
+    // The content inside the record, padded to one 64-byte line, made
+    // `apply` slower on d34-170-p16 (15.9k samples against 13.3k).
     struct ClauseWord {
         Hash128 content, word;
         bool stale = true;
