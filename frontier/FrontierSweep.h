@@ -1,7 +1,9 @@
 // Sweep: one frontier count in one process (the method is described in
 // frontier/FrontierCounter.cpp): the levels item by item, each expanded by
 // the moves of frontier/FrontierMoves.h into the next level's tables, by
-// one thread or by several sharing the level.
+// one thread or by several sharing the level: each then expands a
+// consecutive range of it into a table of its own, and the tables are
+// merged (frontier/FrontierMerge.h).
 #ifndef Quodrel_FrontierSweep_h
 #define Quodrel_FrontierSweep_h
 
@@ -19,6 +21,7 @@
 #include "frontier/FrontierCounter.h"
 #include "frontier/FrontierKey.h"
 #include "frontier/FrontierLimbs.h"
+#include "frontier/FrontierMerge.h"
 #include "frontier/FrontierMoves.h"
 #include "frontier/FrontierTable.h"
 #include "frontier/SweepPlan.h"
@@ -41,7 +44,7 @@ public:
           uint64_t budgetBytes, int threads)
         : mv(plan.input, sp, owner.forgetSatisfiedClauses), stepCost(std::move(sp.stepCost)),
           seenAfter(std::move(sp.seenAfter)), lengths(lengths), owner(owner), interrupt(interrupt), nThreads(threads),
-          parts(std::max(kMaxParts, 4 * threads)), chunk(std::max<size_t>(1, owner.chunkStates)),
+          parts(std::max(1, threads)), chunk(std::max<size_t>(1, owner.chunkStates)),
           tables(2 * static_cast<size_t>(parts)), partLocks(new std::mutex[static_cast<size_t>(parts)]),
           unread(new std::atomic<size_t>[static_cast<size_t>(parts)]), workers(static_cast<size_t>(threads)) {
         budget.limit = budgetBytes;
@@ -54,10 +57,11 @@ public:
     }
 
     FrontierCounter::Status run(std::vector<mpz_class>& out) override {
-        // The level before the current item is cur[0..parts), the next one
-        // next[0..parts): partition p holds the states whose hash falls in
-        // p. The done states (a path complete, no item may be used any
-        // more) are kept apart, in curDone and nextDone.
+        // The level before the current item is cur[0..curParts), the next
+        // one next[0..nextParts): read one partition after the other, they
+        // are the states in the order one thread makes them. The done
+        // states (a path complete, no item may be used any more) are kept
+        // apart, in curDone and nextDone.
         FrontierTable<KW>* cur = &tables[0];
         FrontierTable<KW>* next = &tables[static_cast<size_t>(parts)];
         FrontierTable<KW>* curDone = &doneTables[0];
@@ -70,7 +74,7 @@ public:
         if (!curDone->open(curLen, 1, 0)) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         uint64_t k0[KW] = {};
         uint64_t h0 = frontierHash(k0, KW);
-        FrontierTable<KW>& first = cur[partitionOf(h0)];
+        FrontierTable<KW>& first = cur[0];
         size_t at = first.findOrInsert(k0, h0);
         if (at == FrontierTable<KW>::kFull) return stopWith(FrontierCounter::Status::OutOfBudget, *curDone, 0, out);
         first.valueAt(at)[0] = 1;  // the empty set of items, length 0
@@ -88,12 +92,13 @@ public:
             const int kind = mv.steps[i].leaveA + mv.steps[i].leaveB;
             nextLen = std::min({lengths, curLen + 1, static_cast<size_t>(seenAfter[i])});
             const double guess = static_cast<double>(states) * growth[kind];
-            // One partition for one thread: states in the order their
-            // parents were read, so that neighbours in the table are alike
-            // (the expansion follows the same branches, relabels alike): 256
-            // partitions by hash cost 1.7x the time on grid 12, 40 of 2 MB
-            // each 1.65x, 2 of 32 MB 1.15x. Several threads: four per thread.
-            nextParts = nThreads > 1 ? 4 * nThreads : 1;
+            // States in the order their parents were read, so that
+            // neighbours in the table are alike (the expansion follows the
+            // same branches, relabels alike): 256 partitions by hash cost
+            // 1.7x the time on grid 12, 40 of 2 MB each 1.65x, 2 of 32 MB
+            // 1.15x. So one partition for one thread; several threads: one
+            // per thread, its private table, merged in that order.
+            nextParts = nThreads > 1 ? nThreads : 1;
             const size_t expect = static_cast<size_t>(guess / nextParts);
             for (int p = 0; p < nextParts; p++)
                 if (!next[p].open(nextLen, width, expect))
@@ -121,17 +126,11 @@ public:
     }
 
 private:
-    static constexpr int kMaxParts = 64;
-
     static uint64_t statesOf(const FrontierTable<KW>* t, int n) {
         uint64_t sum = 0;
         for (int p = 0; p < n; p++) sum += t[p].size();
         return sum;
     }
-
-    // The partition of a state: from the hash's high bits (its low bits
-    // choose the slot within a table).
-    int partitionOf(uint64_t h) const { return static_cast<int>(((h >> 32) * static_cast<uint64_t>(nextParts)) >> 32); }
 
     FrontierCounter::Status stopWith(FrontierCounter::Status st, const FrontierTable<KW>& done, size_t level,
                                      std::vector<mpz_class>& out) {
@@ -204,7 +203,7 @@ private:
         r.mult = static_cast<uint32_t>(mult);
         r.shift = static_cast<uint16_t>(shift);
         r.srcLimbs = static_cast<uint16_t>(srcLimbs);
-        w.out[e.done ? static_cast<size_t>(nextParts) : static_cast<size_t>(partitionOf(r.h))].recs.push_back(r);
+        w.out[e.done ? static_cast<size_t>(nextParts) : 0].recs.push_back(r);
     }
 
     // Expands states [from, to) of table `t` for item i into the worker's
@@ -220,9 +219,10 @@ private:
     // prefetched, then the states in the home slots, then the keys are
     // found, then their counts are prefetched and added, so that the cache misses of a batch overlap (one insertion
     // at a time: 1.5x slower on grid 12). A carry out of a count's top word
-    // widens the table and lands in the new word. False when t is over
-    // budget.
-    bool insert(const std::vector<Record>& recs, FrontierTable<KW>& t) const {
+    // widens the table and lands in the new word. Each state entered is
+    // told to onNew(position, hash). False when t is over budget.
+    template <class OnNew>
+    bool insert(const std::vector<Record>& recs, FrontierTable<KW>& t, OnNew&& onNew) const {
         constexpr size_t kBatch = 32;
         size_t at[kBatch];
         for (size_t b = 0; b < recs.size(); b += kBatch) {
@@ -230,8 +230,10 @@ private:
             for (size_t j = b; j < e; j++) t.prefetch(recs[j].h);
             for (size_t j = b; j < e; j++) t.prefetchState(recs[j].h);
             for (size_t j = b; j < e; j++) {
+                const size_t before = t.size();
                 at[j - b] = t.findOrInsert(recs[j].k, recs[j].h);
                 if (at[j - b] == FrontierTable<KW>::kFull) return false;
+                if (at[j - b] == before) onNew(before, recs[j].h);
                 __builtin_prefetch(t.valueAt(at[j - b]), 1);
             }
             for (size_t j = b; j < e; j++) {
@@ -249,6 +251,9 @@ private:
         }
         return true;
     }
+    bool insert(const std::vector<Record>& recs, FrontierTable<KW>& t) const {
+        return insert(recs, t, [](size_t, uint64_t) {});
+    }
 
     // What the threads of one level share: the chunks of the current level
     // (partition, first and end state), the next chunk to take, and why
@@ -257,6 +262,7 @@ private:
         int part;
         size_t from, to;
     };
+    struct PrivateLevel;
     struct LevelShare {
         std::vector<Chunk> chunks;
         std::atomic<size_t> nextChunk{0};
@@ -265,6 +271,31 @@ private:
         const FrontierTable<KW>* curDone = nullptr;
         FrontierTable<KW>* nextDone = nullptr;
         const FrontierTable<KW>* curTables = nullptr;
+        PrivateLevel* priv = nullptr;  // several threads: their tables and the merge
+    };
+
+    // A level over several threads goes in four steps, each a set of jobs
+    // that the threads take in turn; a step starts when the one before is
+    // complete (the last job of a step closes it). Expand: job j expands the
+    // chunks [firstChunk[j], firstChunk[j + 1]) of the current level into
+    // next[j]. Widen: job j gives next[j] the words of the widest table (so
+    // that merged counts add word for word). Merge: job p merges part p.
+    // Seal: job j adds the carries of the merge into next[j], widening it,
+    // and seals it without its dead states.
+    enum Step { Expand, Widen, Merge, Seal, Steps };
+    struct alignas(64) StepJobs {
+        std::atomic<size_t> next{0}, done{0};
+        std::atomic<bool> closed{false};
+        size_t jobs = 0;
+    };
+    struct PrivateLevel {
+        int tables = 0, mergeParts = 0;
+        std::vector<size_t> firstChunk;
+        std::vector<PartLists> lists;              // per table
+        std::vector<std::vector<uint8_t>> dead;    // per table: states counted in an earlier table
+        std::vector<std::vector<MergeCarry>> carries;  // per merge part
+        size_t width = 0;  // the words per count of the widest table
+        StepJobs steps[Steps];
     };
 
     // Adds a thread's successors of partition p (p == parts: the done ones)
@@ -292,13 +323,9 @@ private:
         w.expanded.clear();
     }
 
-    // One thread's share of item i: it takes chunks of the current level
-    // until none is left, expands each into successors by partition of the
-    // next level, and hands them over to the tables whose locks are free; a
-    // partition whose successors pile up is waited for, and so is every
-    // partition when the thread moves on to another partition of the
-    // current level (which may then be released). At the end every
-    // successor is handed over. No thread waits for another but at a lock.
+    // Item i by one thread: it takes the chunks of the current level in
+    // order, expands each into successors and hands them over to the next
+    // level's table and the done table, releasing what it has read.
     void work(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
         Worker& w = workers[static_cast<size_t>(me)];
         const size_t pile = 4 * chunk;
@@ -344,6 +371,125 @@ private:
         flush(w, next, sh);
     }
 
+    // One thread's share of item i over several threads: the jobs of each
+    // step in turn (see PrivateLevel), waiting between the steps for the
+    // jobs others are doing.
+    void privateWork(int me, size_t i, const FrontierTable<KW>* cur, FrontierTable<KW>* next, LevelShare& sh) {
+        PrivateLevel& pl = *sh.priv;
+        Worker& w = workers[static_cast<size_t>(me)];
+        for (int step = 0; step < Steps; step++) {
+            StepJobs& sj = pl.steps[step];
+            for (size_t k; (k = sj.next.fetch_add(1)) < sj.jobs;) {
+                if (sh.stop.load(std::memory_order_relaxed) == 0) privateJob(static_cast<Step>(step), k, w, me, i, cur, next, sh);
+                if (sj.done.fetch_add(1) + 1 == sj.jobs) {
+                    if (step == Expand) {
+                        pl.width = 0;
+                        for (int j = 0; j < pl.tables; j++) pl.width = std::max(pl.width, next[j].limbCount());
+                    }
+                    sj.closed.store(true, std::memory_order_release);
+                }
+            }
+            while (!sj.closed.load(std::memory_order_acquire)) std::this_thread::yield();
+        }
+    }
+
+    void privateJob(Step step, size_t k, Worker& w, int me, size_t i, const FrontierTable<KW>* cur,
+                    FrontierTable<KW>* next, LevelShare& sh) {
+        PrivateLevel& pl = *sh.priv;
+        const auto outOfBudget = [&] { sh.stop.store(static_cast<int>(FrontierCounter::Status::OutOfBudget) + 1); };
+        FrontierTable<KW>& t = next[k];
+        switch (step) {
+        case Expand:
+            expandRange(w, me, i, k, cur, next, sh);
+            break;
+        case Widen:
+            while (t.limbCount() < pl.width)
+                if (!t.widen()) return outOfBudget();
+            if (k > 0) {
+                if (!budget.take(t.size())) return outOfBudget();
+                pl.dead[k].assign(t.size(), 0);
+            }
+            break;
+        case Merge:
+            mergePart(next, pl.tables, pl.lists, pl.dead, static_cast<int>(k), owner.dropCarries, pl.carries[k], &budget);
+            break;
+        case Seal: {
+            bool widened = false;
+            for (const std::vector<MergeCarry>& cs : pl.carries)
+                for (const MergeCarry& c : cs) {
+                    if (c.table != k) continue;
+                    if (!widened && !t.widen()) return outOfBudget();
+                    widened = true;
+                    const size_t limbs = t.limbCount();
+                    t.valueAt(c.pos)[c.length * limbs + limbs - 1] += c.carry;
+                }
+            if (k == 0) {
+                t.seal();
+                break;
+            }
+            const std::vector<uint8_t>& dead = pl.dead[k];
+            t.sealWithout([&](size_t x) { return dead[x] != 0; });
+            budget.give(dead.size());
+            std::vector<uint8_t>().swap(pl.dead[k]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Expands the chunks of job j into the private table next[j], noting
+    // each new state on the table's list of its merge part (but in the
+    // first table); the done
+    // successors go to the shared done table as one thread's do.
+    void expandRange(Worker& w, int me, size_t i, size_t j, const FrontierTable<KW>* cur, FrontierTable<KW>* next,
+                     LevelShare& sh) {
+        PrivateLevel& pl = *sh.priv;
+        FrontierTable<KW>& t = next[j];
+        PartLists& lists = pl.lists[j];
+        const int mergeParts = pl.mergeParts;
+        std::vector<Record>& recs = w.out[0].recs;
+        std::vector<Record>& doneRecs = w.out[static_cast<size_t>(nextParts)].recs;
+        const size_t pile = 4 * chunk;
+        // The lists' bytes are taken from the budget as they grow; stopped
+        // early, the lists go at once.
+        uint64_t listBytes = 0;
+        const auto stopWith = [&](FrontierCounter::Status st) {
+            sh.stop.store(static_cast<int>(st) + 1);
+            budget.give(listBytes);
+            for (std::vector<uint32_t>& l : lists) std::vector<uint32_t>().swap(l);
+        };
+        for (size_t c = pl.firstChunk[j]; c < pl.firstChunk[j + 1]; c++) {
+            if (sh.stop.load(std::memory_order_relaxed)) return stopWith(static_cast<FrontierCounter::Status>(sh.stop.load() - 1));
+            if (*interrupt) return stopWith(FrontierCounter::Status::Interrupted);
+            const Chunk& ch = sh.chunks[c];
+            expand(w, i, cur[ch.part], ch.from, ch.to, false);
+            w.expanded.push_back(ch.part);
+            if (me == 0 && owner.progress)
+                owner.progress->maybeReportSweep([&] {
+                    Progress::SweepFigures f;
+                    f.item = i;
+                    f.items = mv.steps.size();
+                    f.shareDone = shareDone(i, c, sh.chunks.size());
+                    f.states = sh.states;
+                    f.paths = pathsSoFar(*sh.curDone, i);
+                    return f;
+                });
+            // The first table's states are never looked up: no lists.
+            const bool ok = j == 0 ? insert(recs, t) : insert(recs, t, [&](size_t at, uint64_t h) {
+                lists[static_cast<size_t>(mergePartOf(h, mergeParts))].push_back(static_cast<uint32_t>(at));
+            });
+            recs.clear();
+            uint64_t held = 0;
+            for (const std::vector<uint32_t>& l : lists) held += l.capacity() * sizeof(uint32_t);
+            if (!ok || !budget.take(held - listBytes)) return stopWith(FrontierCounter::Status::OutOfBudget);
+            listBytes = held;
+            if (!doneRecs.empty()) handOver(w, nextParts, next, sh, doneRecs.size() >= pile);
+            if (doneRecs.empty()) markRead(w, cur);
+        }
+        flush(w, next, sh);
+    }
+
     void flush(Worker& w, FrontierTable<KW>* next, LevelShare& sh) {
         for (int p = 0; p <= nextParts; p++)
             if (!w.out[static_cast<size_t>(p)].recs.empty()) handOver(w, p, next, sh, true);
@@ -373,8 +519,25 @@ private:
         if (!insert(w0.out[static_cast<size_t>(nextParts)].recs, nextDone)) return FrontierCounter::Status::OutOfBudget;
         w0.out[static_cast<size_t>(nextParts)].recs.clear();
         if (nThreads > 1) {
+            // Ranges of about equal numbers of states, in the level's order.
+            PrivateLevel pl;
+            pl.tables = nextParts;
+            pl.mergeParts = 4 * nThreads;
+            const size_t nc = sh.chunks.size();
+            for (int j = 0; j <= pl.tables; j++)
+                pl.firstChunk.push_back(nc * static_cast<size_t>(j) / static_cast<size_t>(pl.tables));
+            pl.lists.assign(static_cast<size_t>(pl.tables), PartLists(static_cast<size_t>(pl.mergeParts)));
+            pl.dead.resize(static_cast<size_t>(pl.tables));
+            pl.carries.resize(static_cast<size_t>(pl.mergeParts));
+            pl.steps[Expand].jobs = pl.steps[Widen].jobs = pl.steps[Seal].jobs = static_cast<size_t>(pl.tables);
+            pl.steps[Merge].jobs = static_cast<size_t>(pl.mergeParts);
+            sh.priv = &pl;
             if (!crew) crew.reset(new Crew(*this));
             crew->runLevel(i, cur, next, sh);
+            // Stopped early: what the lists and flags still hold goes back.
+            for (PartLists& ls : pl.lists)
+                for (std::vector<uint32_t>& l : ls) budget.give(l.capacity() * sizeof(uint32_t));
+            for (std::vector<uint8_t>& d : pl.dead) budget.give(d.size());
         } else {
             work(0, i, cur, next, sh);
         }
@@ -409,7 +572,7 @@ private:
                 gate.store(generation << 32);  // open, no helper in
             }
             wake.notify_all();
-            eng.work(0, i, cur, next, sh);
+            eng.privateWork(0, i, cur, next, sh);
             gate.fetch_or(kClosed);
             std::unique_lock<std::mutex> hold(lock);
             idle.wait(hold, [&] { return (gate.load() & kInside) == 0; });
@@ -438,7 +601,7 @@ private:
                     j = job;
                 }
                 if (!enter(seen)) continue;
-                eng.work(me, j.step, j.cur, j.next, *j.share);
+                eng.privateWork(me, j.step, j.cur, j.next, *j.share);
                 if (((gate.fetch_sub(1) - 1) & kInside) == 0) {
                     std::lock_guard<std::mutex> hold(lock);
                     idle.notify_all();
@@ -470,7 +633,7 @@ private:
     FrontierCounter& owner;
     volatile bool* interrupt;
     int nThreads;
-    int parts;  // the most partitions a level may have: 64, or four per thread
+    int parts;  // the most partitions a level may have: one per thread
     // Partitions of the current and of the next level, chosen per level.
     int curParts = 1, nextParts = 1;
     // States expanded between two exchanges of successors: small enough for
@@ -478,7 +641,7 @@ private:
     size_t chunk;
     FrontierBudget budget;
     std::vector<FrontierTable<KW>> tables;  // two levels of `parts` partitions
-    std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level
+    std::unique_ptr<std::mutex[]> partLocks;  // one per partition of the next level (one thread: one)
     std::mutex doneLock;                      // for the done states of the next level
     // Per partition of the current level: its chunks not yet read.
     std::unique_ptr<std::atomic<size_t>[]> unread;

@@ -1,6 +1,9 @@
 // The frontier sweep's counts as they outgrow their words, with every
 // number of threads and tiny chunks, and a planted loss of the carries that
-// must be caught; its running figures: an interrupted count gives the paths
+// must be caught; the merge of the threads' tables: every count and count
+// by length the same for 1 to 8 threads, a planted loss of the merged
+// counts caught, a budget too small stopped with a lower bound; its running
+// figures: an interrupted count gives the paths
 // already complete (a lower bound that grows the later the interruption
 // comes, never past the count), whatever the number of threads; the
 // progress lines say the item, the share done, the time left, the states
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "frontier/FrontierCounter.h"
+#include "frontier/FrontierMerge.h"
 #include "utils/Progress.h"
 
 using Quodrel::FrontierCounter;
@@ -40,6 +44,52 @@ PathProblem cornerGrid(int k) {
     p.maxLen = k * k;
     return p;
 }
+
+// A chain of k diamonds, 2^k paths end to end: one or two states a level,
+// with counts that outgrow a word in the merge of two tables.
+PathProblem diamondChain(int k) {
+    PathProblem p;
+    p.nVertices = 3 * k + 1;
+    for (int i = 0; i < k; i++) {
+        const int a = 3 * i, x = a + 1, y = a + 2, e = a + 3;
+        for (int from : {a, x, y}) {
+            p.arcFrom.push_back(from);
+            p.arcTo.push_back(from == a ? x : e);
+        }
+        p.arcFrom.push_back(a);
+        p.arcTo.push_back(y);
+    }
+    p.source = 0;
+    p.target = 3 * k;
+    p.maxLen = p.nVertices;
+    return p;
+}
+
+struct Counted {
+    bool complete = false;
+    FrontierCounter::Status status = FrontierCounter::Status::Complete;
+    mpz_class count;
+    std::vector<mpz_class> byLength;
+};
+
+Counted countWith(const PathProblem& p, int threads, size_t chunk, uint64_t budget = 1ull << 30) {
+    volatile bool flag = false;
+    FrontierCounter f(p, budget, &flag);
+    f.threads = threads;
+    f.chunkStates = chunk;
+    f.wantByLength = true;
+    Counted c;
+    c.complete = f.count(c.count);
+    c.status = f.status;
+    c.byLength = f.byLength;
+    return c;
+}
+
+// Sets the planted merge fault for one scope.
+struct MergeDropsDuplicates {
+    MergeDropsDuplicates() { Quodrel::frontier::mergeDropsDuplicates = true; }
+    ~MergeDropsDuplicates() { Quodrel::frontier::mergeDropsDuplicates = false; }
+};
 
 struct Stopped {
     bool complete = false;
@@ -153,5 +203,77 @@ TEST(FrontierSweep, CountsWidenExactlyAndLostCarriesAreCaught) {
                     }
                 }
             }
+    }
+}
+
+// The threads' tables merged: the same counts by length as one thread for
+// 1 to 8 threads, whatever the chunks (one state a chunk: more threads than
+// chunks on the first levels, empty tables), under a length bound too, and
+// with counts that carry out of a word in the merge (the diamond chain).
+TEST(FrontierSweep, MergedTablesCountAsOneThread) {
+    struct Case {
+        const char* name;
+        PathProblem p;
+    };
+    std::vector<Case> cases = {{"grid 6", cornerGrid(6)}, {"grid 6 bound 14", cornerGrid(6)},
+                               {"grid 5 to a neighbour", cornerGrid(5)}, {"diamonds 70", diamondChain(70)}};
+    cases[1].p.maxLen = 14;
+    cases[2].p.target = 1;
+    for (const Case& c : cases) {
+        const Counted one = countWith(c.p, 1, 8192);
+        ASSERT_TRUE(one.complete) << c.name;
+        ASSERT_GT(one.count, 0) << c.name;
+        for (int threads = 2; threads <= 8; threads++)
+            for (size_t chunk : {size_t(1), size_t(7), size_t(8192)}) {
+                const std::string where =
+                    std::string(c.name) + " threads " + std::to_string(threads) + " chunk " + std::to_string(chunk);
+                const Counted o = countWith(c.p, threads, chunk);
+                ASSERT_TRUE(o.complete) << where;
+                EXPECT_EQ(o.count, one.count) << where;
+                EXPECT_EQ(o.byLength, one.byLength) << where;
+            }
+    }
+    mpz_class two70 = 1;
+    two70 <<= 70;
+    EXPECT_EQ(countWith(diamondChain(70), 1, 8192).count, two70);
+}
+
+// A merge that drops the counts of a state met in an earlier table instead
+// of adding them is caught with every number of threads; one thread has no
+// merge and stays right.
+TEST(FrontierSweep, LostMergedCountsAreCaught) {
+    const PathProblem p = cornerGrid(6);
+    const mpz_class right = countWith(p, 1, 8192).count;
+    MergeDropsDuplicates planted;
+    EXPECT_EQ(countWith(p, 1, 16).count, right);
+    for (int threads = 2; threads <= 4; threads++)
+        for (size_t chunk : {size_t(1), size_t(16)}) {
+            const Counted o = countWith(p, threads, chunk);
+            ASSERT_TRUE(o.complete);
+            EXPECT_LT(o.count, right) << "threads " << threads << " chunk " << chunk << ": lost counts not seen";
+        }
+}
+
+// Budgets from too small to enough, over several threads: a count either
+// completes exactly or stops out of budget with a lower bound.
+TEST(FrontierSweep, SmallBudgetsStopWithALowerBound) {
+    const PathProblem p = cornerGrid(6);
+    const mpz_class right = countWith(p, 1, 8192).count;
+    for (int threads = 2; threads <= 4; threads++) {
+        bool stopped = false, completed = false;
+        for (uint64_t budget = 2048; budget <= (1u << 22); budget *= 2) {
+            const std::string where = "threads " + std::to_string(threads) + " budget " + std::to_string(budget);
+            const Counted o = countWith(p, threads, 16, budget);
+            if (o.complete) {
+                EXPECT_EQ(o.count, right) << where;
+                completed = true;
+            } else {
+                EXPECT_EQ(o.status, FrontierCounter::Status::OutOfBudget) << where;
+                EXPECT_LE(o.count, right) << where;
+                stopped = true;
+            }
+        }
+        EXPECT_TRUE(stopped) << "threads " << threads;
+        EXPECT_TRUE(completed) << "threads " << threads;
     }
 }
