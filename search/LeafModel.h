@@ -21,23 +21,29 @@
 //     the search holds for an auxiliary is implied by the formula and the
 //     decisions, which the path's assignment agrees with.
 //  3. The candidates left form a residual formula over the auxiliaries the
-//     solver left unassigned. Empty: the leaf counts. A residual clause
-//     without such a literal: it does not. Otherwise a solver core that
-//     holds the whole formula and lives as long as the count decides it,
-//     with every graph variable assumed at its value at the leaf and every
-//     auxiliary the search assigned at the search's value (the same
-//     question as the residual formula over the open auxiliaries: the
-//     clauses that are not candidates are true). The core keeps its learnt clauses
-//     (implied by the formula alone) and its saved phases, the last model,
-//     from leaf to leaf: building a solver for each residual cost most of
-//     the time on formulas whose auxiliaries propagate little (binary ranks
-//     against cycles, grid 5: 86 % of the count in building and solving
-//     fresh residuals).
-//     The last model found is tried first: each candidate is tested under
-//     the path's values, the search's and the last model's, starting from
-//     the literal that made it true at an earlier leaf. Only where that
-//     fails is a candidate without an open literal looked for, and then the
-//     core called.
+//     solver left unassigned. A residual clause without such a literal: the
+//     leaf does not count. Otherwise pure literals are set until none is
+//     left (a literal whose negation no remaining clause holds satisfies
+//     its clauses and falsifies none, so the residual has a model iff the
+//     rest has one); on formulas whose auxiliaries hang off an arc (the
+//     comparator of an arc, binary ranks against cycles) this drops the
+//     clauses of every arc off the path. Nothing left: the leaf counts.
+//     The rest true under the last model: it counts. Otherwise a solver core
+//     that holds the whole formula and lives as long as the count decides
+//     it, with every graph variable assumed at its value at the leaf and
+//     every auxiliary the search assigned at the search's value (the same
+//     question as the residual formula over the open auxiliaries), deciding
+//     only the open auxiliaries of the clauses left. The core keeps its
+//     learnt clauses (implied by the formula alone), its saved phases (the
+//     last model) and the levels of the assumptions that held at the
+//     previous call, which go first: consecutive leaves come from one
+//     depth-first search and share most of their values. On binary ranks
+//     against cycles, grid 6, the core decided about 175 auxiliaries per
+//     call, most of them the comparators of arcs off the path; after the
+//     pure literals about 40 are left.
+//     The last model found is tried first, before step 3: each candidate is
+//     tested under the path's values, the search's and the last model's,
+//     starting from the literal that made it true at an earlier leaf.
 // The cost is a test per candidate clause per leaf, mostly of one literal; a
 // formula over graph variables only never calls the solver core.
 #ifndef Quodrel_LeafModel_h
@@ -78,6 +84,12 @@ public:
     // graph variable false, so that a leaf may count through a model with
     // an arc off its path true; the differential tests must catch it.
     bool coreDropsAnAssumption = false;
+    // For tests only: the last model is taken for the residual clauses left
+    // after the pure literals without checking them, and the core keeps the
+    // levels of its previous assumptions even where they changed; the
+    // differential tests must catch each.
+    bool lastModelUnchecked = false;
+    bool coreKeepsStaleLevels = false;
 
 private:
     int nVars = 0;
@@ -87,7 +99,14 @@ private:
     std::vector<std::vector<int>> negOcc;     // graph variable x: clauses with the literal -x
     std::vector<int> noNegative;              // clauses without a negative graph literal
     std::vector<int> graphVars;
-    std::vector<uint32_t> onPath, clauseSeen; // epoch stamps
+    std::vector<uint32_t> onPath, clauseSeen, needed; // epoch stamps
+    std::vector<uint32_t> pureStamp, inResidual, countStamp;
+    std::vector<int> occCount;                // per literal: its residual clauses not yet removed
+    std::vector<std::vector<int>> occ;        // per literal: the clauses that hold it
+    std::vector<int> residual, opens, pure;
+    std::vector<int> assumeOrder, changed;    // the core's assumptions, in the order of their last change
+    std::vector<signed char> heldValue;       // per variable: assumedValue at the last core call (-2 before any)
+    std::vector<int> heldAssumptions;         // the assumptions (Lit codes) whose levels are on the core's trail
     uint32_t epoch = 0;
     std::vector<signed char> lastModel;       // per variable: 1 true, 0 false, -1 never set
     std::unique_ptr<Sat::Solver> core;        // built at the first leaf that needs it
@@ -96,8 +115,12 @@ private:
 
     int leafValue(int code, const Sat::lbool* assign) const;
     bool trueUnderLast(int c, const Sat::lbool* assign);
-    bool candidateFails(int c, const Sat::lbool* assign) const;
+    bool residualFails(int c, const Sat::lbool* assign);
+    bool eliminatePure(const Sat::lbool* assign);
+    bool remainderTrueUnderLast(const Sat::lbool* assign);
     bool solveWithPath(const Sat::lbool* assign);
+    Sat::lbool coreSearch();
+    int assumedValue(int x, const Sat::lbool* assign) const;
     void buildCore();
 };
 

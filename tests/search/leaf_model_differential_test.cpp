@@ -4,9 +4,11 @@
 // counting search meets them one after another. The brute force tries every
 // value of the open auxiliaries. A run of leaves on one formula exercises
 // what the test carries from leaf to leaf (the last model, the literal that
-// made each clause true, the solver core's learnt clauses and phases); the
-// planted fault (the core forgets one off-path graph variable) shows that
-// the comparison reaches the core.
+// made each clause true, the solver core's learnt clauses, phases and the
+// levels of the assumptions it keeps); the planted faults (the core forgets
+// one off-path graph variable, the last model is taken unchecked, the core
+// keeps levels whose assumptions changed) show that the comparison reaches
+// each of them.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -91,13 +93,17 @@ bool bruteHasModel(const Formula& f, const std::vector<lbool>& assign, const std
 
 // Runs `formulas` random formulas with `leaves` leaves each; returns the
 // first disagreement with the brute force, or "".
-std::string firstMismatch(uint64_t seed, int formulas, int leaves, bool plantFault) {
+enum class Fault { None, CoreDropsAnAssumption, LastModelUnchecked, CoreKeepsStaleLevels };
+
+std::string firstMismatch(uint64_t seed, int formulas, int leaves, Fault fault) {
     uint64_t s = seed;
     for (int fi = 0; fi < formulas; fi++) {
         const Formula f = randomFormula(s);
         Quodrel::LeafModel lm;
         lm.build(instanceOf(f), kVars);
-        lm.coreDropsAnAssumption = plantFault;
+        lm.coreDropsAnAssumption = fault == Fault::CoreDropsAnAssumption;
+        lm.lastModelUnchecked = fault == Fault::LastModelUnchecked;
+        lm.coreKeepsStaleLevels = fault == Fault::CoreKeepsStaleLevels;
         for (int li = 0; li < leaves; li++) {
             std::vector<int> path;
             for (int x = 0; x < kGraph; x++)
@@ -122,13 +128,29 @@ std::string firstMismatch(uint64_t seed, int formulas, int leaves, bool plantFau
 }
 
 TEST(LeafModelDifferential, RandomLeavesMatchTheBruteForce) {
-    for (uint64_t seed = 1; seed <= 20; seed++) EXPECT_EQ(firstMismatch(seed, 40, 30, false), "");
+    for (uint64_t seed = 1; seed <= 20; seed++) EXPECT_EQ(firstMismatch(seed, 40, 30, Fault::None), "");
 }
 
-TEST(LeafModelDifferential, ACoreThatForgetsAnOffPathArcIsCaught) {
+// Each planted fault breaks one thing carried from leaf to leaf or one
+// assumption of the core; the comparison must see every one of them.
+class LeafModelPlantedFault : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(LeafModelPlantedFault, IsCaught) {
     bool caught = false;
-    for (uint64_t seed = 1; seed <= 20 && !caught; seed++) caught = !firstMismatch(seed, 40, 30, true).empty();
+    for (uint64_t seed = 1; seed <= 20 && !caught; seed++) caught = !firstMismatch(seed, 40, 30, GetParam()).empty();
     EXPECT_TRUE(caught);
 }
+
+INSTANTIATE_TEST_SUITE_P(LeafModelDifferential, LeafModelPlantedFault,
+                         ::testing::Values(Fault::CoreDropsAnAssumption, Fault::LastModelUnchecked,
+                                           Fault::CoreKeepsStaleLevels),
+                         [](const ::testing::TestParamInfo<Fault>& info) {
+                             switch (info.param) {
+                                 case Fault::CoreDropsAnAssumption: return std::string("CoreDropsAnAssumption");
+                                 case Fault::LastModelUnchecked: return std::string("LastModelUnchecked");
+                                 case Fault::CoreKeepsStaleLevels: return std::string("CoreKeepsStaleLevels");
+                                 default: return std::string("None");
+                             }
+                         });
 
 }  // namespace
