@@ -546,15 +546,16 @@ PlainRecognition Recognizer::run() {
 }  // namespace recognition
 
 // A second reading where the first one failed on a formula with bits of a
-// binary or product at-most-one over arcs: the bits then mean the arcs that
-// set them (recognize/Recognizer.h). The first reading stays as it was, so
+// binary or product at-most-one over arcs, or with a totalizer over arcs:
+// the bits then mean the arcs that set them, and the totalizers are read as
+// counters (recognize/Recognizer.h). The first reading stays as it was, so
 // that every formula it takes is taken with the same samples and rounds;
 // the second costs a pass only where bits and a failure meet, and a formula
 // that fails both keeps the first reading's reason.
 PlainRecognition recognizePlainEncoding(const Instance& in, const RecognitionFaults& faults) {
     recognition::Recognizer first(in, faults, faults.bitsAsArcsAtOnce);
     PlainRecognition r = first.run();
-    if (r.plain || !first.sawArcBits() || faults.bitsAsArcsAtOnce) return r;
+    if (r.plain || !first.secondReadingDiffers() || faults.bitsAsArcsAtOnce) return r;
     PlainRecognition again = recognition::Recognizer(in, faults, true).run();
     return again.plain ? again : r;
 }

@@ -49,7 +49,8 @@
 //     constraint over arcs: R keeps it, and the graph engines take it as it
 //     stands (no model falsifies it, so no path that breaks it is counted).
 //  5. A set of auxiliaries whose clauses, with the level-0 values put in,
-//     are exactly a sequential counter "at most k of these arcs" says that
+//     are exactly a sequential counter or a totalizer (recognize/
+//     TotalizerCounter.cpp) "at most k of these arcs" says that
 //     and nothing else: over the arcs into or out of one vertex it holds for
 //     every simple path; over every arc that can be true it is a length
 //     bound of k, which R and the graph engines take; over a few arcs, a
@@ -127,9 +128,12 @@ struct RecognitionFaults {
     // made equal to each of them in R, not to the one P takes: R loses the
     // paths through them.
     bool arcBitsAsEquivalences = false;
+    // A totalizer over every arc read as a bound one higher than it sets.
+    bool totalizerBoundOneHigh = false;
     // Not a fault: the second reading (bits of an at-most-one over arcs as
-    // the arcs that set them) from the start, so that the differential
-    // tests compare it on formulas whose first reading already succeeds.
+    // the arcs that set them, totalizers over arcs as counters) from the
+    // start, so that the differential tests compare it on formulas whose
+    // first reading already succeeds.
     bool bitsAsArcsAtOnce = false;
 };
 

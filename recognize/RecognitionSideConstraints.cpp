@@ -225,7 +225,8 @@ void Recognizer::levelZeroClauses(LevelZeroClauses& simp, std::vector<char>& sat
 bool Recognizer::readCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which) {
     auto auxAt = [&](Lit p) { return auxOfVar[static_cast<size_t>(var(p))]; };
     std::vector<int> xs;
-    const int k = matchCounter(simp, which, xs);
+    int k = matchCounter(simp, which, xs);
+    if (k <= 0) k = readTotalizer(simp, which, xs);
     if (k <= 0) return true;
     // Over source variables alone (all pairs: at most k of them), it
     // holds wherever exactly one is true, which the walk checks showed.

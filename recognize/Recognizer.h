@@ -153,14 +153,18 @@ class Signatures;
 
 class Recognizer {
 public:
-    // With bitsAsArcs, the bits of a binary or product at-most-one over arcs
-    // mean "P takes one of the arcs that set it" before any meaning the
-    // samples suggest (recognizePlainEncoding's second reading).
-    Recognizer(const Instance& in, const RecognitionFaults& faults, bool bitsAsArcs = false)
-        : in(in), faults(faults), bitsAsArcs(bitsAsArcs) {}
+    // The second reading (recognizePlainEncoding): the bits of a binary or
+    // product at-most-one over arcs mean "P takes one of the arcs that set
+    // it" before any meaning the samples suggest, and totalizers over arcs
+    // (recognize/TotalizerCounter.cpp) are read as counters.
+    Recognizer(const Instance& in, const RecognitionFaults& faults, bool secondReading = false)
+        : in(in), faults(faults), bitsAsArcs(secondReading), totalizers(secondReading) {}
     PlainRecognition run();
-    // Some auxiliary is such a bit (known once the meanings were sought).
-    bool sawArcBits() const { return std::find(arcBit.begin(), arcBit.end(), 1) != arcBit.end(); }
+    // The second reading would read something otherwise: an auxiliary is
+    // such a bit, or a component such a totalizer (as far as this one got).
+    bool secondReadingDiffers() const {
+        return sawTotalizer || std::find(arcBit.begin(), arcBit.end(), 1) != arcBit.end();
+    }
 
 private:
     // A path: its first vertex and its arcs in order.
@@ -178,7 +182,8 @@ private:
 
     const Instance& in;
     const RecognitionFaults faults;
-    const bool bitsAsArcs;
+    const bool bitsAsArcs, totalizers;
+    bool sawTotalizer = false;
     PlainRecognition result;
     int n = 0, m = 0, src = 0, tgt = 0, L = 0;
     // All-pairs mode: no fixed source or target (src and tgt are -1); each
@@ -307,6 +312,9 @@ private:
                      std::vector<int>& xs) const;
     bool isCounter(const LevelZeroClauses& simp, const std::vector<size_t>& which,
                    const std::vector<std::vector<int>>& sv, const std::vector<int>& x) const;
+    // ---- TotalizerCounter.cpp: a totalizer "at most k of these arcs".
+    int matchTotalizer(const LevelZeroClauses& simp, const std::vector<size_t>& which, std::vector<int>& xs) const;
+    int readTotalizer(const LevelZeroClauses& simp, const std::vector<size_t>& which, std::vector<int>& xs);
 
     // ---- Here: failing, the budgets, and calls of the solver core.
     bool fail(const std::string& why) {

@@ -29,6 +29,7 @@ struct Style {
     Acyclic acyclic;
     bool walk;
     bool exactlyOne = false;  // at-least-one clauses over the at-most-one's own auxiliaries
+    Foreign::LengthCounter bound = Foreign::LengthCounter::Sequential;  // over every arc, where the style has one
 };
 
 const Style kStyles[] = {
@@ -50,10 +51,12 @@ const Style kStyles[] = {
     {"commander, ranks, exactly-one", Amo::Commander, Acyclic::Ranks, false, true},
     {"commander, one-hot, exactly-one", Amo::Commander, Acyclic::OneHot, false, true},
     {"totalizer, one-hot, exactly-one", Amo::Totalizer, Acyclic::OneHot, false, true},
+    {"pairwise, ranks, totalizer bound", Amo::Pairwise, Acyclic::Ranks, false, false, Foreign::LengthCounter::Totalizer},
     {"walk, pairwise", Amo::Pairwise, Acyclic::Ranks, true},
     {"walk, sequential", Amo::Sequential, Acyclic::Ranks, true},
     {"walk, binary", Amo::Binary, Acyclic::Ranks, true},
     {"walk, bimander", Amo::Bimander, Acyclic::Ranks, true},
+    {"walk, totalizer bound", Amo::Sequential, Acyclic::Ranks, true, false, Foreign::LengthCounter::Totalizer},
 };
 
 // Side constraints a user writes over arcs alone, now and then.
@@ -103,6 +106,7 @@ ForeignCase randomCase(const Style& style, Mode mode, Side sideKind, uint64_t se
     c.set.acyclic = style.acyclic;
     c.set.walk = style.walk;
     c.set.exactlyOneOverCounter = style.exactlyOne;
+    c.set.lengthCounter = style.bound;
     c.set.shuffleSeed = seed;
     Foreign::SideConstraints side;
     std::vector<int> others;
@@ -171,14 +175,16 @@ TEST(ForeignStyleDifferential, RecognizedCountsAreTheFormulas) {
 }
 
 // The second reading (the bits of a binary or product at-most-one over arcs
-// as the arcs that set them), which the small cases above rarely need, from
-// the start on the styles with such bits: no wrong count either.
-TEST(ForeignStyleDifferential, BitsReadAsTheirArcsCountTheFormulas) {
+// as the arcs that set them, totalizers over arcs as counters), which the
+// small cases above rarely need, from the start on the styles with such
+// bits or totalizers: no wrong count either.
+TEST(ForeignStyleDifferential, TheSecondReadingCountsTheFormulas) {
     RecognitionFaults bitsFirst;
     bitsFirst.bitsAsArcsAtOnce = true;
     int wrong = 0;
     for (const Style& style : kStyles) {
-        if (style.amo != Amo::Binary && style.amo != Amo::Bimander) continue;
+        if (style.amo != Amo::Binary && style.amo != Amo::Bimander && style.bound != Foreign::LengthCounter::Totalizer)
+            continue;
         for (Mode mode : {Mode::SourceTarget, Mode::AllPairs}) {
             if (style.walk && mode != Mode::SourceTarget) continue;
             int clean = 0, cleanRecognized = 0;
@@ -197,11 +203,33 @@ TEST(ForeignStyleDifferential, BitsReadAsTheirArcsCountTheFormulas) {
                                           << " paths recognized, " << want << " in the formula (" << why << ")";
                         }
                     }
-            printf("bits as arcs: %-24s %-13s clean %3d/%3d recognized\n", style.name, modeName(mode),
+            printf("second reading: %-33s %-13s clean %3d/%3d recognized\n", style.name, modeName(mode),
                    cleanRecognized, clean);
         }
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// A totalizer over every arc read as a bound one higher than it sets, where
+// the map states no bound: the paths one arc longer than the bound are
+// counted.
+TEST(ForeignStyleDifferential, ATotalizerBoundReadOneHighIsCaught) {
+    RecognitionFaults planted;
+    planted.totalizerBoundOneHigh = true;
+    int wrongPlanted = 0, recognized = 0;
+    for (const Style& style : kStyles) {
+        if (style.bound != Foreign::LengthCounter::Totalizer) continue;
+        for (uint64_t seed = 1; seed <= 12; seed++)
+            for (int edit = 0; edit <= 6; edit++) {
+                ForeignCase c = randomCase(style, Mode::SourceTarget, Side::None, seed, edit);
+                c.f.bound = c.g.n - 1;  // the formula alone sets the bound, not the map
+                const long long faulty = testsupport::recognizedCount(c, planted);
+                recognized += faulty >= 0;
+                wrongPlanted += faulty >= 0 && faulty != testsupport::modelCount(c);
+            }
+    }
+    printf("totalizer bound one high: %d recognized, %d wrong\n", recognized, wrongPlanted);
+    EXPECT_GT(wrongPlanted, 0);
 }
 
 // The encoder itself: a clean encoding of every style admits exactly the

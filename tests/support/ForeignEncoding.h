@@ -35,7 +35,8 @@
 //     step k, and at most one step per k. The arc variables are then
 //     functions of auxiliaries, as in encodings built on positions.
 // P is the length bound or n - 1. With ranks a bound is an at-most-L
-// sequential counter over all arc variables.
+// sequential counter (or totalizer, Settings::lengthCounter) over all arc
+// variables.
 //
 // All pairs: exactly one z(v); z(v) makes v's in-arcs false; an arc out of u
 // implies z(u) or an arc into u; at most one arc in and out of each vertex;
@@ -149,6 +150,8 @@ inline Graph randomGraph(int n, int m, uint64_t seed, bool undirected) {
 // its group's index in binary.
 enum class Amo { Pairwise, Sequential, Mixed, Binary, Commander, Totalizer, Bimander };
 enum class Acyclic { Ranks, Positions, OneHot, Steps };
+// How the ranks and walk styles write a length bound over every arc.
+enum class LengthCounter { Sequential, Totalizer };
 
 struct SideConstraints {
     struct AtMost {
@@ -192,6 +195,7 @@ struct Settings {
     // one-hot positions) with their at-least-one over the at-most-one's own
     // auxiliaries where the style has them (Builder::exactlyOne).
     bool exactlyOneOverCounter = false;
+    LengthCounter lengthCounter = LengthCounter::Sequential;
 };
 
 struct Formula {
@@ -349,6 +353,36 @@ public:
         return o;
     }
 
+    // "At most k" (1 <= k) as a totalizer: a balanced tree over x whose node
+    // has outputs 1..min(leaves, k), "at least i of my leaves", implied from
+    // its children's; at every node the overflow "not A_p or not B_q" for
+    // p + q = k + 1; the root has no outputs.
+    void atMostKTotalizer(const std::vector<int>& x, int k) {
+        if (k >= static_cast<int>(x.size())) return;
+        if (k <= 0) {
+            for (int l : x) add({-l});
+            return;
+        }
+        totalizerK(x, 0, x.size(), k, true);
+    }
+    std::vector<int> totalizerK(const std::vector<int>& x, size_t from, size_t to, int k, bool root) {
+        if (to - from == 1) return {x[from]};
+        const size_t mid = from + (to - from) / 2;
+        const std::vector<int> a = totalizerK(x, from, mid, k, false), b = totalizerK(x, mid, to, k, false);
+        std::vector<int> out;
+        if (!root)
+            for (int i = 0; i < std::min(static_cast<int>(to - from), k); i++) out.push_back(newVar());
+        for (size_t i = 0; i < a.size() && !root; i++) add({-a[i], out[i]});
+        for (size_t j = 0; j < b.size() && !root; j++) add({-b[j], out[j]});
+        for (size_t p = 1; p <= a.size(); p++)
+            for (size_t q = 1; q <= b.size(); q++) {
+                const int sum = static_cast<int>(p + q);
+                if (sum == k + 1) add({-a[p - 1], -b[q - 1]});
+                else if (sum <= k && !root) add({-a[p - 1], -b[q - 1], out[static_cast<size_t>(sum) - 1]});
+            }
+        return out;
+    }
+
     // Sinz's sequential counter: s(i,j) = "at least j of the first i+1
     // literals are true", forced upwards only.
     void atMostK(const std::vector<int>& x, int k) {
@@ -401,6 +435,12 @@ inline bool appendLiteral(std::vector<int>& c, int l, bool negate) {
 
 }  // namespace detail
 
+// The length bound over every arc, as the settings write it.
+inline void lengthBound(detail::Builder& b, const std::vector<int>& arcs, const Settings& set) {
+    if (set.lengthCounter == LengthCounter::Totalizer) b.atMostKTotalizer(arcs, set.maxLen);
+    else b.atMostK(arcs, set.maxLen);
+}
+
 // Encodes the admissible paths of g under `set` and `side`.
 inline Formula encode(const Graph& g, const Settings& set, const SideConstraints& side = SideConstraints()) {
     using detail::OrderVars;
@@ -445,7 +485,7 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
             for (int a : in[v]) b.add({-a, y});
             b.add(c);
         }
-        if (set.maxLen >= 0) b.atMostK(f.arcVar, set.maxLen);
+        if (set.maxLen >= 0) lengthBound(b, f.arcVar, set);
     } else if (!ap && s == t) {
         // Only the empty path.
         for (int a : f.arcVar) b.add({-a});
@@ -586,7 +626,7 @@ inline Formula encode(const Graph& g, const Settings& set, const SideConstraints
                             b.add(c);
                     }
             }
-            if (!positions && set.maxLen >= 0) b.atMostK(f.arcVar, set.maxLen);
+            if (!positions && set.maxLen >= 0) lengthBound(b, f.arcVar, set);
         }
     }
 
