@@ -11,6 +11,8 @@
 //             -acyclic=ranks|positions|onehot|steps  -walk (source to
 //             target: at most one arc in, an arc in needs one out, nothing
 //             against cycles; -acyclic is then ignored)
+//             -bound-counter=sequential|totalizer (how the ranks and
+//             walk styles write -maxlen over every arc)
 //             -exactly-one (the source choice and one-hot positions with
 //             their at-least-one over the counter's own auxiliaries)
 //             -shuffle=S (0: construction order; default 1)
@@ -282,7 +284,15 @@ int main(int argc, char** argv) {
             }
         } else if (strcmp(a, "-walk") == 0)
             set.walk = true;
-        else if (strcmp(a, "-exactly-one") == 0)
+        else if ((v = val("-bound-counter"))) {
+            std::string s = v;
+            if (s == "sequential")
+                set.lengthCounter = LengthCounter::Sequential;
+            else if (s == "totalizer")
+                set.lengthCounter = LengthCounter::Totalizer;
+            else
+                fail("-bound-counter: expected sequential or totalizer");
+        } else if (strcmp(a, "-exactly-one") == 0)
             set.exactlyOneOverCounter = true;
         else if (strcmp(a, "-over-arcs") == 0)
             overArcs = true;

@@ -16,6 +16,8 @@ ROWS=(
   "grid6-totalizer-onehot-exactly-one|-grid=6 -amo=totalizer -acyclic=onehot -exactly-one"
   "grid6-walk|-grid=6 -walk"
   "grid6-walk-binary-maxlen14|-grid=6 -walk -amo=binary -maxlen=14"
+  "grid6-ranks-totalizer-maxlen14|-grid=6 -maxlen=14 -bound-counter=totalizer"
+  "grid6-walk-totalizer-maxlen14|-grid=6 -walk -maxlen=14 -bound-counter=totalizer"
   "allpairs-grid5-binary|-grid=5 -allpairs -amo=binary"
   "allpairs-grid5-totalizer|-grid=5 -allpairs -amo=totalizer -acyclic=positions"
   "allpairs-grid5-commander-onehot|-grid=5 -allpairs -amo=commander -acyclic=onehot"
