@@ -143,7 +143,11 @@ int runQuodrel(int argc, char** argv, const DriverHooks& hooks) {
             setLimit(RLIMIT_AS, bytes, verb != 0, "Virtual memory");
         }
 
-        CountRun* run = new CountRun(config, interruptFlag());  // never torn down: the process exits after the report
+        // Never torn down (the process exits after the report), but kept
+        // reachable, so that a leak checker does not take it for a leak.
+        static std::vector<CountRun*> runs;
+        runs.push_back(new CountRun(config, interruptFlag()));
+        CountRun* run = runs.back();
         if (!run->openProof()) {
             report(static_cast<const char*>(Sat::opt_certified_file), 0, "cannot open the proof output file");
             return 1;
