@@ -144,10 +144,12 @@ int runQuodrel(int argc, char** argv, const DriverHooks& hooks) {
         }
 
         // Never torn down (the process exits after the report), but kept
-        // reachable, so that a leak checker does not take it for a leak.
-        static std::vector<CountRun*> runs;
-        runs.push_back(new CountRun(config, interruptFlag()));
-        CountRun* run = runs.back();
+        // reachable in a list that is never destroyed either, so that a
+        // leak checker, which looks after the static destructors, does not
+        // take it for a leak.
+        static std::vector<CountRun*>* runs = new std::vector<CountRun*>;
+        runs->push_back(new CountRun(config, interruptFlag()));
+        CountRun* run = runs->back();
         if (!run->openProof()) {
             report(static_cast<const char*>(Sat::opt_certified_file), 0, "cannot open the proof output file");
             return 1;
