@@ -411,7 +411,9 @@ private:
             }
             break;
         case Merge:
-            mergePart(next, pl.tables, pl.lists, pl.dead, static_cast<int>(k), owner.dropCarries, pl.carries[k], &budget);
+            if (!mergePart(next, pl.tables, pl.lists, pl.dead, static_cast<int>(k), owner.dropCarries, pl.carries[k],
+                           &budget))
+                outOfBudget();
             break;
         case Seal: {
             bool widened = false;
@@ -475,8 +477,9 @@ private:
                     f.paths = pathsSoFar(*sh.curDone, i);
                     return f;
                 });
-            // The first table's states are never looked up: no lists.
-            const bool ok = j == 0 ? insert(recs, t) : insert(recs, t, [&](size_t at, uint64_t h) {
+            // The first table's states are never looked up but entered
+            // into an index: lists only for that.
+            const bool ok = j == 0 && pl.tables < kMergeIndexFrom ? insert(recs, t) : insert(recs, t, [&](size_t at, uint64_t h) {
                 lists[static_cast<size_t>(mergePartOf(h, mergeParts))].push_back(static_cast<uint32_t>(at));
             });
             recs.clear();
