@@ -249,8 +249,8 @@ private:
     // it stands. Found by the clause checks, and kept over the rounds.
     std::vector<char> arcSide;
     bool checkAgain = false;  // a round found new ones: its other checks saw more paths
-    // Sequential counters over arcs ("at most k of these arcs", with
-    // auxiliaries of their own), per auxiliary and per clause.
+    // Sequential counters and totalizers over arcs ("at most k of these
+    // arcs", with auxiliaries of their own), per auxiliary and per clause.
     std::vector<char> counterAux, counterClause;
     struct {
         int tables = 0, bound = -1;  // tables read from counters; the least bound (-1: none)
