@@ -366,10 +366,10 @@ TEST(FrontierCounts, InterruptionGivesALowerBound) {
     }
 }
 
-// Threads: the states of a level are split by hash among the threads and
-// exchanged chunk by chunk; totals and per-length counts must not depend on
-// the number of threads nor on the chunk size (a chunk of one state makes an
-// exchange per state), budgets included.
+// Threads: each expands a range of the level into a table of its own, and
+// the tables are merged; totals and per-length counts must not depend on
+// the number of threads nor on the chunk size, budgets included (a budget
+// small enough that some runs stop: they give a lower bound).
 TEST(FrontierThreads, CountsAndLengthsAgreeForEveryThreadCount) {
     std::mt19937_64 rng(4242);
     int stopped = 0;
@@ -384,7 +384,7 @@ TEST(FrontierThreads, CountsAndLengthsAgreeForEveryThreadCount) {
             ASSERT_TRUE(o.complete) << where;
             ASSERT_EQ(o.count, expected) << where;
             ASSERT_EQ(trimmed(o.byLength), trimmed(brute.byLength)) << where;
-            Outcome small = frontierCount(c.p, 6000, false, false, threads, chunk);
+            Outcome small = frontierCount(c.p, 4000, false, false, threads, chunk);
             if (small.complete) {
                 ASSERT_EQ(small.count, expected) << where << " (small budget)";
             } else {
