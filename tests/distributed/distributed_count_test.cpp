@@ -37,7 +37,12 @@ namespace {
 const testsupport::RunEnv kMpiEnv = {{"OMPI_ALLOW_RUN_AS_ROOT", "1"},
                                      {"OMPI_ALLOW_RUN_AS_ROOT_CONFIRM", "1"},
                                      // Every test launch on one machine, whatever its cores.
-                                     {"OMPI_MCA_rmaps_base_oversubscribe", "1"}};
+                                     {"OMPI_MCA_rmaps_base_oversubscribe", "1"},
+                                     // In the sanitizer build: Open MPI's own libraries and the
+                                     // components it loads keep allocations to the end, which the
+                                     // leak checker would report as the rank's (the leak check of
+                                     // quodrel's own code is the one-process suite's).
+                                     {"ASAN_OPTIONS", "detect_leaks=0"}};
 
 // One instance: its files, what the brute force counts, and how it was made.
 struct Instance {
