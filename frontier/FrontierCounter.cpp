@@ -32,7 +32,8 @@
 // bound; using an item shifts the vector by one. The used items of a state
 // form vertex-disjoint paths, fewer than the vertices met so far, and there
 // are at most i before item i: a level keeps only the lengths below both
-// (and the bound).
+// (and the bound). Under a binding bound a state none of whose lengths
+// leaves room for the arcs it still needs is dropped (frontier/FrontierGaps.h).
 //
 // Counts: multi-word integers, as wide as the partition's largest count
 // needs: an addition that carries out of the top word widens that table by
@@ -52,15 +53,13 @@
 // partition), so the peak is close to one sealed level plus the one being
 // built, not two built ones.
 //
-// Threads: each level is split into four partitions per thread by the
-// hash's high bits (one thread keeps one, in the order the states were
-// made). The threads take chunks of the current level in turn, expand
-// them into successors sorted by their partition in the next level, and add
-// those into the partition's table under its lock, trying the free locks
-// first; a thread hands over all it holds before it moves on to another
-// partition of the current level. No table is written by two threads at
-// once, and the sums are exact, so the count does not depend on the number
-// of threads nor on the order of the additions.
+// Threads: each expands a consecutive range of the current level, in order,
+// into a table of its own, so that a table holds its states in the order one
+// thread would have made them; the tables are then merged in parallel by
+// hash part, a state met in several keeping its first occurrence with the
+// counts of all (frontier/FrontierMerge.h). The sums are exact, so the count
+// does not depend on the number of threads nor on the order of the
+// additions.
 //
 // Processes: with an exchange installed (frontier/FrontierExchange.h) the
 // levels are spread over its ranks by state hash instead

@@ -46,9 +46,9 @@ public:
 
     // Settings, before count().
     bool wantByLength = false;
-    // Threads: each level is expanded and filled by this many threads (at
-    // most 64), in four partitions by state hash per thread; the count is
-    // the same for every value.
+    // Threads: each level is expanded by this many threads (at most 64),
+    // each into a table of its own, merged at the end of the level; the
+    // count is the same for every value.
     int threads = 1;
     // States a thread expands between two exchanges of successors; tests set
     // it small to make many exchanges on small problems.
