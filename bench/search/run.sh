@@ -112,7 +112,10 @@ for row in "${ROWS[@]}"; do
   bc=- bt=-
   if [[ -n "$BEFORE" ]]; then
     bopt=-engine=search
-    "$BEFORE/quodrel" --help 2>&1 | grep -q -- '-engine' || bopt=""
+    # The help text is read whole first: under pipefail, grep -q leaving
+    # early would break quodrel's pipe and fail the test.
+    help=$("$BEFORE/quodrel" --help 2>&1 || true)
+    grep -q -- '-engine' <<< "$help" || bopt=""
     # shellcheck disable=SC2086
     read -r bc bt <<< "$(measure "$BEFORE/quodrel" $bopt $allpairs "$P.cnf" "$P.map")"
   fi
