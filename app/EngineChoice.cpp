@@ -35,6 +35,58 @@ constexpr double kFrontierLimit = 1e9;
 
 bool frontierPays(double cost) { return cost <= kFrontierLimit; }
 
+// Past the limit the graph engine takes over only where its search is
+// short: a bound within kShortSlack arcs of the shortest path (all-pairs:
+// a bound of at most that many arcs), or a graph small enough that its
+// states are fewer than the frontier's estimate. Elsewhere it would search
+// longer than the frontier counts, so the frontier runs, with the graph
+// engine behind it should its tables not fit. Measured (CPU s, frontier
+// against graph): grid 15, no bound, estimate 2.3e9: 269 s against no
+// count in an hour; grid 12 within 40 arcs (18 past the shortest path),
+// 2.8e9: 5.5 s against 13 s; grid 13 within 60 (36 past): 57 s against
+// no count in 600 s; grid 14 within 30 (4 past), 2.2e10: 0.19 s against
+// 0.00 s; grid 12 within 26 (4 past): 0.04 s against 0.00 s.
+constexpr int kShortSlack = 8;
+
+// The fewest arcs from the source (the end of a forced prefix) to the
+// target over the arcs not removed; -1 when the target cannot be reached.
+int shortestArcs(const PathProblem& p) {
+    const size_t n = static_cast<size_t>(std::max(p.nVertices, 0));
+    int from = p.source;
+    if (p.prefixStart >= 0 && !p.prefixArcs.empty()) {
+        const int last = p.prefixArcs.back();
+        if (last < 0 || static_cast<size_t>(last) >= p.arcTo.size()) return -1;
+        from = p.arcTo[static_cast<size_t>(last)];
+    }
+    if (from < 0 || static_cast<size_t>(from) >= n || p.target < 0 || static_cast<size_t>(p.target) >= n) return -1;
+    std::vector<std::vector<int>> out(n);
+    for (size_t a = 0; a < p.arcFrom.size() && a < p.arcTo.size(); a++) {
+        if (!p.arcRemoved.empty() && a < p.arcRemoved.size() && p.arcRemoved[a]) continue;
+        const int u = p.arcFrom[a], v = p.arcTo[a];
+        if (u >= 0 && v >= 0 && static_cast<size_t>(u) < n && static_cast<size_t>(v) < n)
+            out[static_cast<size_t>(u)].push_back(v);
+    }
+    std::vector<int> dist(n, -1);
+    std::vector<int> queue{from};
+    dist[static_cast<size_t>(from)] = 0;
+    for (size_t h = 0; h < queue.size(); h++)
+        for (int v : out[static_cast<size_t>(queue[h])])
+            if (dist[static_cast<size_t>(v)] < 0) {
+                dist[static_cast<size_t>(v)] = dist[static_cast<size_t>(queue[h])] + 1;
+                queue.push_back(v);
+            }
+    return dist[static_cast<size_t>(p.target)];
+}
+
+// Does a short bound keep the graph engine's search short? Only a bound
+// that binds counts (maxLen below the vertices but one).
+bool boundKeepsGraphSearchShort(const PathProblem& p) {
+    if (p.maxLen >= p.nVertices - 1) return false;
+    if (p.allPairs) return p.maxLen <= kShortSlack;
+    const int shortest = shortestArcs(p);
+    return shortest < 0 || p.maxLen - (shortest + static_cast<int>(p.prefixArcs.size())) <= kShortSlack;
+}
+
 // An upper bound on the graph engine's steps for a plain count: a state is
 // an end vertex and a usable set (the vertices other than the source and
 // the end, 2^(n-2) sets), and, under a binding length bound, the remaining
@@ -257,9 +309,15 @@ void chooseGraphEngine(EngineChoice& c, const std::string& engine, const std::st
             c.kind = EngineKind::Frontier;
             c.reason = base + "; " + cost + ", a narrow frontier";
         }
-    } else if (graphOk) {
+    } else if (graphOk && boundKeepsGraphSearchShort(c.problem)) {
         c.kind = EngineKind::Graph;
-        c.reason = base + "; the frontier is wide (" + cost + ")";
+        c.reason = base + "; the frontier is wide (" + cost + "), and the bound keeps the graph engine's search short";
+    } else if (graphOk && kGraphBoundMargin * graphStepBound(c.problem) < c.plan.cost) {
+        c.kind = EngineKind::Graph;
+        c.reason = base + "; the frontier is wide (" + cost + "), more than the graph engine's states on a graph this small";
+    } else if (graphOk) {
+        c.kind = EngineKind::Frontier;
+        c.reason = base + "; " + cost + ", a wide frontier, but without a short bound the graph engine would search longer";
     } else {
         c.kind = EngineKind::Frontier;
         c.reason = base + "; " + cost + " (the graph engine takes no side clauses in all-pairs mode)";

@@ -20,11 +20,12 @@
 //
 // Where a graph engine may run, option "engine" chooses between the
 // frontier engine and the graph engine; "auto" takes the frontier engine
-// when its estimated cost is small (narrow graphs: grids, long bounds), and
-// the graph engine when the frontier is wide, a short length bound keeps
-// the graph engine's search small, or the graph is so small that the graph
-// engine's states cost less (dense graphs such as the complete digraph,
-// whose frontier is the whole graph). Both count paths by length; only the
+// when its estimated cost is small (narrow graphs: grids, long bounds), or
+// when it is not but the graph engine would search longer still (large
+// graphs without a short bound), and the graph engine when a length bound
+// within a few arcs of the shortest path keeps its search small, or the
+// graph is so small that the graph engine's states cost less (dense graphs
+// such as the complete digraph, whose frontier is the whole graph). Both count paths by length; only the
 // frontier engine takes side clauses over arcs in all-pairs mode.
 //
 // Other side constraints keep the counting search, which may then close a

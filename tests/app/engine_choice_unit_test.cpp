@@ -356,3 +356,31 @@ TEST(ChooseEngine, EngineOrderEndsWithTheCountingSearch) {
         EXPECT_EQ(got, want) << e.reason;
     }
 }
+
+// A frontier past its cost limit (the 15 x 15 grid): the graph engine takes
+// over only where a bound within a few arcs of the shortest path (28 arcs)
+// keeps its search short; without a bound, or with one far past the
+// shortest path, its search would be longer and the frontier counts, with
+// the graph engine behind it.
+TEST(ChooseEngine, AWideFrontierGoesToTheGraphEngineOnlyUnderAShortBound) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        EngineKind kind;
+        const char* reason;
+    } cases[] = {
+        {"no bound", {"-grid=15"}, EngineKind::Frontier, "without a short bound the graph engine would search longer"},
+        {"within 50 arcs", {"-grid=15", "-maxlen=50"}, EngineKind::Frontier, "without a short bound"},
+        {"within 30 arcs", {"-grid=15", "-maxlen=30"}, EngineKind::Graph, "the bound keeps the graph engine's search short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Files f = encode(dir, c.args);
+        const Instance in = load(f.cnf, f.map, false);
+        const EngineChoice e = chooseEngine(in, EngineRequest());
+        EXPECT_EQ(kindName(e.kind), std::string(kindName(c.kind))) << e.reason;
+        EXPECT_NE(e.reason.find(c.reason), std::string::npos) << e.reason;
+        EXPECT_NE(e.reason.find("wide"), std::string::npos) << e.reason;
+    }
+}
