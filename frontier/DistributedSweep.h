@@ -211,13 +211,7 @@ private:
     // source count times `mult`, moved up by `shift` lengths).
     void emit(const Decoded& e, const uint64_t* k, const uint64_t* val, size_t srcLimbs, uint64_t mult, int shift) {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
-        // The vector moves up at the bound: nothing left when only the top was set.
-        if (shift && nextLen == curLen) {
-            bool any = false;
-            for (size_t x = 0; x + 1 < curLen && !any; x++)
-                for (size_t j = 0; j < srcLimbs; j++) any |= val[x * srcLimbs + j] != 0;
-            if (!any) return;
-        }
+        if (shift && nextLen == curLen && !keepsBelowTop(val, srcLimbs, curLen)) return;
         const uint64_t h = frontierHash(k, KW);
         const int dest = ownerOf(h);
         const FrontierExchange::Fault fault = ex.plantedFault;

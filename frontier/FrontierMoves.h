@@ -26,6 +26,16 @@ namespace frontier {
 // Room for the fragment labels of a state, relabelled on encoding.
 constexpr int kRelabelSize = 2 * kMaxSlots + 8;
 
+// A used item moves a count vector up by one length; at the bound (the next
+// level keeps no more lengths than this one) its top length falls off.
+// Does anything stay: a count below the top of val (curLen lengths of
+// `limbs` words)?
+inline bool keepsBelowTop(const uint64_t* val, size_t limbs, size_t curLen) {
+    for (size_t w = 0; w + limbs < curLen * limbs; w++)  // the lengths 0 .. curLen - 2
+        if (val[w]) return true;
+    return false;
+}
+
 template <int KW>
 class FrontierMoves {
 public:

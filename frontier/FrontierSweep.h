@@ -189,13 +189,7 @@ private:
     void emit(Worker& w, const Decoded& e, const uint64_t* k, const uint64_t* val, size_t srcLimbs, uint64_t mult,
               int shift) const {
         if (lengths == 1) shift = 0;  // lengths not kept: one count for all
-        // The vector moves up at the bound: nothing left when only the top was set.
-        if (shift && nextLen == curLen) {
-            bool any = false;
-            for (size_t x = 0; x + 1 < curLen && !any; x++)
-                for (size_t j = 0; j < srcLimbs; j++) any |= val[x * srcLimbs + j] != 0;
-            if (!any) return;
-        }
+        if (shift && nextLen == curLen && !keepsBelowTop(val, srcLimbs, curLen)) return;
         Record r;
         for (int i = 0; i < KW; i++) r.k[i] = k[i];
         r.h = frontierHash(k, KW);
@@ -274,6 +268,20 @@ private:
         PrivateLevel* priv = nullptr;  // several threads: their tables and the merge
     };
 
+    // A progress line, when one is due, at chunk c of item i.
+    void reportProgress(size_t i, size_t c, const LevelShare& sh) const {
+        if (!owner.progress) return;
+        owner.progress->maybeReportSweep([&] {
+            Progress::SweepFigures f;
+            f.item = i;
+            f.items = mv.steps.size();
+            f.shareDone = shareDone(i, c, sh.chunks.size());
+            f.states = sh.states;
+            f.paths = pathsSoFar(*sh.curDone, i);
+            return f;
+        });
+    }
+
     // A level over several threads goes in four steps, each a set of jobs
     // that the threads take in turn; a step starts when the one before is
     // complete (the last job of a step closes it). Expand: job j expands the
@@ -346,16 +354,7 @@ private:
             lastPart = ch.part;
             expand(w, i, cur[ch.part], ch.from, ch.to, false);
             w.expanded.push_back(ch.part);
-            if (me == 0 && owner.progress)
-                owner.progress->maybeReportSweep([&] {
-                    Progress::SweepFigures f;
-                    f.item = i;
-                    f.items = mv.steps.size();
-                    f.shareDone = shareDone(i, c, sh.chunks.size());
-                    f.states = sh.states;
-                    f.paths = pathsSoFar(*sh.curDone, i);
-                    return f;
-                });
+            if (me == 0) reportProgress(i, c, sh);
             bool empty = true;
             for (int p = 0; p <= nextParts; p++)
                 if (!w.out[static_cast<size_t>(p)].recs.empty()) {
@@ -467,16 +466,7 @@ private:
             const Chunk& ch = sh.chunks[c];
             expand(w, i, cur[ch.part], ch.from, ch.to, false);
             w.expanded.push_back(ch.part);
-            if (me == 0 && owner.progress)
-                owner.progress->maybeReportSweep([&] {
-                    Progress::SweepFigures f;
-                    f.item = i;
-                    f.items = mv.steps.size();
-                    f.shareDone = shareDone(i, c, sh.chunks.size());
-                    f.states = sh.states;
-                    f.paths = pathsSoFar(*sh.curDone, i);
-                    return f;
-                });
+            if (me == 0) reportProgress(i, c, sh);
             // The first table's states are never looked up but entered
             // into an index: lists only for that.
             const bool ok = j == 0 && pl.tables < kMergeIndexFrom ? insert(recs, t) : insert(recs, t, [&](size_t at, uint64_t h) {

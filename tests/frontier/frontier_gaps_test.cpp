@@ -80,7 +80,7 @@ GapCase randomCase(std::mt19937& rng, int kind) {
     return c;
 }
 
-// The brute force's counts by length, trailing zeros dropped.
+// The brute force's counts by length, trailing zeros dropped ({0}: none).
 std::vector<mpz_class> bruteByLength(const PathQuery& q) {
     std::vector<mpz_class> by;
     testsupport::bruteForceEach(q, [&](const testsupport::BrutePath& path) {
@@ -88,6 +88,7 @@ std::vector<mpz_class> bruteByLength(const PathQuery& q) {
         by[path.arcs.size()] += 1;
     });
     while (by.size() > 1 && by.back() == 0) by.pop_back();
+    if (by.empty()) by.push_back(0);
     return by;
 }
 
@@ -124,7 +125,6 @@ TEST(FrontierGaps, BoundedCountsByLengthMatchTheBruteForce) {
     for (int round = 0; round < 360; round++) {
         GapCase c = randomCase(rng, round % 12);
         std::vector<mpz_class> want = bruteByLength(c.query);
-        if (want.empty()) want.push_back(0);
         for (int threads : {1, 3}) {
             Counted got = frontierCount(c.problem, threads, 0);
             ASSERT_EQ(show(got.byLength), show(want)) << c.name << ", " << threads << " threads, round " << round;
@@ -140,7 +140,6 @@ TEST(FrontierGaps, AStateTakenToNeedAnArcMoreIsCaught) {
     for (int round = 0; round < 120; round++) {
         GapCase c = randomCase(rng, round % 12);
         std::vector<mpz_class> want = bruteByLength(c.query);
-        if (want.empty()) want.push_back(0);
         wrong += show(frontierCount(c.problem, 1, 1).byLength) != show(want);
     }
     EXPECT_GT(wrong, 10);
